@@ -145,9 +145,11 @@ private:
     int32_t window_ = 0;
 };
 
-// Opens a document file with its windows, moving the file browser's preview of it aside.
+// Opens a document file with its windows, moving the file browser's preview of it aside and the
+// windows out from under the browser.
 void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
     int32_t browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
+    const bool was_open = dc_document_find_by_file_idenitier_f(file) != DC_NO_DOCUMENT;
     bool preview_closed = false;
     FM_FILE_IDENTIFIER_TYPE shown{};
     if (browser >= 0 && fbw_file_browser_file_get_f(browser, &shown) && fm_file_identifiers_equal(&shown, file)) {
@@ -163,7 +165,11 @@ void document_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
         }
     }
     browser = front_window_f(-1, FC_WINDOW_FILE_BROWSER, -1);
-    if (preview_closed && browser >= 0) fbw_file_browser_preview_file(browser);
+    if (browser < 0) return;
+    // Windows kept where the browser now stands step out from under it, as when it opens a file.
+    if (!was_open && !em_error_occurred_f())
+        fbw_file_browser_covered_windows_uncover(browser, dc_document_find_by_file_idenitier_f(file));
+    if (preview_closed) fbw_file_browser_preview_file(browser);
 }
 
 // Runs a command with the drawing of the document's front window switched off around it.

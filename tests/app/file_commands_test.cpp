@@ -66,6 +66,21 @@ const FN_TABLE_RECORD_TYPE noting_read_table[] = {
     {FN_END_KEY, nullptr},
 };
 
+// The stand-in dance kind whose window opens where a dance saved before the browser stood at the
+// left kept it: at the screen's left edge.
+bool left_window_open(int32_t document) {
+    const gm_2d_rect_type kept{60, 10, 360, 310};
+    return vw_view_window_create_f(FC_WINDOW_TIMELINE, document, &kept, 0, "kept") < 0;
+}
+const FN_TABLE_RECORD_TYPE left_window_table[] = {
+    fn_entry(DC_OPERATION_CREATE, &stand_in_create),
+    fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
+    fn_entry(DC_OPERATION_WINDOWS_OPEN, &left_window_open),
+    fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+    fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
+    {FN_END_KEY, nullptr},
+};
+
 class FileCommands : public AppTest {
 protected:
     void TearDown() override {
@@ -528,6 +543,34 @@ TEST_F(FileCommands, ANewDanceAtAFirstStartStandsBesideTheBrowser) {
         vw_view_window_screen_rect_get(w, &r);
         EXPECT_GE(r.left, beside.right) << "window kind " << vw_view_window_kind_get_f(w) << " covered";
     }
+}
+
+// A dance opened with File > Open whose windows were kept where the browser now stands steps out
+// from under it, as one the browser opens does; opened again, it stays where the user put it.
+TEST_F(FileCommands, AnOpenedDanceStepsOutFromUnderTheBrowser) {
+    for (int16_t kind : {FC_WINDOW_FILE_BROWSER, FC_WINDOW_TIMELINE})
+        vwt_class_function_new_install(kind, []() { return new vwc_view_window_class; });
+    dc_function_table_install(DC_KIND_DANCE, left_window_table);
+    FM_FILE_IDENTIFIER_TYPE kept = document_file("kept.zva", DC_KIND_DANCE);
+    ASSERT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 1, -1, CM_PHASE_RUN), 1);
+    const int32_t browser = vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1);
+    ASSERT_GE(browser, 0);
+    gm_2d_rect_type beside{};
+    vw_view_window_screen_rect_get(browser, &beside);
+
+    ASSERT_FALSE(fc_open_e(&kept, FM_READ_WRITE)) << first_error();
+    const int32_t dance = only_document_f(DC_KIND_DANCE);
+    const std::vector<int32_t> windows = windows_of(dance);
+    ASSERT_EQ(windows.size(), 1u);
+    gm_2d_rect_type r{};
+    vw_view_window_screen_rect_get(windows[0], &r);
+    EXPECT_GE(r.left, beside.right) << "covered by the browser";
+    EXPECT_EQ(r.top, 60) << "moved across only";
+
+    vw_view_window_move(windows[0], 20, 60);
+    ASSERT_FALSE(fc_open_e(&kept, FM_READ_WRITE)) << first_error();
+    vw_view_window_screen_rect_get(windows[0], &r);
+    EXPECT_EQ(r.left, 20) << "an open dance only comes forward";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the program of build/run (ZV_BUILD names another build folder) as a user whose own
+# Starts the program of build/test-san (ZV_BUILD names another build folder) as a user whose own
 # plug-in folder holds, beside working plug-ins (the example floor path import and export, and
 # the tests' animation import), one that crashes when it is greeted, one whose library crashes
 # as it is loaded, and one that never answers. Plug-ins, settings (with the
@@ -9,7 +9,7 @@
 #   tools/user_script -b tests/user/with_crashing_plug_ins.sh tests/user/crashing_plug_in.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="${ZV_BUILD:-$root/build/run}"
+build="${ZV_BUILD:-$root/build/test-san}"
 plugins="$build/test_plugins"
 for plugin in logging_plugin crashing_plugin hanging_plugin constructor_crash_plugin; do
   [ -f "$plugins/$plugin.so" ] || cmake --build "$build" --target "zv_test_plugin_$plugin" >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the program of build/run as a user who has put plug-ins into their own plug-in folder
+# Starts the program of build/test-san as a user who has put plug-ins into their own plug-in folder
 # before starting it: the tests' animation import plug-in, a file that is no library at all, and
 # an animation file of that plug-in's format in their home folder. Its log is kept in
 # build/user_script/state so that it outlives the run. For tools/user_script (from the project's
@@ -7,7 +7,7 @@
 #   tools/user_script -b tests/user/with_user_plug_ins.sh tests/user/plugins.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/run"
+build="${ZV_BUILD:-$root/build/test-san}"
 [ -f "$build/test_plugins/logging_plugin.so" ] || cmake --build "$build" --target zv_test_plugin_logging_plugin >/dev/null
 plug_ins="${XDG_DATA_HOME:?}/Zelvatrope/Plug-Ins"
 mkdir -p "$plug_ins"

@@ -17,32 +17,52 @@
 
 namespace {
 
-// The interval a dancer's last pose was prepared for, kept in a plain block hung on its body
-// keys' memory-only field (released with the record, never copied with it), so that the next
-// pose asked within the same keys is only evaluated. It is trusted only while those keys are
-// still there at the same frames holding the same rotations, whatever edited the record since,
-// and for Laban linear while the skeleton's joints and joint ranges are as they were.
+// What one-off questions keep, in a plain block hung on the body keys' memory-only field
+// (released with the record, never copied with it): the intervals between keys prepared so far,
+// so that a pose asked within one of them is only evaluated, in whatever order the questions
+// come. A kept interval is trusted only while its keys are still there at the same frames
+// holding the same rotations, whatever edited the record since, and for Laban linear while the
+// skeleton's joints and joint ranges are as they were. The intervals are kept by their place
+// among the live keys (as many as the record has, up to a budget in bytes; beyond it places
+// share), each prepared when first asked and prepared again when its keys are found changed.
 // The block also keeps an index of the record's live keys (their frames, rising, and slots),
-// searched when a question leaves the kept interval; what it finds is trusted only once the
-// record shows those keys where the index says, with no live key between them.
+// searched when a question leaves the interval last found; what it finds is trusted only once
+// the record shows those keys where the index says, with no live key between them.
 struct interval_cache_type {
     char mode;              // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
-    uint8_t prepared;       // the elements hold the interval of the keys kept
-    uint8_t tables_ready;   // whether the fraction tables were there (linear pairs hold without them)
-    uint8_t skeleton_known; // Laban: the facts below are those the elements' skeleton half was prepared with
+    uint8_t skeleton_known; // Laban: the facts below are those the skeleton half was prepared with
     int16_t joints;
-    int32_t frames[4]; // the keys' frames: linear and Laban use two, spline four
-    int32_t slots[4];  // where those keys stood in the body record when they were last found
+    int32_t frames[4]; // the keys last found: their frames (linear and Laban use two, spline four)
+    int32_t slots[4];  // and where they stood in the body record
+    int32_t found;     // the kept interval those keys fill, -1 before any
     uint32_t skeleton; // Laban: the skeleton's handle number and its facts' length
     int32_t facts_size;
+    uint32_t generation;    // Laban: counts the skeleton halves prepared; kept intervals of another are stale
     int32_t index_count;    // the live keys the index holds; -1 while it holds none
     int32_t index_capacity; // the keys the block has room for
     int32_t index_searches; // searches made in the index since it was made
+    int32_t kept_count;     // the intervals the block has room for (at least one)
+    int32_t kept_at;        // where the first kept interval starts in the block
+    int32_t kept_stride;    // and the bytes of each
 };
 
-// Regions of the block: the header, the keys the cache was made from, the skeleton's facts
-// (Laban), the prepared elements, Laban's prepared motions, the index's frames and its slots;
-// each region starts 16-aligned.
+// A kept interval: its keys' frames and rotations (what it was prepared from), then its
+// prepared elements (and Laban's motions).
+struct kept_interval_type {
+    int32_t frames[4];
+    uint32_t generation;
+    uint8_t prepared;     // the elements hold the interval of the keys kept
+    uint8_t tables_ready; // whether the fraction tables were there (linear pairs hold without them)
+};
+
+// The bytes the kept intervals of one record may take. A 44-joint figure's interval takes
+// about 2.5 KB linear, 7.4 KB Laban linear and 16 KB spline: some 3,300, 1,100 and 500 of them
+// are kept whole before places are shared.
+constexpr size_t kKeptBytes = size_t{8} << 20;
+
+// Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
+// elements and motions every kept interval starts from), the index's frames and slots, then the
+// kept intervals; each region starts 16-aligned, as does every part of a kept interval.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
 size_t cache_elements_size(char mode, int16_t joints) {
@@ -52,52 +72,80 @@ size_t cache_elements_size(char mode, int16_t joints) {
     default: return sizeof(KFL_LINEAR_GROUP_TYPE) * static_cast<size_t>(kfl_linear_groups_f(joints));
     }
 }
-size_t cache_keys_at() { return cache_align(sizeof(interval_cache_type)); }
-size_t cache_facts_at(char mode, int16_t joints) {
-    return cache_keys_at() + cache_align(sizeof(uq_quaternion) * static_cast<size_t>(cache_key_count(mode) * joints));
+size_t cache_motions_size(char mode, int16_t joints) {
+    return mode == ITM_MODE_LABAN_LINEAR ? sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(joints) : 0;
 }
-size_t cache_elements_at(char mode, int16_t joints, int32_t facts) {
-    return cache_facts_at(mode, joints) + cache_align(static_cast<size_t>(facts));
+size_t kept_keys_at() { return cache_align(sizeof(kept_interval_type)); }
+size_t kept_elements_at(char mode, int16_t joints) {
+    return kept_keys_at() + cache_align(sizeof(uq_quaternion) * static_cast<size_t>(cache_key_count(mode) * joints));
 }
-size_t cache_motions_at(char mode, int16_t joints, int32_t facts) {
-    return cache_elements_at(mode, joints, facts) + cache_align(cache_elements_size(mode, joints));
+size_t kept_motions_at(char mode, int16_t joints) {
+    return kept_elements_at(mode, joints) + cache_align(cache_elements_size(mode, joints));
 }
+size_t kept_size(char mode, int16_t joints) {
+    return kept_motions_at(mode, joints) + cache_align(cache_motions_size(mode, joints));
+}
+// Room for an interval between each two of `keys` keys, within the budget; at least one.
+int32_t kept_count_for(char mode, int16_t joints, int32_t keys) {
+    const auto budget = static_cast<int32_t>(kKeptBytes / kept_size(mode, joints));
+    const int32_t intervals = keys - 1 < budget ? keys - 1 : budget;
+    return intervals > 1 ? intervals : 1;
+}
+size_t cache_facts_at() { return cache_align(sizeof(interval_cache_type)); }
+size_t cache_template_at(int32_t facts) { return cache_facts_at() + cache_align(static_cast<size_t>(facts)); }
 size_t cache_index_at(char mode, int16_t joints, int32_t facts) {
-    const size_t motions = mode == ITM_MODE_LABAN_LINEAR ? sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(joints) : 0;
-    return cache_motions_at(mode, joints, facts) + cache_align(motions);
+    const size_t template_size = mode == ITM_MODE_LABAN_LINEAR ? cache_align(cache_elements_size(mode, joints)) +
+                                                                     cache_align(cache_motions_size(mode, joints))
+                                                               : 0;
+    return cache_template_at(facts) + template_size;
 }
-size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity) {
-    return cache_index_at(mode, joints, facts) + 2 * sizeof(int32_t) * static_cast<size_t>(capacity);
+size_t cache_kept_at(char mode, int16_t joints, int32_t facts, int32_t capacity) {
+    return cache_index_at(mode, joints, facts) + cache_align(2 * sizeof(int32_t) * static_cast<size_t>(capacity));
+}
+size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity, int32_t kept) {
+    return cache_kept_at(mode, joints, facts, capacity) + kept_size(mode, joints) * static_cast<size_t>(kept);
 }
 
 char* cache_bytes(interval_cache_type* cache) { return reinterpret_cast<char*>(cache); }
-uq_quaternion* cache_keys(interval_cache_type* cache) {
-    return reinterpret_cast<uq_quaternion*>(cache_bytes(cache) + cache_keys_at());
+char* cache_facts(interval_cache_type* cache) { return cache_bytes(cache) + cache_facts_at(); }
+// Laban's skeleton half: elements, then motions.
+LLI_INTERP_DATA_TYPE* template_elements(interval_cache_type* cache) {
+    return reinterpret_cast<LLI_INTERP_DATA_TYPE*>(cache_bytes(cache) + cache_template_at(cache->facts_size));
 }
-char* cache_facts(interval_cache_type* cache) {
-    return cache_bytes(cache) + cache_facts_at(cache->mode, cache->joints);
-}
-template <class T>
-T* cache_elements(interval_cache_type* cache) {
-    return reinterpret_cast<T*>(cache_bytes(cache) + cache_elements_at(cache->mode, cache->joints, cache->facts_size));
-}
-LLI_MOTION_TYPE* cache_motions(interval_cache_type* cache) {
-    return reinterpret_cast<LLI_MOTION_TYPE*>(cache_bytes(cache) +
-                                              cache_motions_at(cache->mode, cache->joints, cache->facts_size));
+LLI_MOTION_TYPE* template_motions(interval_cache_type* cache) {
+    return reinterpret_cast<LLI_MOTION_TYPE*>(cache_bytes(cache) + cache_template_at(cache->facts_size) +
+                                              cache_align(cache_elements_size(ITM_MODE_LABAN_LINEAR, cache->joints)));
 }
 int32_t* index_frames(interval_cache_type* cache) {
     return reinterpret_cast<int32_t*>(cache_bytes(cache) +
                                       cache_index_at(cache->mode, cache->joints, cache->facts_size));
 }
 int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
+kept_interval_type* kept_get(interval_cache_type* cache, int32_t k) {
+    return reinterpret_cast<kept_interval_type*>(cache_bytes(cache) + cache->kept_at +
+                                                 static_cast<ptrdiff_t>(cache->kept_stride) * k);
+}
+char* kept_bytes(kept_interval_type* kept) { return reinterpret_cast<char*>(kept); }
+uq_quaternion* kept_keys(kept_interval_type* kept) {
+    return reinterpret_cast<uq_quaternion*>(kept_bytes(kept) + kept_keys_at());
+}
+template <class T>
+T* kept_elements(const interval_cache_type* cache, kept_interval_type* kept) {
+    return reinterpret_cast<T*>(kept_bytes(kept) + kept_elements_at(cache->mode, cache->joints));
+}
+LLI_MOTION_TYPE* kept_motions(const interval_cache_type* cache, kept_interval_type* kept) {
+    return reinterpret_cast<LLI_MOTION_TYPE*>(kept_bytes(kept) + kept_motions_at(cache->mode, cache->joints));
+}
 
-// A new block for the cache's layout with room for `capacity` keys in its index, its first
-// `kept` bytes copied from `from` (null: a cache prepared for nothing), hung on the body keys
-// in place of the block they held; null when it cannot be made, the error stack then as it was.
+// A new block for the cache's layout with room for `capacity` keys in its index and `intervals`
+// kept intervals, its first `kept` bytes copied from `from` (null: a cache prepared
+// for nothing), hung on the body keys in place of the block they held; null when it cannot be
+// made, the error stack then as it was. No kept interval comes across.
 interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts, int32_t capacity,
-                                const interval_cache_type* from, size_t kept) {
+                                int32_t intervals, const interval_cache_type* from, size_t kept) {
     const int16_t errors = em_error_count_get_f();
-    char* block = mm_pointer_create_clear_f(static_cast<int32_t>(cache_size(mode, joints, facts, capacity)));
+    const size_t size = cache_size(mode, joints, facts, capacity, intervals);
+    char* block = size <= INT32_MAX ? mm_pointer_create_clear_f(static_cast<int32_t>(size)) : nullptr;
     if (!block) {
         em_error_count_set(errors);
         return nullptr;
@@ -107,8 +155,12 @@ interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, in
     cache->mode = mode;
     cache->joints = joints;
     cache->facts_size = facts;
+    cache->found = -1;
     cache->index_count = -1;
     cache->index_capacity = capacity;
+    cache->kept_count = intervals;
+    cache->kept_at = static_cast<int32_t>(cache_kept_at(mode, joints, facts, capacity));
+    cache->kept_stride = static_cast<int32_t>(kept_size(mode, joints));
     // The old block goes only once the new one is hung in its place.
     if (!dtm_data_memory_only_field_ptr_set_f(body, block)) {
         mm_pointer_dispose(block);
@@ -127,10 +179,10 @@ interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int
     auto* cache = reinterpret_cast<interval_cache_type*>(block);
     const int32_t size = block ? hm_pointer_size(block) : 0;
     if (size >= static_cast<int32_t>(sizeof(interval_cache_type)) && cache->mode == mode && cache->joints == joints &&
-        cache->facts_size == facts && cache->index_capacity >= 0 &&
-        static_cast<size_t>(size) == cache_size(mode, joints, facts, cache->index_capacity))
+        cache->facts_size == facts && cache->index_capacity >= 0 && cache->kept_count >= 1 &&
+        static_cast<size_t>(size) == cache_size(mode, joints, facts, cache->index_capacity, cache->kept_count))
         return cache;
-    return cache_make(body, mode, joints, facts, 0, nullptr, 0);
+    return cache_make(body, mode, joints, facts, 0, 1, nullptr, 0);
 }
 
 // The body keys' element array, read straight: valid until the record is resized.
@@ -186,13 +238,16 @@ bool keys_stand(const body_view& body, const int32_t* slots, const int32_t* fram
 }
 
 // Makes the index of the body's live keys, the block grown (and so moved) when it has no room
-// for them; the cache, its index_count -1 when the live keys do not rise or the block cannot grow.
+// for them, with room then for as many kept intervals as the record has (keys added later share
+// places until it grows again); the cache, its index_count -1 when the live keys do not rise or
+// the block cannot grow.
 interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interval_cache_type* cache) {
     cache->index_count = -1;
     if (view.count() > cache->index_capacity) {
-        interval_cache_type* grown =
-            cache_make(body, cache->mode, cache->joints, cache->facts_size, view.count() + view.count() / 4 + 16, cache,
-                       cache_index_at(cache->mode, cache->joints, cache->facts_size));
+        const int32_t capacity = view.count() + view.count() / 4 + 16;
+        interval_cache_type* grown = cache_make(body, cache->mode, cache->joints, cache->facts_size, capacity,
+                                                kept_count_for(cache->mode, cache->joints, view.count()), cache,
+                                                cache_index_at(cache->mode, cache->joints, cache->facts_size));
         if (!grown) return cache;
         cache = grown;
     }
@@ -222,11 +277,11 @@ int32_t index_at_most(const int32_t* frames, int32_t count, int32_t frame) {
 
 // The `count` keys (2 or 4) around the time as the index has them (between two keys, not on
 // the first; spline, at its whole frame: the keys beside them too, the interval's own where
-// there are none): true with their slots and frames when the index finds them and the record
-// shows them so. When it does not, the index is made again, a search in a few of the key count
-// after it was last made, and asked again.
+// there are none): true with their slots, their frames and the interval's place among the
+// live keys when the index finds them and the record shows them so. When it does not, the
+// index is made again, a search in a few of the key count after it was last made, and asked again.
 bool index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time, int32_t count,
-                int32_t* slots, int32_t* frames) {
+                int32_t* slots, int32_t* frames, int32_t* place) {
     const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (cache->index_count < 0 ||
@@ -248,33 +303,35 @@ bool index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& 
             slots[k] = indexed_slots[pick[k]];
             frames[k] = indexed[pick[k]];
         }
+        *place = i;
         if (keys_stand(view, slots, frames, count)) return true;
     }
     return false;
 }
 
-// Whether the cache holds the interval of the keys in these slots; when not, it takes their
-// frames, slots and rotations, and the caller prepares its elements for them.
-bool cache_holds(interval_cache_type* cache, const body_view& body, const int32_t* keys, int32_t count,
-                 uint8_t tables) {
+// Whether the kept interval holds the interval of the keys in these slots; when not, it takes
+// their frames and rotations, and the caller prepares its elements for them.
+bool kept_holds(const interval_cache_type* cache, kept_interval_type* kept, const body_view& body, const int32_t* keys,
+                int32_t count, uint8_t tables) {
     const size_t bytes = sizeof(uq_quaternion) * static_cast<size_t>(cache->joints);
-    bool same = cache->prepared && cache->tables_ready == tables;
+    uq_quaternion* rotations = kept_keys(kept);
+    bool same = kept->prepared && kept->tables_ready == tables && kept->generation == cache->generation;
     for (int32_t i = 0; i < count && same; ++i)
-        same = cache->frames[i] == body.header(keys[i]).id &&
-               std::memcmp(cache_keys(cache) + i * cache->joints, body.rotations(keys[i]), bytes) == 0;
-    for (int32_t i = 0; i < count; ++i) cache->slots[i] = keys[i];
+        same = kept->frames[i] == body.header(keys[i]).id &&
+               std::memcmp(rotations + i * cache->joints, body.rotations(keys[i]), bytes) == 0;
     if (same) return true;
     for (int32_t i = 0; i < count; ++i) {
-        cache->frames[i] = body.header(keys[i]).id;
-        std::memcpy(cache_keys(cache) + i * cache->joints, body.rotations(keys[i]), bytes);
+        kept->frames[i] = body.header(keys[i]).id;
+        std::memcpy(rotations + i * cache->joints, body.rotations(keys[i]), bytes);
     }
-    cache->tables_ready = tables;
-    cache->prepared = 1;
+    kept->tables_ready = tables;
+    kept->generation = cache->generation;
+    kept->prepared = 1;
     return false;
 }
 
 // Whether the skeleton is the one, with the same facts, the cache was prepared with; when not,
-// it takes them (and the caller prepares the cache again).
+// it takes them (and the caller prepares the skeleton half again).
 bool cache_skeleton_holds(interval_cache_type* cache, DT_DATA_HNDL skeleton, const LLI_SKELETON_FACTS& facts) {
     const bool same = lli_skeleton_facts_keep(cache_facts(cache), facts) && cache->skeleton_known &&
                       cache->skeleton == skeleton.number();
@@ -287,79 +344,104 @@ int32_t interval_frame_of(double time) {
     return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
 }
 
-// The slots of the keys around the time (2: between them, not on the first; 4: a spline's at
-// its whole frame): the cache's own when they still stand, else the index's, else those a
-// search of the record finds; false when the time is not between two keys.
-bool interval_keys_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time,
-                        int32_t count, int32_t* keys) {
+// The kept interval for the keys around the time (2: between them, not on the first; 4: a
+// spline's at its whole frame), their slots in `keys`: the interval last found when its keys
+// still stand, else the index's, else those a search of the record finds (kept in the first
+// place); null when the time is not between two keys. Whether it holds them is for the caller
+// to ask (kept_holds).
+kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time,
+                                  int32_t count, int32_t* keys) {
     const int32_t first = count == 4 ? 1 : 0;
-    if (cache->prepared && time > cache->frames[first] && time < cache->frames[first + 1] &&
+    if (cache->found >= 0 && time > cache->frames[first] && time < cache->frames[first + 1] &&
         keys_stand(view, cache->slots, cache->frames, count)) {
         std::memcpy(keys, cache->slots, sizeof(int32_t) * static_cast<size_t>(count));
-        return true;
+        return kept_get(cache, cache->found);
     }
-    int32_t frames[4];
-    if (index_find(body, view, cache, time, count, keys, frames)) return true;
-    if (count == 4) {
-        ky_key_frame_spline_keys_get(body, interval_frame_of(time), keys);
-        return keys[1] >= 0 && keys[2] >= 0;
+    int32_t frames[4], place = 0;
+    if (!index_find(body, view, cache, time, count, keys, frames, &place)) {
+        place = 0;
+        if (count == 4) {
+            ky_key_frame_spline_keys_get(body, interval_frame_of(time), keys);
+            if (keys[1] < 0 || keys[2] < 0) return nullptr;
+        } else {
+            ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
+            if (keys[0] < 0 || keys[1] < 0) return nullptr;
+        }
+        for (int32_t i = 0; i < count; ++i) frames[i] = view.header(keys[i]).id;
     }
-    ky_key_frame_between_keys_get(body, time, &keys[0], &keys[1]);
-    return keys[0] >= 0 && keys[1] >= 0;
+    cache->found = place % cache->kept_count;
+    std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
+    std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
+    return kept_get(cache, cache->found);
 }
 
-// Linear between two keys, the pair prepared once per interval; -1 when the time is not
-// between two keys (the plain question answers then).
+// Linear between two keys, each interval prepared once while its keys stay; -1 when the time
+// is not between two keys (the plain question answers then).
 int16_t linear_cached(DT_DATA_HNDL body, interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
-    if (!interval_keys_find(body, view, cache, time, 2, keys)) return -1;
+    kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
+    if (!kept) return -1;
     const int16_t joints = cache->joints;
-    KFL_LINEAR_GROUP_TYPE* pairs = cache_elements<KFL_LINEAR_GROUP_TYPE>(cache);
-    if (!cache_holds(cache, view, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
-        const uq_quaternion* from = cache_keys(cache);
+    KFL_LINEAR_GROUP_TYPE* pairs = kept_elements<KFL_LINEAR_GROUP_TYPE>(cache, kept);
+    if (!kept_holds(cache, kept, view, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
+        const uq_quaternion* from = kept_keys(kept);
         kfl_linear_prepare(pairs, joints, from, from + joints);
     }
-    const int16_t fraction = ky_key_frame_fraction_get_f(time, cache->frames[0], cache->frames[1]);
+    const int16_t fraction = ky_key_frame_fraction_get_f(time, kept->frames[0], kept->frames[1]);
     kfl_linear_get(pairs, joints, out, fraction);
-    return interval_frame_of(time) == cache->frames[0] ? 2 : 1;
+    return interval_frame_of(time) == kept->frames[0] ? 2 : 1;
 }
 
-// Laban linear between two keys, as linear_cached.
+// Laban linear between two keys, as linear_cached; every kept interval starts from the skeleton
+// half, prepared again (and every kept interval made stale) when the skeleton changed.
 int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETON_FACTS& facts,
                      interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
-    if (!interval_keys_find(body, view, cache, time, 2, keys)) return -1;
+    const int32_t last = cache->found;
+    kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
+    if (!kept) return -1;
+    // Another interval's elements and motions (some 7 KB for 44 joints, walked joint by joint
+    // and range by range) come in while its keys are compared.
+    if (cache->found != last)
+        for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
     const int16_t joints = cache->joints;
-    LLI_INTERP_DATA_TYPE* elements = cache_elements<LLI_INTERP_DATA_TYPE>(cache);
-    const bool same_skeleton = cache_skeleton_holds(cache, skeleton, facts);
-    if (!same_skeleton) lli_laban_linear_interp_skeleton_prepare(elements, cache_motions(cache), joints, 0, skeleton);
-    if (!cache_holds(cache, view, keys, 2, 1) || !same_skeleton) {
-        const uq_quaternion* from = cache_keys(cache);
-        lli_laban_linear_interp_keys_prepare(elements, cache_motions(cache), joints, from, from + joints, skeleton);
+    if (!cache_skeleton_holds(cache, skeleton, facts)) {
+        lli_laban_linear_interp_skeleton_prepare(template_elements(cache), template_motions(cache), joints, 0,
+                                                 skeleton);
+        ++cache->generation;
+    }
+    LLI_INTERP_DATA_TYPE* elements = kept_elements<LLI_INTERP_DATA_TYPE>(cache, kept);
+    LLI_MOTION_TYPE* motions = kept_motions(cache, kept);
+    if (!kept_holds(cache, kept, view, keys, 2, 1)) {
+        std::memcpy(elements, template_elements(cache), cache_elements_size(ITM_MODE_LABAN_LINEAR, joints));
+        std::memcpy(motions, template_motions(cache), cache_motions_size(ITM_MODE_LABAN_LINEAR, joints));
+        const uq_quaternion* from = kept_keys(kept);
+        lli_laban_linear_interp_keys_prepare(elements, motions, joints, from, from + joints, skeleton);
     }
     const auto fraction = static_cast<int16_t>(
-        static_cast<int32_t>((time - cache->frames[0]) / (cache->frames[1] - cache->frames[0]) * 16384.0));
-    lli_laban_linear_interp_joints_get(skeleton, elements, cache_motions(cache), joints, out, fraction);
-    return interval_frame_of(time) == cache->frames[0] ? 2 : 1;
+        static_cast<int32_t>((time - kept->frames[0]) / (kept->frames[1] - kept->frames[0]) * 16384.0));
+    lli_laban_linear_interp_joints_get(skeleton, elements, motions, joints, out, fraction);
+    return interval_frame_of(time) == kept->frames[0] ? 2 : 1;
 }
 
-// The spline through the four keys around a frame between two keys, prepared once per
-// interval; -1 as for linear_cached.
+// The spline through the four keys around a frame between two keys, each interval prepared
+// once while its keys stay; -1 as for linear_cached.
 int16_t spline_cached(DT_DATA_HNDL body, interval_cache_type* cache, int32_t frame, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[4];
-    if (!interval_keys_find(body, view, cache, frame, 4, keys)) return -1;
+    kept_interval_type* kept = interval_find(body, view, cache, frame, 4, keys);
+    if (!kept) return -1;
     const int16_t joints = cache->joints;
-    KFL_SPLINE_TYPE* spline = cache_elements<KFL_SPLINE_TYPE>(cache);
-    if (!cache_holds(cache, view, keys, 4, 1)) {
-        const int32_t* f = cache->frames;
+    KFL_SPLINE_TYPE* spline = kept_elements<KFL_SPLINE_TYPE>(cache, kept);
+    if (!kept_holds(cache, kept, view, keys, 4, 1)) {
+        const int32_t* f = kept->frames;
         const int32_t steps[3] = {f[1] - f[0], f[2] - f[1], f[3] - f[2]};
-        const uq_quaternion* k = cache_keys(cache);
+        const uq_quaternion* k = kept_keys(kept);
         kfl_spline_prepare(spline, joints, k, k + joints, k + 2 * joints, k + 3 * joints, steps);
     }
-    kfl_spline_get(spline, joints, out, frame - cache->frames[1]);
+    kfl_spline_get(spline, joints, out, frame - kept->frames[1]);
     return 1;
 }
 

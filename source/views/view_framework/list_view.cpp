@@ -144,11 +144,13 @@ void lvc_list_view_class::text_attributes_changed() {
 }
 
 void lvc_list_view_class::view_adjust() {
-    if (!list_ || !visable_f()) return;
+    if (!list_) return;
+    // The cells follow the bounds while hidden too: a list moved then, and shown before the
+    // views around it are, would draw where it stood.
     gm_2d_rect_type view{};
     list_view_rect_get(&view);
     lst_view_bounds_set(list_, &view);
-    touch(nullptr);
+    if (visable_f()) touch(nullptr);
 }
 
 void lvc_list_view_class::focus_rect_draw(bool show) {
@@ -224,8 +226,8 @@ void lvc_list_view_class::show() {
 }
 
 void lvc_list_view_class::resize() {
-    if (!list_ || !visable_f()) return;
-    vic_view_item_class::resize();
+    if (!list_) return;
+    if (visable_f()) vic_view_item_class::resize();
     gm_2d_rect_type view{};
     list_view_rect_get(&view);
     lst_cell_size_set(list_, int16_t(view.right - view.left), list_->cell_height);

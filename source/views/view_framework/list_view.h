@@ -38,7 +38,7 @@ public:
     void cell_data_set(int32_t column, int32_t row, const void* data, int32_t length);
     void cell_str_set(int32_t column, int32_t row, const char* text);
     void cell_update(int32_t column, int32_t row);
-    // The list's view onto the bounds (less the bars' room), redrawn.
+    // The list's view onto the bounds (less the bars' room), redrawn when visible.
     void view_adjust();
     // The keyboard focus ring around the list, shown or erased.
     void focus_rect_draw(bool show);

@@ -397,21 +397,7 @@ bool fbw_file_browser_window_class::selected_open_f(FM_FILE_IDENTIFIER_TYPE* ite
 }
 
 void fbw_file_browser_window_class::opened_windows_uncover(const FM_FILE_IDENTIFIER_TYPE* file) {
-    const int32_t document = dc_document_find_by_file_idenitier_f(file);
-    if (document == -1) return;
-    gm_2d_rect_type mine{};
-    screen_rect_get(&mine);
-    int16_t width = 0, height = 0;
-    gm_screen_size_get(&width, &height);
-    for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0;
-         w = vw_view_window_find_f(document, -1, w, 0)) {
-        gm_2d_rect_type r{};
-        vw_view_window_screen_rect_get(w, &r);
-        if (r.left >= mine.right || r.right <= mine.left || r.top >= mine.bottom || r.bottom <= mine.top) continue;
-        // A window too wide for the room beside the browser goes as far as the screen allows.
-        const int16_t left = std::min<int16_t>(int16_t(mine.right + kUncoverGap), int16_t(width - (r.right - r.left)));
-        if (left > r.left) vw_view_window_move(w, left, r.top);
-    }
+    fbw_file_browser_covered_windows_uncover(id_get_f(), dc_document_find_by_file_idenitier_f(file));
 }
 
 void fbw_file_browser_window_class::file_command_do(int16_t command, intptr_t parameter) {
@@ -576,6 +562,23 @@ bool fbw_file_browser_window_class::close_f(bool ask) {
 bool fbw_file_browser_file_get_f(int32_t window, FM_FILE_IDENTIFIER_TYPE* out) {
     fbw_file_browser_window_class* browser = browser_of(window);
     return browser && browser->file_identifier_get_f(out);
+}
+
+void fbw_file_browser_covered_windows_uncover(int32_t window, int32_t document) {
+    if (window < 0 || document == -1) return;
+    gm_2d_rect_type mine{};
+    vw_view_window_screen_rect_get(window, &mine);
+    int16_t width = 0, height = 0;
+    gm_screen_size_get(&width, &height);
+    for (int32_t w = vw_view_window_find_f(document, -1, -2, 0); w >= 0;
+         w = vw_view_window_find_f(document, -1, w, 0)) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(w, &r);
+        if (r.left >= mine.right || r.right <= mine.left || r.top >= mine.bottom || r.bottom <= mine.top) continue;
+        // A window too wide for the room beside the browser goes as far as the screen allows.
+        const int16_t left = std::min<int16_t>(int16_t(mine.right + kUncoverGap), int16_t(width - (r.right - r.left)));
+        if (left > r.left) vw_view_window_move(w, left, r.top);
+    }
 }
 
 void fbw_file_browser_preview_close(int32_t window) {

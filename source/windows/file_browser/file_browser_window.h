@@ -99,8 +99,7 @@ private:
     void buttons_place();
     // The horizontal scale of the buttons: the platform's, or more where a title needs it.
     float button_scale_f();
-    // The browser floats above the documents: the windows of a file it opened that it covers
-    // step out to its right, as far as the screen has room.
+    // The windows of a file it opened step out from under it.
     void opened_windows_uncover(const FM_FILE_IDENTIFIER_TYPE* file);
     // Runs the command on the selected file inside the open bracket.
     void file_command_do(int16_t command, intptr_t parameter);
@@ -115,6 +114,10 @@ void fbw_file_browser_preview_close(int32_t window);
 void fbw_file_browser_preview_file(int32_t window);
 bool fbw_file_browser_file_close_f(int32_t window, const FM_FILE_IDENTIFIER_TYPE* file);
 void fbw_file_browser_default_directory_display(int32_t window);
+// The browser floats above the documents: the windows of the document that the browser window
+// covers step out to its right, as far as the screen has room. Any window id serves as the
+// browser; nothing for a document of -1.
+void fbw_file_browser_covered_windows_uncover(int32_t window, int32_t document);
 
 // Installs the window class of kind 14, the job window (kind 41) and the window-switch keys.
 void fbw_file_browser_install();

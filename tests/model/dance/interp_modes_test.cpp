@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -175,6 +176,90 @@ TEST_F(PoseModes, KeptIntervalsGiveThePosesComputedAfresh) {
         expect_same(14.5, "after an overwrite");
         std::memcpy(key + KY_ELEMENT_HEADER_SIZE, &kept, sizeof kept);
         dt_data_deletion_commit_e(body_, 3);
+    }
+}
+
+// Every interval of the record is kept once asked. After each edit in the table (keys made,
+// cleared, moved, deleted and inserted with the later keys shifted, rotations overwritten in
+// place, undone and redone), poses asked at random over the whole record are those computed
+// afresh, and within one unit of the plain path: no kept interval outlives its keys.
+TEST_F(PoseModes, EditsLeaveNoStaleKeptInterval) {
+    const uq_quaternion turned[3] = {{11585, {0, 11585, 0}}, {16384, {0, 0, 0}}, {0, {16384, 0, 0}}};
+    const uq_quaternion tilted[3] = {{15137, {6270, 0, 0}}, {11585, {0, 0, -11585}}, {8192, {8192, 8192, 8192}}};
+    dt_stamp_type stamp = 10;
+    auto selection = [](int32_t start, int32_t end) { return DT_SELECTION_TYPE{start, end, 0, 0}; };
+    // The edits go on from the record the last mode left: keys are named by their place.
+    auto live_key = [this](int32_t n) {
+        return dt_data_element_index_ptr_get_f(body_, dt_data_element_indexed_index_get_f(body_, n));
+    };
+    auto overwrite = [&](const uq_quaternion& q) {
+        std::memcpy(live_key(6) + KY_ELEMENT_HEADER_SIZE + sizeof q, &q, sizeof q); // the second joint only
+    };
+    struct edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const edit edits[] = {
+        {"a key made inside an interval",
+         [&] { ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body_, ++stamp, turned, 9)); }},
+        {"that key undone", [&] { dt_data_undo(body_, stamp); }},
+        {"and redone", [&] { dt_data_undo(body_, stamp); }},
+        {"a key's rotations replaced",
+         [&] { ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body_, ++stamp, tilted, 27)); }},
+        {"a key cleared",
+         [&] {
+             DT_SELECTION_TYPE s = selection(14, 15);
+             ASSERT_FALSE(dt_data_undoable_clear_e(body_, ++stamp, &s));
+         }},
+        {"a key moved (cleared, made elsewhere)",
+         [&] {
+             DT_SELECTION_TYPE s = selection(31, 32);
+             ASSERT_FALSE(dt_data_undoable_clear_e(body_, ++stamp, &s));
+             ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body_, ++stamp, tilted, 40));
+         }},
+        {"frames deleted, later keys moved down",
+         [&] {
+             DT_SELECTION_TYPE s = selection(3, 6);
+             ASSERT_FALSE(dt_data_undoable_delete_e(body_, ++stamp, &s));
+         }},
+        {"that deletion undone", [&] { dt_data_undo(body_, stamp); }},
+        {"frames inserted, later keys moved up",
+         [&] {
+             DT_SELECTION_TYPE s = selection(20, 20);
+             DT_SELECTION_TYPE source = selection(0, 4);
+             ASSERT_FALSE(dt_data_undoable_insert_e(body_, ++stamp, &s, nullptr, &source, 0));
+         }},
+        {"a key deleted, later keys moved down",
+         [&] {
+             const int32_t frame = reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(live_key(7))->id;
+             ASSERT_FALSE(dt_data_undoable_element_delete_e(body_, ++stamp, frame));
+         }},
+        {"deletions committed", [&] { ASSERT_FALSE(dt_data_deletion_commit_e(body_, ++stamp)); }},
+        {"a rotation overwritten in place", [&] { overwrite(turned[0]); }},
+        {"and put back", [&] { overwrite(tilted[2]); }},
+    };
+    std::mt19937 random(17);
+    for (char mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
+        auto ask_at_random = [&](const char* when) {
+            Agreement agreement;
+            for (int i = 0; i < 600; ++i) {
+                const double time = static_cast<double>(random() % 2800) / 40.0 - 1.0;
+                const std::vector<uq_quaternion> a = asked(time), c = computed(time);
+                ASSERT_EQ(std::memcmp(a.data(), c.data(), sizeof(uq_quaternion) * a.size()), 0)
+                    << when << " time " << time;
+                std::vector<uq_quaternion> reference(3);
+                pose_reference::pose_get(dancer_, time, reference.data());
+                agreement.add(a.data(), reference.data(), 3);
+            }
+            EXPECT_LE(agreement.largest, 1) << when;
+        };
+        ask_at_random("before the edits");
+        for (const edit& e : edits) {
+            e.apply();
+            ask_at_random(e.what);
+        }
     }
 }
 

@@ -92,4 +92,25 @@ TEST_F(Lists, ASecondClickOnTheSelectedCellOpensIt) {
     EXPECT_EQ(panel_->heard, std::vector<std::string>{"1 0 1"});
 }
 
+// A list moved while the panel holding it is hidden, and shown before that panel is (as a
+// browser lays out its preview before it shows it), draws its cells where it then stands.
+TEST_F(Lists, AListMovedWhileItsPanelIsHiddenDrawsWhereItStands) {
+    auto* list = new clv_custom_list_view;
+    ASSERT_FALSE(list->custom_list_view_init_e(panel_, 1, 10, 10, 200, 200, 3, 1, false, true));
+    panel_->hide();
+    gm_2d_rect_type room{};
+    panel_->bounds_get(&room);
+    gm_2d_rect_offset(&room, 0, 60);
+    panel_->bounds_set(&room);
+    list->resize();
+    list->show();
+    panel_->show();
+    gm_2d_rect_type moved{};
+    list->bounds_get(&moved);
+    ASSERT_EQ(moved.top, room.top + 10);
+    const gm_2d_rect_type& cells = list->list_get_f()->view;
+    EXPECT_GE(cells.top, moved.top);
+    EXPECT_LE(cells.bottom, moved.bottom);
+}
+
 } // namespace
