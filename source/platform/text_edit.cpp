@@ -54,8 +54,6 @@ int32_t text_char_size_at(const std::string& text, int32_t at) {
 std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, int16_t size) {
     std::vector<int16_t> starts{0};
     const int32_t length = int32_t(text.size());
-    int16_t widths[256];
-    tm_char_widths_get(font, size, widths);
     int32_t line = 0, line_width = 0;
     for (int32_t i = 0; i < length;) {
         if (text[size_t(i)] == kReturn) {
@@ -66,8 +64,8 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
             continue;
         }
         const int32_t bytes = text_char_size_at(text, i);
-        line_width +=
-            bytes == 1 ? widths[uint8_t(text[size_t(i)])] : tm_text_width_f(font, size, text.data() + i, bytes);
+        line_width += bytes == 1 ? tm_char_width_f(font, size, uint8_t(text[size_t(i)]))
+                                 : tm_text_width_f(font, size, text.data() + i, bytes);
         if (i > line && line_width > width) {
             int32_t cut = i;
             for (int32_t j = i; j > line; --j)
