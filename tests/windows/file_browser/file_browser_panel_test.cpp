@@ -145,7 +145,9 @@ TEST_F(BrowserPanel, RecentPlacesOutliveAPreferencesCancelAndAVolumeThatCameMean
     escape_key();
     ASSERT_EQ(pf_preferences_command_function_dialog(PF_COMMAND_PREFERENCES, 0, -1, 1), 1);
     // The browser's window comes to the front again and finds a new volume: the places are rebuilt.
-    files_volume_make();
+    std::filesystem::create_directories(root_ / "card");
+    mount_table_volume_add((root_ / "mountinfo").string(), (root_ / "card").string());
+    own_volume_ = true;
     panel_->deactivate();
     panel_->activate();
     dcb_directory_combo_box_class* places = panel_->places_box_get_f();
