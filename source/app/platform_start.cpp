@@ -25,6 +25,7 @@
 #include "external_code_interface/job_document.h"
 #include "file/folders.h"
 #include "host/events/events.h"
+#include "host/gfx2d/gfx2d.h"
 #include "host/screen/screen.h"
 #include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
@@ -156,6 +157,8 @@ bool named_directory_menu_append(const char* folder, int16_t menu) {
 } // namespace
 
 void aps_platform_start(const std::vector<std::string>& files) {
+    // The fonts are read while the resources load and the screen opens.
+    hg_text_fonts_prepare();
     screen_open();
     he_events_initialize();
 

@@ -86,6 +86,10 @@ EventRecord the_event{};
 int32_t last_time = 0;
 int32_t update_window_id = -1;
 hs_rect screen_size_seen{}; // the screen's size at the last turn (empty before the first)
+uint32_t turn_shown_at = 0; // ticks when a turn of the main loop last showed the screen
+
+// Ticks between the screens a long start shows before the loop first waits.
+constexpr uint32_t kStartShowTicks = 15;
 
 // Function keys by virtual key code and the commands they run through their menu items.
 // Home, End, forward Delete and Clear edit the text instead while a text field has the keys.
@@ -303,8 +307,15 @@ void ev_event_loop_turn() {
     }
     if (failed) em_error_display();
     em_error_reset();
-    // What the turn drew reaches the display at its end (the screen is composed whole).
-    if (hs_screen_is_open_f()) hs_screen_present();
+    // What the turn drew reaches the display at its end (the screen is composed whole), and
+    // the next turn's wait does not show the same again. Before the loop first waits, the
+    // turns of the start follow one another at once: the first wait shows what they drew, and
+    // a long start shows its progress four times a second.
+    if (!hs_screen_is_open_f()) return;
+    if (!he_event_waited_f() && hs_ticks_f() - turn_shown_at < kStartShowTicks) return;
+    hs_screen_present();
+    he_screen_shown_note();
+    turn_shown_at = hs_ticks_f();
 }
 
 void ev_event_loop_run() {

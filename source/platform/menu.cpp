@@ -200,6 +200,13 @@ bool hook_system_window_flag_get() { return mn_system_menu_active != 0; }
 void window_menu_build_default() {}
 void (*window_menu_builder)() = window_menu_build_default;
 
+// The compositor's painter of the bar. The program's window never gets narrower than the
+// bar, so every menu stays reachable.
+void bar_paint_and_fit() {
+    mn_menu_bar_paint();
+    hs_screen_minimum_size_set(mn_menu_bar_width_get_f(), MN_SCREEN_MINIMUM_HEIGHT);
+}
+
 } // namespace
 
 // ---- records ----
@@ -356,9 +363,8 @@ bool mn_menu_in_bar_f(int16_t menu) {
 
 void mn_menu_bar_draw() {
     bar_changed = false;
-    mn_menu_bar_paint();
-    // The program's window never gets narrower than its menu bar, so every menu stays reachable.
-    hs_screen_minimum_size_set(mn_menu_bar_width_get_f(), MN_SCREEN_MINIMUM_HEIGHT);
+    // Painted when the screen is next composed, once however many changes a turn makes.
+    hs_menu_bar_invalidate();
 }
 
 void mn_window_menu_build() { window_menu_build_asked = true; }
@@ -466,7 +472,7 @@ void mni_menus_initialize() {
     hooks.menus_inactive_disable = mn_menus_inactive_disable;
     hooks.system_window_flag_get_f = hook_system_window_flag_get;
     mnh_menu_hooks.install(hooks);
-    hs_menu_bar_painter_set(mn_menu_bar_paint);
+    hs_menu_bar_painter_set(bar_paint_and_fit);
     mn_menu_bar_draw();
 }
 

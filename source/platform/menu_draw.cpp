@@ -266,9 +266,11 @@ void mn_menu_bar_paint() {
     const hg_rect whole = hg_port_rect_get(port);
     hg_rect_draw(port, whole, HG_ERASE);
     hg_rect_draw(port, hg_rect{int16_t(whole.bottom - 1), whole.left, whole.bottom, whole.right}, HG_PAINT);
+    int16_t left = kTitleLeft;
     for (MenuRef m : mn_menu_bar_list()) {
-        gm_2d_rect_type r{};
-        mn_menu_title_rect_get_f(m->id, &r);
+        // As mn_menu_title_rect_get_f places it, each title measured once.
+        const gm_2d_rect_type r{0, left, HS_MENU_BAR_HEIGHT, int16_t(left + title_width(m) + 2 * kTitlePad)};
+        left = r.right;
         const bool hilited = m->id == hilited_title;
         hg_fore_color_set(port, hilited ? kBlack : kWhite);
         hg_rect_draw(port, hg_rect{r.top, r.left, int16_t(r.bottom - 1), r.right}, HG_PAINT);

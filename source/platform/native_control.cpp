@@ -412,6 +412,7 @@ void nc_control_font_style_set(nc_control_ref c, int16_t font, int16_t size, int
     c->style = style;
     c->just = just;
     c->font_style_set = true;
+    te_text_edit_font_set(c->edit, font, size);
 }
 
 int16_t nc_control_part_at_f(nc_control_ref c, gm_2d_point_type point) {

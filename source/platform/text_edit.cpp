@@ -54,8 +54,6 @@ int32_t text_char_size_at(const std::string& text, int32_t at) {
 std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, int16_t size) {
     std::vector<int16_t> starts{0};
     const int32_t length = int32_t(text.size());
-    int16_t widths[256];
-    tm_char_widths_get(font, size, widths);
     int32_t line = 0, line_width = 0;
     for (int32_t i = 0; i < length;) {
         if (text[size_t(i)] == kReturn) {
@@ -66,8 +64,8 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
             continue;
         }
         const int32_t bytes = text_char_size_at(text, i);
-        line_width +=
-            bytes == 1 ? widths[uint8_t(text[size_t(i)])] : tm_text_width_f(font, size, text.data() + i, bytes);
+        line_width += bytes == 1 ? tm_char_width_f(font, size, uint8_t(text[size_t(i)]))
+                                 : tm_text_width_f(font, size, text.data() + i, bytes);
         if (i > line && line_width > width) {
             int32_t cut = i;
             for (int32_t j = i; j > line; --j)
@@ -94,6 +92,15 @@ bool lines_store(te_text_edit_hndl record, const std::vector<int16_t>& starts) {
     std::copy(starts.begin(), starts.end(), r.line_starts);
     r.line_starts[r.line_count] = r.te_length;
     return true;
+}
+
+void font_metrics_set(TE_TEXT_EDIT_RECORD& r, int16_t font, int16_t size) {
+    r.font = font;
+    r.size = size;
+    int16_t ascent = 0, descent = 0, leading = 0;
+    tm_font_metrics_get(font, size, &ascent, &descent, &leading);
+    r.font_ascent = ascent;
+    r.line_height = int16_t(std::max(1, ascent + descent + leading));
 }
 
 void calculate(te_text_edit_hndl record) {
@@ -224,16 +231,20 @@ te_text_edit_hndl te_text_edit_create_f(const gm_2d_rect_type* dest_rect, const 
     r.view_rect = view_rect ? *view_rect : r.dest_rect;
     r.h_text = text;
     r.port = hg_current_port_get();
-    r.font = r.port ? hg_text_font_get(r.port) : int16_t(HG_FONT_APPLICATION);
-    r.size = r.port ? hg_text_size_get(r.port) : 12;
-    int16_t ascent = 0, descent = 0, leading = 0;
-    tm_font_metrics_get(r.font, r.size, &ascent, &descent, &leading);
-    r.font_ascent = ascent;
-    r.line_height = int16_t(std::max(1, ascent + descent + leading));
+    font_metrics_set(r, r.port ? hg_text_font_get(r.port) : int16_t(HG_FONT_APPLICATION),
+                     r.port ? hg_text_size_get(r.port) : int16_t(12));
     r.just = TE_JUST_LEFT;
     r.click_offset = -1;
     r.line_count = 1;
     return record;
+}
+
+void te_text_edit_font_set(te_text_edit_hndl record, int16_t font, int16_t size) {
+    if (!record || size <= 0) return;
+    TE_TEXT_EDIT_RECORD& r = rec(record);
+    if (r.font == font && r.size == size) return;
+    font_metrics_set(r, font, size);
+    calculate(record);
 }
 
 void te_text_edit_dispose(te_text_edit_hndl record) {

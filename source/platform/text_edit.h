@@ -54,6 +54,8 @@ using te_text_edit_hndl = zv_handle<TE_TEXT_EDIT_RECORD>;
 // when out of memory. The third argument is not read.
 te_text_edit_hndl te_text_edit_create_f(const gm_2d_rect_type* dest_rect, const gm_2d_rect_type* view_rect,
                                         int32_t ignored);
+// The font and size the text is measured and drawn in; re-wraps when they change.
+void te_text_edit_font_set(te_text_edit_hndl record, int16_t font, int16_t size);
 // Frees the record and its text; null is ignored.
 void te_text_edit_dispose(te_text_edit_hndl record);
 // Show and hide the selection and caret.

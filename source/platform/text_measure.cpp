@@ -1,6 +1,7 @@
 #include "platform/text_measure.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "host/gfx2d/gfx2d.h"
 
@@ -33,17 +34,19 @@ void tm_font_metrics_get(int16_t font, int16_t size, int16_t* ascent, int16_t* d
     if (leading) *leading = l;
 }
 
-void tm_char_widths_get(int16_t font, int16_t size, int16_t widths[256]) {
-    // The last font asked for is kept: wrapping asks for the same one again and again.
+int16_t tm_char_width_f(int16_t font, int16_t size, uint8_t ch) {
+    // The last font asked for is kept, each character measured when first asked for: wrapping
+    // asks for the same font again and again, and a text uses few of the 256.
     static int16_t cached_font = -1, cached_size = -1;
     static int16_t cached[256];
     if (font != cached_font || size != cached_size) {
-        for (int c = 0; c < 256; ++c) {
-            const char ch = char(c);
-            cached[c] = tm_text_width_f(font, size, &ch, 1);
-        }
+        std::fill(std::begin(cached), std::end(cached), int16_t(-1));
         cached_font = font;
         cached_size = size;
     }
-    std::copy(cached, cached + 256, widths);
+    if (cached[ch] < 0) {
+        const char c = char(ch);
+        cached[ch] = tm_text_width_f(font, size, &c, 1);
+    }
+    return cached[ch];
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -48,6 +49,18 @@ bool hc_library_table_load_f(TABLE* table, const std::vector<std::string>& libra
     if (found.size() != functions.size()) return false;
     std::memcpy(static_cast<void*>(table), found.data(), sizeof(TABLE));
     return true;
+}
+
+// The table of TABLE's functions, loaded as hc_library_table_load_f does at the first call and
+// kept for the process (one table for each TABLE); null, for good, when a library or function
+// is missing. Later calls only look.
+template <class TABLE>
+const TABLE* hc_library_table_once_f(std::initializer_list<const char*> libraries,
+                                     std::initializer_list<const char*> functions) {
+    static TABLE table;
+    static const bool loaded =
+        hc_library_table_load_f(&table, std::vector<std::string>(libraries.begin(), libraries.end()), functions);
+    return loaded ? &table : nullptr;
 }
 
 // The running program's file; empty when it cannot be told.

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/events/events_internal.h"
 #include "host/files/folder_watch.h"
@@ -158,7 +159,7 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
     // is handed over.
     hs_busy_end();
     uint32_t start = hs_ticks_f();
-    bool shown = false;
+    bool shown = std::exchange(he_state().screen_shown, false);
     hs_rect size_before{};
     hs_screen_rect_get(&size_before);
     for (;;) {
@@ -176,6 +177,7 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
         if (!shown || hs_screen_stale_f()) hs_screen_refresh(true);
         shown = true;
         SDL_Event event;
+        he_state().waited = true;
         if (hs_backend_event_next_f(&event, std::min(sleep_ticks - elapsed, WAIT_SLICE_TICKS)))
             he_sdl_event_translate(event);
         // A change in a folder shown (or of the mounted volumes) ends the wait: idle time follows it.
@@ -190,6 +192,10 @@ bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks,
     hs_busy_begin();
     return false;
 }
+
+void he_screen_shown_note() { he_state().screen_shown = true; }
+
+bool he_event_waited_f() { return he_state().waited; }
 
 bool he_event_avail_f(uint16_t mask, EventRecord* out) {
     pump();

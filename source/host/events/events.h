@@ -124,6 +124,12 @@ void he_event_mask_set(uint16_t mask);
 // (hs_busy_begin); every look at the input in between (the mouse, the keys, waiting events)
 // puts the busy cursor off again.
 bool he_event_next_wait_f(uint16_t mask, EventRecord* out, uint32_t sleep_ticks, const hs_rect* mouse_rect);
+// The caller has just shown the screen (hs_screen_present): the next he_event_next_wait_f does
+// not compose and show it again before it sleeps, unless the display lost it meanwhile.
+void he_screen_shown_note();
+// Whether a wait has slept for input since the events were initialised: until then the
+// program is starting, its turns following one another without a pause.
+bool he_event_waited_f();
 // The event he_event_next_wait_f would take now, left where it is; false (and a null
 // event) when there is none. `out` may be null.
 bool he_event_avail_f(uint16_t mask, EventRecord* out);

@@ -39,6 +39,8 @@ struct he_events_state {
     std::vector<std::string> dropped; // files of a drop still in progress
     std::string dropped_text;         // its text, pieces joined by line breaks
     bool dropping = false;
+    bool screen_shown = false; // shown by the caller since the last wait (he_screen_shown_note)
+    bool waited = false;       // a wait has slept for input
 };
 
 he_events_state& he_state();

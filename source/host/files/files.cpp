@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -670,22 +671,53 @@ int16_t hf_catalog_get(int16_t volume, int32_t folder_id, const std::string& nam
     return e;
 }
 
-int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index, HF_CATALOG_INFO& out) {
-    std::string folder;
-    if (int16_t e = hf_folder_path(volume, folder_id, folder)) return e;
+namespace {
+
+// The folder's listing, read again when the folder changed since it was read; its path into *folder.
+int16_t listing_get(int16_t volume, int32_t folder_id, std::string* folder, const Listing** out) {
+    if (int16_t e = hf_folder_path(volume, folder_id, *folder)) return e;
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0) return hf_errno_to_error(errno, true);
+    if (stat(folder->c_str(), &st) != 0) return hf_errno_to_error(errno, true);
     Listing& listing = state().listings[{volume, folder_id}];
     if (listing.names.empty() || listing.modified.tv_sec != st.st_mtim.tv_sec ||
         listing.modified.tv_nsec != st.st_mtim.tv_nsec) {
         listing.names.clear();
         listing.modified = st.st_mtim;
-        std::error_code ec;
-        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            listing.names.push_back(it->path().filename().string());
-        if (ec) return hf_errno_to_error(ec.value(), true);
+        // Read with the C library: a path object made for every entry costs more than the
+        // reading, and folders of thousands are listed.
+        DIR* dir = opendir(folder->c_str());
+        if (!dir) return hf_errno_to_error(errno, true);
+        errno = 0;
+        while (const dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                listing.names.emplace_back(entry->d_name);
+        const int error = errno;
+        closedir(dir);
+        if (error) {
+            listing.names.clear();
+            return hf_errno_to_error(error, true);
+        }
         std::sort(listing.names.begin(), listing.names.end());
     }
+    *out = &listing;
+    return HF_NO_ERR;
+}
+
+} // namespace
+
+int16_t hf_catalog_names_get(int16_t volume, int32_t folder_id, std::vector<std::string>& out) {
+    std::string folder;
+    const Listing* listing = nullptr;
+    if (int16_t e = listing_get(volume, folder_id, &folder, &listing)) return e;
+    out = listing->names;
+    return HF_NO_ERR;
+}
+
+int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index, HF_CATALOG_INFO& out) {
+    std::string folder;
+    const Listing* found = nullptr;
+    if (int16_t e = listing_get(volume, folder_id, &folder, &found)) return e;
+    const Listing& listing = *found;
     if (index < 1 || index > static_cast<int32_t>(listing.names.size())) return HF_FILE_NOT_FOUND_ERR;
     const std::string& disk = listing.names[static_cast<size_t>(index - 1)];
     std::string path = folder == "/" ? "/" + disk : folder + "/" + disk;

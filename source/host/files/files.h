@@ -146,6 +146,8 @@ void hf_fault_inject(HF_FAULT_POINT point, int countdown, int error);
 int16_t hf_catalog_get(int16_t volume, int32_t folder_id, const std::string& name, HF_CATALOG_INFO& out);
 // The index-th item (from 1) of a folder in its own order (names sorted bytewise). -43 past the end.
 int16_t hf_catalog_get_indexed(int16_t volume, int32_t folder_id, int32_t index, HF_CATALOG_INFO& out);
+// The names of a folder's items as on disk, in the same order, without reading each item's facts.
+int16_t hf_catalog_names_get(int16_t volume, int32_t folder_id, std::vector<std::string>& out);
 // Writes type, creator and flags of an item; a file system without user attributes keeps nothing
 // and answers 0 (the type then comes from the name's extension).
 int16_t hf_finder_info_set(int16_t volume, int32_t folder_id, const std::string& name, uint32_t type, uint32_t creator,

@@ -210,6 +210,10 @@ bool hg_png_encode(const hg_surface* surface, std::vector<uint8_t>* out);
 
 // ---- Text ----
 
+// Starts reading the system's fonts, which the text library does on a thread of its own:
+// called first thing at start, that reading goes on while the rest starts, and the first text
+// measured or drawn waits for what is left of it, if anything.
+void hg_text_fonts_prepare();
 // The font number the port's text uses (unknown numbers draw in the application font's face).
 void hg_text_font_set(hg_port* port, int16_t font);
 int16_t hg_text_font_get(const hg_port* port);

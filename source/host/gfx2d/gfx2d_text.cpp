@@ -1,8 +1,11 @@
 // Text through pango: the classic faces mapped to installed fonts, sizes in pixels (72 dpi),
 // integer advances (hinted metrics) so a measured width is exactly what drawing advances by.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "host/gfx2d/gfx2d.h"
 #include "host/gfx2d/gfx2d_internal.h"
@@ -146,6 +149,8 @@ bool hg_font_number_get(const char* name, int16_t* font) {
     return false;
 }
 
+void hg_text_fonts_prepare() { pango_cairo_font_map_get_default(); }
+
 PangoLayout* hg_port_layout(hg_port* port, const char* text, int32_t length) {
     if (!port->layout) {
         port->layout = pango_cairo_create_layout(port->cr);
@@ -190,6 +195,18 @@ void hg_text_style_set(hg_port* port, int16_t style) {
 int16_t hg_text_style_get(const hg_port* port) { return port->style; }
 
 void hg_text_metrics_get(hg_port* port, int16_t* ascent, int16_t* descent, int16_t* leading) {
+    // Kept by family, size, weight and slant: pango works them out anew at every call, and
+    // laying out controls and text asks for them again and again.
+    using metrics_key = std::tuple<std::string, int16_t, bool, bool>;
+    static std::map<metrics_key, std::array<int16_t, 3>> known;
+    const metrics_key key{hg_font_family_get(port->font), port->size, (port->style & HG_STYLE_BOLD) != 0,
+                          (port->style & HG_STYLE_ITALIC) != 0};
+    if (const auto found = known.find(key); found != known.end()) {
+        if (ascent) *ascent = found->second[0];
+        if (descent) *descent = found->second[1];
+        if (leading) *leading = found->second[2];
+        return;
+    }
     PangoLayout* layout = hg_port_layout(port, "", 0);
     int16_t a = 0, d = 0, l = 0;
     if (layout) {
@@ -202,6 +219,7 @@ void hg_text_metrics_get(hg_port* port, int16_t* ascent, int16_t* descent, int16
         l = int16_t(height > a + d ? height - a - d : 0);
         pango_font_metrics_unref(m);
         pango_font_description_free(desc);
+        known[key] = {a, d, l};
     }
     if (ascent) *ascent = a;
     if (descent) *descent = d;

@@ -68,40 +68,41 @@ bool current_set(hgl_context* context) {
     s.current = nullptr;
     if (!context->backend->make_current(context->native)) return false;
     s.current = context;
-    if (context->frame) glBindFramebuffer(GL_FRAMEBUFFER, context->frame);
+    if (context->frame) hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, context->frame);
     return true;
 }
 
 // Errors left by earlier calls are not this module's to report.
 void gl_errors_drop() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
+    for (int i = 0; i < 16 && hgl_gl().glGetError() != GL_NO_ERROR; ++i) {}
 }
 
 // Gives the current context's render buffers a size; true on error (reported).
 bool frame_storage_e(hgl_context& c, int32_t width, int32_t height) {
     gl_errors_drop();
-    glBindRenderbuffer(GL_RENDERBUFFER, c.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, GL_DEPTH_COMPONENT24, width, height);
+    hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, c.color);
+    hgl_gl().glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, GL_RGBA8, width, height);
+    hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
+    hgl_gl().glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, GL_DEPTH_COMPONENT24, width, height);
     if (c.resolve_color) {
-        glBindRenderbuffer(GL_RENDERBUFFER, c.resolve_color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, c.resolve_color);
+        hgl_gl().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    const GLenum error = glGetError();
+    hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum error = hgl_gl().glGetError();
     if (error == GL_OUT_OF_MEMORY) return fail(HGL_MEM_FULL_ERR);
-    if (error != GL_NO_ERROR) return fail(HGL_BACKEND_ERR, reinterpret_cast<const char*>(gluErrorString(error)));
+    if (error != GL_NO_ERROR)
+        return fail(HGL_BACKEND_ERR, reinterpret_cast<const char*>(hgl_gl().gluErrorString(error)));
     for (GLuint frame : {c.frame, c.resolve_frame}) {
         if (!frame) continue;
-        glBindFramebuffer(GL_FRAMEBUFFER, frame);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
+        hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        if (hgl_gl().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
             return fail(HGL_BACKEND_ERR, "the frame buffer is incomplete");
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
-    glViewport(0, 0, width, height);
+    hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
+    hgl_gl().glViewport(0, 0, width, height);
     c.width = width;
     c.height = height;
     return false;
@@ -109,32 +110,32 @@ bool frame_storage_e(hgl_context& c, int32_t width, int32_t height) {
 
 // Makes the current context's frame buffer objects; true on error (reported).
 bool frame_make_e(hgl_context& c, int32_t width, int32_t height) {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* version = reinterpret_cast<const char*>(hgl_gl().glGetString(GL_VERSION));
     if (!version || std::atoi(version) < 3) return fail(HGL_BACKEND_ERR, "OpenGL 3.0 frame buffer objects are missing");
     if (c.samples > 1) {
         GLint most = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        hgl_gl().glGetIntegerv(GL_MAX_SAMPLES, &most);
         c.samples = std::min({c.samples, HGL_SAMPLES_MAX, static_cast<int32_t>(most)});
     }
     if (c.samples < 2) c.samples = 0;
     // Names become objects when first bound; only objects can be attached.
-    glGenFramebuffers(1, &c.frame);
-    glGenRenderbuffers(1, &c.color);
-    glGenRenderbuffers(1, &c.depth);
+    hgl_gl().glGenFramebuffers(1, &c.frame);
+    hgl_gl().glGenRenderbuffers(1, &c.color);
+    hgl_gl().glGenRenderbuffers(1, &c.depth);
     if (c.samples) {
-        glGenFramebuffers(1, &c.resolve_frame);
-        glGenRenderbuffers(1, &c.resolve_color);
-        glBindRenderbuffer(GL_RENDERBUFFER, c.resolve_color);
-        glBindFramebuffer(GL_FRAMEBUFFER, c.resolve_frame);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.resolve_color);
+        hgl_gl().glGenFramebuffers(1, &c.resolve_frame);
+        hgl_gl().glGenRenderbuffers(1, &c.resolve_color);
+        hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, c.resolve_color);
+        hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, c.resolve_frame);
+        hgl_gl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.resolve_color);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
+    hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
+    hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, c.color);
+    hgl_gl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.color);
+    hgl_gl().glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
+    hgl_gl().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
     if (frame_storage_e(c, width, height)) return true;
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* renderer = reinterpret_cast<const char*>(hgl_gl().glGetString(GL_RENDERER));
     c.accelerated = renderer && !std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe") &&
                     !std::strstr(renderer, "Software");
     return false;
@@ -143,6 +144,10 @@ bool frame_make_e(hgl_context& c, int32_t width, int32_t height) {
 hgl_context* context_open(int32_t window, const hs_rect& rect, int32_t width, int32_t height, int32_t samples) {
     if (!size_valid(width, height)) {
         fail(HGL_PARAM_ERR);
+        return nullptr;
+    }
+    if (!hgl_library_load_f()) {
+        fail(HGL_BACKEND_ERR, "the OpenGL libraries (libGL.so.1, libGLU.so.1) cannot be loaded");
         return nullptr;
     }
     hgl_context* c = new (std::nothrow) hgl_context;
@@ -189,26 +194,27 @@ hgl_context* context_open(int32_t window, const hs_rect& rect, int32_t width, in
 // bottom-up coordinates. The context must be current.
 void frame_read(hgl_context& c, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* pixels, int32_t stride) {
     if (c.resolve_frame) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.frame);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.resolve_frame);
-        glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.resolve_frame);
+        hgl_gl().glBindFramebuffer(GL_READ_FRAMEBUFFER, c.frame);
+        hgl_gl().glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.resolve_frame);
+        hgl_gl().glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                                   GL_NEAREST);
+        hgl_gl().glBindFramebuffer(GL_READ_FRAMEBUFFER, c.resolve_frame);
     }
     GLint alignment = 4, row_length = 0, skip_rows = 0, skip_pixels = 0;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &row_length);
-    glGetIntegerv(GL_PACK_SKIP_ROWS, &skip_rows);
-    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skip_pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glPixelStorei(GL_PACK_ROW_LENGTH, row_length);
-    glPixelStorei(GL_PACK_SKIP_ROWS, skip_rows);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, skip_pixels);
-    glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
+    hgl_gl().glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    hgl_gl().glGetIntegerv(GL_PACK_ROW_LENGTH, &row_length);
+    hgl_gl().glGetIntegerv(GL_PACK_SKIP_ROWS, &skip_rows);
+    hgl_gl().glGetIntegerv(GL_PACK_SKIP_PIXELS, &skip_pixels);
+    hgl_gl().glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    hgl_gl().glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
+    hgl_gl().glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    hgl_gl().glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    hgl_gl().glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    hgl_gl().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    hgl_gl().glPixelStorei(GL_PACK_ROW_LENGTH, row_length);
+    hgl_gl().glPixelStorei(GL_PACK_SKIP_ROWS, skip_rows);
+    hgl_gl().glPixelStorei(GL_PACK_SKIP_PIXELS, skip_pixels);
+    hgl_gl().glBindFramebuffer(GL_FRAMEBUFFER, c.frame);
     // OpenGL reads the bottom row first.
     const size_t bytes = static_cast<size_t>(width) * 4;
     c.row.resize(std::max(c.row.size(), bytes));
@@ -254,7 +260,7 @@ bool hgl_context_size_set_e(hgl_context* context, int32_t width, int32_t height)
     if (!context || !size_valid(width, height)) return fail(HGL_PARAM_ERR);
     if (hgl_context_make_current_e(context)) return true;
     if (width == context->width && height == context->height) {
-        glViewport(0, 0, width, height);
+        hgl_gl().glViewport(0, 0, width, height);
         return succeed();
     }
     if (frame_storage_e(*context, width, height)) {

@@ -4,18 +4,13 @@
 // screen window's content, where the compositor shows it. Contexts come from the SDL2 display
 // when the host screen runs on the SDL2 backend, else from EGL's surfaceless platform (no
 // display needed; llvmpipe where there is no GPU). Contexts share nothing. GL calls act on the
-// current context: make a context current before each block of GL calls.
+// current context: make a context current before each block of GL calls, which go through
+// hgl_gl()'s table.
 #pragma once
-
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES 1
-#endif
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glu.h>
 
 #include <cstdint>
 
+#include "host/gl/gl_functions.h"
 #include "host/screen/screen.h"
 
 // Error numbers hgl_error_get_f() answers with.

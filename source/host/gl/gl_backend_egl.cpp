@@ -8,13 +8,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/code/code.h"
 #include "host/gl/gl_internal.h"
 
 namespace {
 
+// EGL is loaded with the first context of this source, like OpenGL itself.
+// clang-format off
+#define HGL_EGL_FUNCTIONS(F)                                                                                           \
+    F(eglBindAPI) F(eglChooseConfig) F(eglCreateContext) F(eglDestroyContext) F(eglGetError)                           \
+    F(eglGetPlatformDisplay) F(eglInitialize) F(eglMakeCurrent) F(eglQueryString) F(eglTerminate)
+// clang-format on
+
+struct egl_functions {
+    HGL_EGL_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null where the library is missing.
+const egl_functions* egl() {
+    return hc_library_table_once_f<egl_functions>({"libEGL.so.1"}, {HGL_EGL_FUNCTIONS(HC_FUNCTION_NAME)});
+}
+
 std::string egl_error_text(const char* call) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04x)", call, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04x)", call, static_cast<unsigned>(egl()->eglGetError()));
     return text;
 }
 
@@ -28,9 +45,14 @@ bool has_extension(const char* list, const char* name) {
 class egl_backend final : public hgl_backend {
 public:
     void* context_create(std::string* error) override {
+        if (!egl()) {
+            *error = "EGL's library (libEGL.so.1) cannot be loaded";
+            return nullptr;
+        }
         if (display_ == EGL_NO_DISPLAY && !display_open(error)) return nullptr;
-        EGLContext context =
-            eglBindAPI(EGL_OPENGL_API) ? eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr) : EGL_NO_CONTEXT;
+        EGLContext context = egl()->eglBindAPI(EGL_OPENGL_API)
+                                 ? egl()->eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr)
+                                 : EGL_NO_CONTEXT;
         if (context == EGL_NO_CONTEXT) {
             *error = egl_error_text("eglCreateContext");
             return nullptr;
@@ -40,19 +62,20 @@ public:
 
     bool make_current(void* context) override {
         if (display_ == EGL_NO_DISPLAY) return context == nullptr;
-        return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT) == EGL_TRUE;
+        return egl()->eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT) ==
+               EGL_TRUE;
     }
 
-    void context_destroy(void* context) override { eglDestroyContext(display_, context); }
+    void context_destroy(void* context) override { egl()->eglDestroyContext(display_, context); }
 
 private:
     bool display_open(std::string* error) {
-        if (!has_extension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless")) {
+        if (!has_extension(egl()->eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless")) {
             *error = "EGL offers no surfaceless platform";
             return false;
         }
-        display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) {
+        display_ = egl()->eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || !egl()->eglInitialize(display_, nullptr, nullptr)) {
             *error = egl_error_text("eglInitialize");
             display_ = EGL_NO_DISPLAY;
             return false;
@@ -71,9 +94,9 @@ private:
                                      8,
                                      EGL_NONE};
         EGLint count = 0;
-        if (!eglChooseConfig(display_, attributes, &config_, 1, &count) || count < 1) {
+        if (!egl()->eglChooseConfig(display_, attributes, &config_, 1, &count) || count < 1) {
             *error = "EGL offers no OpenGL configuration";
-            eglTerminate(display_);
+            egl()->eglTerminate(display_);
             display_ = EGL_NO_DISPLAY;
             return false;
         }

@@ -12,6 +12,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "host/code/code.h"
 #include "host/files/files.h"
 
 namespace {
@@ -129,35 +130,60 @@ int16_t jpeg_write(std::FILE* file, const HI_IMAGE& image) {
 
 // TIFF --------------------------------------------------------------------------------------
 
+// libtiff, and the compression libraries it brings, load at the first TIFF read or written,
+// not with the program.
+// clang-format off
+#define HI_TIFF_FUNCTIONS(F)                                                                                           \
+    F(TIFFClose) F(TIFFDefaultStripSize) F(TIFFGetField) F(TIFFGetFieldDefaulted) F(TIFFIsTiled) F(TIFFOpen)           \
+    F(TIFFReadRGBAImageOriented) F(TIFFReadScanline) F(TIFFScanlineSize64) F(TIFFSetErrorHandler) F(TIFFSetField)      \
+    F(TIFFSetWarningHandler) F(TIFFWriteScanline)
+// clang-format on
+
+struct tiff_functions {
+    HI_TIFF_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null where the library is missing: then no TIFF is read or written.
+const tiff_functions* tiff() {
+    return hc_library_table_once_f<tiff_functions>({"libtiff.so.6"}, {HI_TIFF_FUNCTIONS(HC_FUNCTION_NAME)});
+}
+
 // libtiff's messages would go to the terminal; failures are answered by number instead.
 void tiff_message_silent(const char*, const char*, va_list) {}
 
 struct TiffQuiet {
-    TIFFErrorHandler error = TIFFSetErrorHandler(tiff_message_silent);
-    TIFFErrorHandler warning = TIFFSetWarningHandler(tiff_message_silent);
+    explicit TiffQuiet(const tiff_functions& t)
+        : t(t),
+          error(t.TIFFSetErrorHandler(tiff_message_silent)),
+          warning(t.TIFFSetWarningHandler(tiff_message_silent)) {}
     ~TiffQuiet() {
-        TIFFSetErrorHandler(error);
-        TIFFSetWarningHandler(warning);
+        t.TIFFSetErrorHandler(error);
+        t.TIFFSetWarningHandler(warning);
     }
+    TiffQuiet(const TiffQuiet&) = delete;
+    TiffQuiet& operator=(const TiffQuiet&) = delete;
+    const tiff_functions& t;
+    TIFFErrorHandler error;
+    TIFFErrorHandler warning;
 };
 
 // Stripped 8-bit RGB or RGBA rows, read as they are: the general reader below hands alpha
 // premultiplied, which cannot give the stored colours back exactly.
-bool tiff_plain_rows_read(TIFF* tif, HI_IMAGE& image) {
+bool tiff_plain_rows_read(const tiff_functions& t, TIFF* tif, HI_IMAGE& image) {
     uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, extra_count = 0;
     uint16_t* extra = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB || bits != 8 ||
-        planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tif) || (samples != 3 && samples != 4) ||
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    if (!t.TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB || bits != 8 ||
+        planar != PLANARCONFIG_CONTIG || t.TIFFIsTiled(tif) || (samples != 3 && samples != 4) ||
         (samples == 4 && (extra_count != 1 || extra[0] == EXTRASAMPLE_ASSOCALPHA)) ||
-        TIFFScanlineSize64(tif) != static_cast<uint64_t>(image.width) * samples)
+        t.TIFFScanlineSize64(tif) != static_cast<uint64_t>(image.width) * samples)
         return false;
     std::vector<uint8_t> row(static_cast<size_t>(image.width) * samples);
     for (int32_t y = 0; y < image.height; ++y) {
-        if (TIFFReadScanline(tif, row.data(), static_cast<uint32_t>(y), 0) != 1) return false;
+        if (t.TIFFReadScanline(tif, row.data(), static_cast<uint32_t>(y), 0) != 1) return false;
         uint8_t* out = image.argb.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4;
         for (int32_t x = 0; x < image.width; ++x, out += 4) {
             const uint8_t* in = row.data() + static_cast<size_t>(x) * samples;
@@ -171,10 +197,10 @@ bool tiff_plain_rows_read(TIFF* tif, HI_IMAGE& image) {
 }
 
 // Any other layout through libtiff's general reader, its premultiplied alpha undone.
-bool tiff_general_read(TIFF* tif, HI_IMAGE& image) {
+bool tiff_general_read(const tiff_functions& t, TIFF* tif, HI_IMAGE& image) {
     std::vector<uint32_t> raster(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height),
-                                   raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!t.TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height),
+                                     raster.data(), ORIENTATION_TOPLEFT, 0))
         return false;
     for (size_t i = 0; i < raster.size(); ++i) {
         const uint32_t p = raster[i];
@@ -192,38 +218,42 @@ bool tiff_general_read(TIFF* tif, HI_IMAGE& image) {
 }
 
 int16_t tiff_read(const std::string& path, HI_IMAGE& image) {
-    TiffQuiet quiet;
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tiff()) return HI_UNKNOWN_FORMAT_ERR;
+    const tiff_functions& t = *tiff();
+    TiffQuiet quiet(t);
+    TIFF* tif = t.TIFFOpen(path.c_str(), "r");
     if (!tif) return HI_DAMAGED_ERR;
     uint32_t width = 0, height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    t.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    t.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     bool ok = sizes_fit(width, height);
     if (ok) {
         image.width = static_cast<int32_t>(width);
         image.height = static_cast<int32_t>(height);
         image.argb.resize(static_cast<size_t>(width) * height * 4);
-        ok = tiff_plain_rows_read(tif, image) || tiff_general_read(tif, image);
+        ok = tiff_plain_rows_read(t, tif, image) || tiff_general_read(t, tif, image);
     }
-    TIFFClose(tif);
+    t.TIFFClose(tif);
     return ok ? 0 : HI_DAMAGED_ERR;
 }
 
 int16_t tiff_write(const std::string& path, const HI_IMAGE& image) {
-    TiffQuiet quiet;
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tiff()) return HI_WRITE_ERR;
+    const tiff_functions& t = *tiff();
+    TiffQuiet quiet(t);
+    TIFF* tif = t.TIFFOpen(path.c_str(), "w");
     if (!tif) return HI_WRITE_ERR;
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    t.TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
+    t.TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
+    t.TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    t.TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    t.TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    t.TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    t.TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    t.TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    t.TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    t.TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, t.TIFFDefaultStripSize(tif, 0));
     std::vector<uint8_t> row(static_cast<size_t>(image.width) * 4);
     bool ok = true;
     for (int32_t y = 0; y < image.height && ok; ++y) {
@@ -234,9 +264,9 @@ int16_t tiff_write(const std::string& path, const HI_IMAGE& image) {
             row[x + 2] = in[x + 3];
             row[x + 3] = in[x];
         }
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
+        ok = t.TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
     }
-    TIFFClose(tif);
+    t.TIFFClose(tif);
     return ok ? 0 : HI_WRITE_ERR;
 }
 

@@ -31,9 +31,7 @@ struct cups_functions {
 
 // The table; null where the library is missing: then there are no destinations.
 const cups_functions* cups() {
-    static cups_functions table;
-    static const bool loaded = hc_library_table_load_f(&table, {"libcups.so.2"}, {HP_CUPS_FUNCTIONS(HC_FUNCTION_NAME)});
-    return loaded ? &table : nullptr;
+    return hc_library_table_once_f<cups_functions>({"libcups.so.2"}, {HP_CUPS_FUNCTIONS(HC_FUNCTION_NAME)});
 }
 
 constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;

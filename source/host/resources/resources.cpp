@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <algorithm>
+#include <map>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -137,11 +139,25 @@ bool read_folder(const std::string& folder, Resources& into) {
          it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     std::sort(files.begin(), files.end());
+    // Parsed on a few threads (the program waits for its resources at start), merged in name
+    // order on this one.
+    std::vector<nlohmann::json> docs(files.size());
+    const size_t workers =
+        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), files.size()), 1, 4);
+    const auto parse = [&](size_t first) {
+        for (size_t i = first; i < files.size(); i += workers) docs[i] = json_file_read(files[i].string());
+    };
+    std::vector<std::thread> helpers;
+    size_t share = 1; // the shares from here on are this thread's (threads may be refused)
+    try {
+        for (; share < workers; ++share) helpers.emplace_back(parse, share);
+    } catch (const std::system_error&) {}
+    for (size_t w = share; w < workers; ++w) parse(w);
+    parse(0);
+    for (std::thread& helper : helpers) helper.join();
     bool all_read = true;
-    for (const auto& file : files) {
-        nlohmann::json doc = json_file_read(file.string());
+    for (nlohmann::json& doc : docs)
         if (doc.is_discarded() || !merge(std::move(doc), into)) all_read = false;
-    }
     return all_read;
 }
 

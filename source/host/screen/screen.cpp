@@ -141,7 +141,7 @@ bool hs_screen_open_e(hs_backend_kind backend, int32_t width, int32_t height, co
     s.kind = backend;
     s.open = true;
     s.next_id = 1;
-    s.bar_remade = false;
+    s.bar_unpainted = false;
     s.stale = false;
     s.presented = false;
     s.full_screen = false;
@@ -193,7 +193,7 @@ bool hs_screen_resize_e(int32_t width, int32_t height) {
         hs_error_set(HS_MEM_FULL_ERR);
         return true;
     }
-    s.bar_remade = true;
+    s.bar_unpainted = true;
     s.stale = true;
     hs_error_set(HS_NO_ERR);
     return false;
@@ -204,8 +204,8 @@ const hs_surface* hs_screen_compose_f() {
     if (!s.open) return nullptr;
     frames_paint(s);
     if (!s.open) return nullptr; // the painter closed the screen
-    if (s.bar_remade && s.bar_painter) {
-        s.bar_remade = false;
+    if (s.bar_unpainted && s.bar_painter) {
+        s.bar_unpainted = false;
         s.bar_painter();
         if (!s.open) return nullptr;
     }
@@ -220,7 +220,7 @@ void hs_screen_present() {
     hs_screen_state& s = hs_state();
     const hs_surface* screen = hs_screen_compose_f();
     if (!screen) return;
-    s.backend->present(*screen);
+    s.backend->present(*screen, s.stale);
     s.stale = false;
     s.presented = true;
     s.presented_at = s.backend->ticks();
@@ -330,6 +330,10 @@ hs_cursor_kind hs_cursor_get_f(int32_t* width, int32_t* height, hs_point* hot) {
 }
 
 void hs_menu_bar_painter_set(hs_menu_bar_painter painter) { hs_state().bar_painter = painter; }
+
+void hs_menu_bar_invalidate() {
+    if (hs_state().open) hs_state().bar_unpainted = true;
+}
 
 bool hs_screen_read_back_e(uint8_t* pixels, int32_t stride) {
     hs_screen_state& s = hs_state();

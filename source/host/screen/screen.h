@@ -206,9 +206,12 @@ const char* hs_error_text_f();
 
 // Paints the menu-bar strip whole (its titles across the current width).
 using hs_menu_bar_painter = void (*)();
-// Installs the painter the compositor calls when the strip was remade at a new size (null:
-// none, the strip keeps what fitted and is white beyond).
+// Installs the painter the compositor calls when the strip was remade at a new size or
+// invalidated (null: none, the strip keeps what fitted and is white beyond).
 void hs_menu_bar_painter_set(hs_menu_bar_painter painter);
+// Has the painter paint the strip at the next compose: however often the bar changes in a
+// turn, it is painted once. Nothing when closed.
+void hs_menu_bar_invalidate();
 // The menu-bar strip's surface (screen width x HS_MENU_BAR_HEIGHT), white when made; null
 // when closed. The pointer stays valid until the screen is resized or closed.
 const hs_surface* hs_menu_bar_surface_get_f();

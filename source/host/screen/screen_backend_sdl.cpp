@@ -71,16 +71,39 @@ public:
         return SDL_WaitEventTimeout(out, static_cast<int>(ms > 0x7fffffff ? 0x7fffffff : ms)) == 1;
     }
 
-    void present(const hs_surface& screen) override {
+    void present(const hs_surface& screen, bool whole) override {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return;
         int width = screen.width < target->w ? screen.width : target->w;
         int height = screen.height < target->h ? screen.height : target->h;
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-        int failed = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, screen.pixels, screen.stride,
-                                       target->format->format, target->pixels, target->pitch);
+        // Where the window's surface keeps the screen's pixels as they are (alpha aside), only
+        // the band of rows that changed since it was last shown is converted and sent.
+        int top = 0, bottom = height;
+        const uint32_t format = target->format->format;
+        if (!whole && presented_ && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
+            auto row_same = [&](int y) {
+                const auto* a =
+                    reinterpret_cast<const uint32_t*>(screen.pixels + static_cast<size_t>(y) * screen.stride);
+                const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) +
+                                                                  static_cast<size_t>(y) * target->pitch);
+                uint32_t differ = 0;
+                for (int x = 0; x < width; ++x) differ |= a[x] ^ b[x];
+                return (differ & 0x00ffffff) == 0;
+            };
+            while (top < bottom && row_same(top)) ++top;
+            while (bottom > top && row_same(bottom - 1)) --bottom;
+        }
+        int failed = 0;
+        if (top < bottom)
+            failed = SDL_ConvertPixels(width, bottom - top, SDL_PIXELFORMAT_ARGB8888,
+                                       screen.pixels + static_cast<size_t>(top) * screen.stride, screen.stride, format,
+                                       static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(top) * target->pitch,
+                                       target->pitch);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (failed == 0 && SDL_UpdateWindowSurface(window_) == 0) presented_ = true;
+        if (failed != 0) return;
+        const SDL_Rect band{0, top, width, bottom - top};
+        if (top == bottom || SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0) presented_ = true;
     }
 
     bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) override {

@@ -19,8 +19,9 @@ public:
     virtual bool open(int32_t* width, int32_t* height, const hs_rect* place, const char* title, std::string* error) = 0;
     // The next input event, waiting up to timeout_ticks; false when none came.
     virtual bool next_event(SDL_Event* out, uint32_t timeout_ticks) = 0;
-    // Shows the composed screen.
-    virtual void present(const hs_surface& screen) = 0;
+    // Shows the composed screen: whole when `whole` (the display lost what it showed: a new
+    // size, an uncovering), else it may send only what differs from what it showed last.
+    virtual void present(const hs_surface& screen, bool whole) = 0;
     // Copies what was last shown (width x height, BGRA) into pixels; false when nothing was shown.
     virtual bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) = 0;
     virtual uint32_t ticks() = 0;
@@ -105,10 +106,10 @@ struct hs_screen_state {
     int32_t next_id = 1;
     hs_frame_painter painter = nullptr;
     hs_menu_bar_painter bar_painter = nullptr;
-    bool bar_remade = false;   // the strip was made anew at another size and not painted yet
-    bool stale = false;        // resized or uncovered since the last present
-    bool presented = false;    // presented at least once since open
-    uint32_t presented_at = 0; // ticks of the last present
+    bool bar_unpainted = false; // the strip was remade at another size, or invalidated, and not painted since
+    bool stale = false;         // resized or uncovered since the last present
+    bool presented = false;     // presented at least once since open
+    uint32_t presented_at = 0;  // ticks of the last present
     bool full_screen = false;
     bool placement_requested = false;
     hs_rect placement; // asked for the next open

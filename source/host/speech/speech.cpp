@@ -76,6 +76,7 @@ struct speech_engine {
 speech_engine* engine = nullptr;
 
 // espeak-ng is loaded when the engine is first asked for, not with the program.
+constexpr const char* kEspeakLibrary = "libespeak-ng.so.1";
 // clang-format off
 #define HSP_ESPEAK_FUNCTIONS(F)                                                                                        \
     F(espeak_ListVoices) F(espeak_SetParameter) F(espeak_SetSynthCallback) F(espeak_SetVoiceByName) F(espeak_Synth)   \
@@ -89,10 +90,7 @@ struct espeak_functions {
 
 // The table; null where the library is missing.
 const espeak_functions* espeak() {
-    static espeak_functions table;
-    static const bool loaded =
-        hc_library_table_load_f(&table, {"libespeak-ng.so.1"}, {HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_NAME)});
-    return loaded ? &table : nullptr;
+    return hc_library_table_once_f<espeak_functions>({kEspeakLibrary}, {HSP_ESPEAK_FUNCTIONS(HC_FUNCTION_NAME)});
 }
 // espeak-ng is started once a run and never ended: its termination waits for a thread of its
 // own that synchronous mode never started. A later start only points it at its data again.
@@ -154,6 +152,30 @@ bool data_path_usable(const char* path) {
            std::filesystem::exists(folder / "phontab", error);
 }
 
+// Whether espeak-ng's library file is in a folder the loader searches first: those of
+// LD_LIBRARY_PATH and the one the program was built against. Asked without loading it.
+bool library_file_found() {
+    static const bool found = [] {
+        const char* path = std::getenv("LD_LIBRARY_PATH");
+        const std::string folders = std::string(path ? path : "") + ":" + ZV_ESPEAK_LIBDIR;
+        std::error_code error;
+        for (size_t at = 0; at <= folders.size();) {
+            const size_t end = std::min(folders.find(':', at), folders.size());
+            const std::string folder = folders.substr(at, end - at);
+            if (!folder.empty() && std::filesystem::exists(std::filesystem::path(folder) / kEspeakLibrary, error))
+                return true;
+            at = end + 1;
+        }
+        return false;
+    }();
+    return found;
+}
+
+// Whether speech will start when first used, told before it is: the synthesiser (its library
+// and data read) is started by the first voice or channel asked for, not by the menus asking
+// whether speech works. Only a yes is told this way: a no is left to a real start to confirm.
+bool start_expected() { return !engine && library_file_found() && data_path_usable(std::getenv("ESPEAK_DATA_PATH")); }
+
 // The voices and the default one, read of espeak-ng once (main thread).
 void voices_list() {
     if (engine->voices_listed) return;
@@ -203,6 +225,12 @@ speech_engine* engine_get() {
     return engine;
 }
 
+// Starts the synthesiser when it has not started; whether it runs.
+bool engine_started_present() {
+    const speech_engine* e = engine_get();
+    return e && e->present;
+}
+
 // Ends the synthesis thread once its current text is cut (its channel is disposed by now)
 // and drops the jobs of disposed channels still queued.
 void worker_stop() {
@@ -219,18 +247,16 @@ void worker_stop() {
 
 } // namespace
 
-bool hsp_speech_present_f() {
-    const speech_engine* e = engine_get();
-    return e && e->present;
-}
+bool hsp_speech_present_f() { return start_expected() || engine_started_present(); }
 
 std::string hsp_speech_absent_reason_f() {
+    if (start_expected()) return "";
     const speech_engine* e = engine_get();
     return e ? e->absent_reason : "no memory for speech";
 }
 
 int32_t hsp_voice_count_f() {
-    if (!hsp_speech_present_f()) return 0;
+    if (!engine_started_present()) return 0;
     voices_list(); // before a channel and its synthesis thread exist: read only from then on
     return int32_t(engine->voices.size());
 }
@@ -242,7 +268,7 @@ bool hsp_voice_get_f(int32_t index, HSP_VOICE* out) {
 }
 
 HSP_CHANNEL* hsp_channel_create_f(int32_t voice_index) {
-    if (!hsp_speech_present_f()) return nullptr;
+    if (!engine_started_present()) return nullptr;
     auto* channel = new (std::nothrow) HSP_CHANNEL;
     if (!channel) return nullptr;
     channel->state = std::make_shared<HSP_CHANNEL_STATE>();

@@ -18,7 +18,9 @@ struct HSP_VOICE {
     int16_t age;    // 0 unknown
 };
 
-// Starts the synthesiser on first use; whether it runs here (its data found and loaded).
+// Whether speech runs here. Before the synthesiser has started (at the first voice or channel
+// asked for) this is told without loading it, from its library file and data being found;
+// once started (or where they are not found, by trying), whether it started.
 bool hsp_speech_present_f();
 // Why speech is not present ("" when it is): its data not found, or espeak-ng's own complaint.
 std::string hsp_speech_absent_reason_f();

@@ -62,10 +62,11 @@ bool psq_picture_number_get_f(const char* name, int16_t* number) {
 bool psq_folder_is_sequence_f(const FM_FILE_IDENTIFIER_TYPE* folder) {
     DIR_DIRECTORY_IDENTIFIER_TYPE directory{};
     if (!folder || !dir_file_to_directory_identifier_f(folder, &directory)) return false;
-    int32_t index = 0;
-    FM_FILE_IDENTIFIER_TYPE item;
-    while (dir_file_next_get_f(&directory, &index, nullptr, &item))
-        if (psq_picture_number_get_f(item.name, nullptr)) return true;
+    // Names alone tell: every folder of a path shown is asked, large ones among them.
+    std::vector<std::string> names;
+    if (hf_catalog_names_get(directory.volume_ref_num, directory.directory_id, names) != HF_NO_ERR) return false;
+    for (const std::string& name : names)
+        if (psq_picture_number_get_f(name.c_str(), nullptr)) return true;
     return false;
 }
 

@@ -73,8 +73,8 @@ void ogl_OpenGL_Library::context_made() {
     if (worked_) return;
     worked_ = true;
     failed_ = false;
-    glGetIntegerv(GL_MAJOR_VERSION, &major_);
-    glGetIntegerv(GL_MINOR_VERSION, &minor_);
+    hgl_gl().glGetIntegerv(GL_MAJOR_VERSION, &major_);
+    hgl_gl().glGetIntegerv(GL_MINOR_VERSION, &minor_);
 }
 
 void ogl_OpenGL_Library::context_failed(const char* reason) {
@@ -280,15 +280,15 @@ bool rgl_renderer_opengl_class::context_drawable() {
     for (int32_t i = 0; i < RGL_LIGHT_COUNT; ++i) light_gl_set(i);
     float c[4];
     gl_colour(background_, c);
-    glClearColor(c[0], c[1], c[2], c[3]);
-    glFogfv(GL_FOG_COLOR, c);
+    hgl_gl().glClearColor(c[0], c[1], c[2], c[3]);
+    hgl_gl().glFogfv(GL_FOG_COLOR, c);
     for (const auto& [bit, name, colour] :
          {std::tuple{RGL_HELD_DIFFUSE, GL_DIFFUSE, &diffuse_}, std::tuple{RGL_HELD_AMBIENT, GL_AMBIENT, &ambient_},
           std::tuple{RGL_HELD_SPECULAR, GL_SPECULAR, &specular_},
           std::tuple{RGL_HELD_EMISSION, GL_EMISSION, &emission_}})
         if (materials_held_ & bit) material_set(name, *colour);
     if (materials_held_ & RGL_HELD_SHININESS)
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
+        hgl_gl().glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
     materials_held_ = 0;
     if (error_state_f() != LLR_DONE || projection_set_f() != LLR_DONE) {
         context_destroy();
@@ -330,33 +330,33 @@ void rgl_renderer_opengl_class::context_destroy() {
 }
 
 void rgl_renderer_opengl_class::state_initial_set() {
-    glColor3f(1, 1, 1);
-    glClearDepth(1);
-    glDepthRange(0, 1);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    for (GLenum off : {GL_LIGHTING, GL_ALPHA_TEST, GL_BLEND, GL_DITHER, GL_FOG}) glDisable(off);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glHint(GL_FOG_HINT, GL_NICEST);
+    hgl_gl().glColor3f(1, 1, 1);
+    hgl_gl().glClearDepth(1);
+    hgl_gl().glDepthRange(0, 1);
+    hgl_gl().glEnable(GL_DEPTH_TEST);
+    hgl_gl().glDepthFunc(GL_LESS);
+    hgl_gl().glShadeModel(GL_SMOOTH);
+    hgl_gl().glEnable(GL_NORMALIZE);
+    hgl_gl().glEnable(GL_CULL_FACE);
+    hgl_gl().glFrontFace(GL_CCW);
+    hgl_gl().glCullFace(GL_BACK);
+    for (GLenum off : {GL_LIGHTING, GL_ALPHA_TEST, GL_BLEND, GL_DITHER, GL_FOG}) hgl_gl().glDisable(off);
+    hgl_gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    hgl_gl().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    hgl_gl().glEnableClientState(GL_VERTEX_ARRAY);
+    hgl_gl().glEnableClientState(GL_NORMAL_ARRAY);
+    hgl_gl().glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    hgl_gl().glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+    hgl_gl().glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    hgl_gl().glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    hgl_gl().glHint(GL_FOG_HINT, GL_NICEST);
 }
 
 int32_t rgl_renderer_opengl_class::error_state_f() {
-    const GLenum error = glGetError();
+    const GLenum error = hgl_gl().glGetError();
     if (error == GL_NO_ERROR) return LLR_DONE;
-    em_debug_printf("OpenGL: %s\n", reinterpret_cast<const char*>(gluErrorString(error)));
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
+    em_debug_printf("OpenGL: %s\n", reinterpret_cast<const char*>(hgl_gl().gluErrorString(error)));
+    for (int i = 0; i < 16 && hgl_gl().glGetError() != GL_NO_ERROR; ++i) {}
     return LLR_FAILED;
 }
 
@@ -375,11 +375,11 @@ int32_t rgl_renderer_opengl_class::projection_set_f() {
     gm_2d_rect_type b;
     view_bounds(&b);
     aspect_ = float(b.right - b.left) / float(b.bottom - b.top);
-    glViewport(0, 0, hgl_context_width_f(glue_.context), hgl_context_height_f(glue_.context));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(field_of_view_, aspect_, near_, far_);
-    glMatrixMode(GL_MODELVIEW);
+    hgl_gl().glViewport(0, 0, hgl_context_width_f(glue_.context), hgl_context_height_f(glue_.context));
+    hgl_gl().glMatrixMode(GL_PROJECTION);
+    hgl_gl().glLoadIdentity();
+    hgl_gl().gluPerspective(field_of_view_, aspect_, near_, far_);
+    hgl_gl().glMatrixMode(GL_MODELVIEW);
     return error_state_f();
 }
 
@@ -406,29 +406,29 @@ int32_t rgl_renderer_opengl_class::moved() {
 // ---- frame ----------------------------------------------------------------------------------
 
 void rgl_renderer_opengl_class::camera_place() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(camera_translation_[0], camera_translation_[1], camera_translation_[2]);
-    glRotatef(camera_rotation_[2], 0, 0, 1);
-    glRotatef(camera_rotation_[0], 1, 0, 0);
-    glRotatef(camera_rotation_[1], 0, 1, 0);
-    glScalef(1, 1, -1);
+    hgl_gl().glMatrixMode(GL_MODELVIEW);
+    hgl_gl().glLoadIdentity();
+    hgl_gl().glTranslatef(camera_translation_[0], camera_translation_[1], camera_translation_[2]);
+    hgl_gl().glRotatef(camera_rotation_[2], 0, 0, 1);
+    hgl_gl().glRotatef(camera_rotation_[0], 1, 0, 0);
+    hgl_gl().glRotatef(camera_rotation_[1], 0, 1, 0);
+    hgl_gl().glScalef(1, 1, -1);
     for (int32_t i = 0; i < RGL_LIGHT_COUNT; ++i)
-        if (lights_[i].on) glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
+        if (lights_[i].on) hgl_gl().glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
 }
 
 int32_t rgl_renderer_opengl_class::rendering_start_f() {
     glue_.detached = false;
     if (!context_drawable()) return LLR_FAILED;
     if (!picking_) {
-        glClearColor(background_.red, background_.green, background_.blue, background_.alpha);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        hgl_gl().glClearColor(background_.red, background_.green, background_.blue, background_.alpha);
+        hgl_gl().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (!immediate() && group_begin_f() != LLR_DONE) return LLR_FAILED;
     if (parameters_[RGL_PARAMETER_BACKFACE_REMOVAL])
-        glEnable(GL_CULL_FACE);
+        hgl_gl().glEnable(GL_CULL_FACE);
     else
-        glDisable(GL_CULL_FACE);
+        hgl_gl().glDisable(GL_CULL_FACE);
     if (picking_) {
         camera_place();
         return error_state_f();
@@ -436,38 +436,39 @@ int32_t rgl_renderer_opengl_class::rendering_start_f() {
     projection_set_f();
     camera_place();
     if (parameters_[RGL_PARAMETER_ANTI_ALIASING]) {
-        for (GLenum on : {GL_BLEND, GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE}) glEnable(on);
-        glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+        for (GLenum on : {GL_BLEND, GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE})
+            hgl_gl().glEnable(on);
+        hgl_gl().glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+        hgl_gl().glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     } else {
-        for (GLenum off : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE}) glDisable(off);
-        glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
-        glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+        for (GLenum off : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE}) hgl_gl().glDisable(off);
+        hgl_gl().glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
+        hgl_gl().glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
     }
-    if (parameters_[RGL_PARAMETER_SMOOTH]) glShadeModel(GL_SMOOTH);
-    if (parameters_[RGL_PARAMETER_FLAT]) glShadeModel(GL_FLAT);
+    if (parameters_[RGL_PARAMETER_SMOOTH]) hgl_gl().glShadeModel(GL_SMOOTH);
+    if (parameters_[RGL_PARAMETER_FLAT]) hgl_gl().glShadeModel(GL_FLAT);
     primitive_mode_ = GL_TRIANGLES;
     const GLenum fill = parameters_[RGL_PARAMETER_WIREFRAME] ? GL_LINE : GL_FILL;
-    glPolygonMode(parameters_[RGL_PARAMETER_BACKFACE_REMOVAL] ? GL_FRONT : GL_FRONT_AND_BACK, fill);
+    hgl_gl().glPolygonMode(parameters_[RGL_PARAMETER_BACKFACE_REMOVAL] ? GL_FRONT : GL_FRONT_AND_BACK, fill);
     if (parameters_[RGL_PARAMETER_FOG]) {
         float colour[4];
         gl_colour(background_, colour);
-        glEnable(GL_FOG);
-        glFogfv(GL_FOG_COLOR, colour);
-        glFogi(GL_FOG_MODE, GL_LINEAR);
-        glFogf(GL_FOG_START, (near_ + far_) / 3);
-        glFogf(GL_FOG_END, far_);
+        hgl_gl().glEnable(GL_FOG);
+        hgl_gl().glFogfv(GL_FOG_COLOR, colour);
+        hgl_gl().glFogi(GL_FOG_MODE, GL_LINEAR);
+        hgl_gl().glFogf(GL_FOG_START, (near_ + far_) / 3);
+        hgl_gl().glFogf(GL_FOG_END, far_);
     } else {
-        glDisable(GL_FOG);
+        hgl_gl().glDisable(GL_FOG);
     }
     if (parameters_[RGL_PARAMETER_TEXTURES])
-        glEnable(GL_TEXTURE_2D);
+        hgl_gl().glEnable(GL_TEXTURE_2D);
     else
-        glDisable(GL_TEXTURE_2D);
+        hgl_gl().glDisable(GL_TEXTURE_2D);
     if (parameters_[RGL_PARAMETER_LIGHTS])
-        glEnable(GL_LIGHTING);
+        hgl_gl().glEnable(GL_LIGHTING);
     else
-        glDisable(GL_LIGHTING);
+        hgl_gl().glDisable(GL_LIGHTING);
     return error_state_f();
 }
 
@@ -495,7 +496,7 @@ void rgl_renderer_opengl_class::material_set(uint32_t face_name, const colour4f&
     }
     float c[4];
     gl_colour(color, c);
-    glMaterialfv(GL_FRONT_AND_BACK, face_name, c);
+    hgl_gl().glMaterialfv(GL_FRONT_AND_BACK, face_name, c);
 }
 
 void rgl_renderer_opengl_class::color_background_set(const colour4f& color) {
@@ -503,8 +504,8 @@ void rgl_renderer_opengl_class::color_background_set(const colour4f& color) {
     if (!context_ready()) return;
     float c[4];
     gl_colour(color, c);
-    glClearColor(c[0], c[1], c[2], c[3]);
-    glFogfv(GL_FOG_COLOR, c);
+    hgl_gl().glClearColor(c[0], c[1], c[2], c[3]);
+    hgl_gl().glFogfv(GL_FOG_COLOR, c);
 }
 
 void rgl_renderer_opengl_class::color_diffuse_set(const colour4f& color) {
@@ -531,7 +532,7 @@ void rgl_renderer_opengl_class::color_shininess_set(float shininess) {
     shininess_ = shininess * 12.8f;
     // OpenGL refuses exponents outside 0..128 (and would fail the next operation).
     if (context_ready())
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
+        hgl_gl().glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess_, 0.0f, 128.0f));
     else if (!glue_.context)
         materials_held_ |= RGL_HELD_SHININESS;
 }
@@ -544,20 +545,20 @@ void rgl_renderer_opengl_class::lights_clear() {
     ambient_model_[3] = 1;
 }
 
-void rgl_renderer_opengl_class::ambient_gl_set() { glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient_model_); }
+void rgl_renderer_opengl_class::ambient_gl_set() { hgl_gl().glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient_model_); }
 
 void rgl_renderer_opengl_class::light_gl_set(int32_t i) {
     const rgl_light& light = lights_[i];
     if (!light.on) return;
-    glLightfv(gl_light(i), GL_DIFFUSE, light.diffuse);
-    if (light.specular_set) glLightfv(gl_light(i), GL_SPECULAR, light.specular);
-    glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
+    hgl_gl().glLightfv(gl_light(i), GL_DIFFUSE, light.diffuse);
+    if (light.specular_set) hgl_gl().glLightfv(gl_light(i), GL_SPECULAR, light.specular);
+    hgl_gl().glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
     if (light.spot) {
-        glLightfv(gl_light(i), GL_SPOT_DIRECTION, light.spot_direction);
-        glLightf(gl_light(i), GL_SPOT_CUTOFF, light.spot_cutoff);
-        glLightf(gl_light(i), GL_SPOT_EXPONENT, light.spot_exponent);
+        hgl_gl().glLightfv(gl_light(i), GL_SPOT_DIRECTION, light.spot_direction);
+        hgl_gl().glLightf(gl_light(i), GL_SPOT_CUTOFF, light.spot_cutoff);
+        hgl_gl().glLightf(gl_light(i), GL_SPOT_EXPONENT, light.spot_exponent);
     }
-    glEnable(gl_light(i));
+    hgl_gl().glEnable(gl_light(i));
 }
 
 int32_t rgl_renderer_opengl_class::light_add_f(const float diffuse[4], const float* specular, const coord3& at, float w,
@@ -588,7 +589,7 @@ int32_t rgl_renderer_opengl_class::ambient_light_create_f(float intensity, const
     ambient_model_[0] = color->red * k, ambient_model_[1] = color->green * k, ambient_model_[2] = color->blue * k;
     ambient_model_[3] = 1;
     if (!glue_.context) return LLR_DONE;
-    glEnable(GL_LIGHTING);
+    hgl_gl().glEnable(GL_LIGHTING);
     ambient_gl_set();
     return error_state_f();
 }
@@ -629,19 +630,19 @@ int32_t rgl_renderer_opengl_class::spot_light_create_f(float intensity, const co
 bool rgl_renderer_opengl_class::group_stack_top_f() {
     if (!context_ready()) return true;
     GLint depth = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    hgl_gl().glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     return depth == 1;
 }
 
 int32_t rgl_renderer_opengl_class::group_begin_f() {
     if (!context_ready()) return LLR_FAILED;
-    glPushMatrix();
+    hgl_gl().glPushMatrix();
     return error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::group_end_f() {
     if (!context_ready()) return LLR_FAILED;
-    glPopMatrix();
+    hgl_gl().glPopMatrix();
     return error_state_f();
 }
 
@@ -649,13 +650,13 @@ int32_t rgl_renderer_opengl_class::group_submit_f() { return context_ready() ? e
 
 int32_t rgl_renderer_opengl_class::translate_f(const coord3* offset) {
     if (!context_ready()) return LLR_FAILED;
-    if (immediate() && offset) glTranslatef(offset->x, offset->y, offset->z);
+    if (immediate() && offset) hgl_gl().glTranslatef(offset->x, offset->y, offset->z);
     return error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::scale_f(const coord3* factors) {
     if (!context_ready()) return LLR_FAILED;
-    if (immediate() && factors) glScalef(factors->x, factors->y, factors->z);
+    if (immediate() && factors) hgl_gl().glScalef(factors->x, factors->y, factors->z);
     return error_state_f();
 }
 
@@ -663,7 +664,7 @@ int32_t rgl_renderer_opengl_class::rotate_f(llr_axis_type axis, float radians) {
     if (!context_ready()) return LLR_FAILED;
     float unit[3];
     gl_axis(axis, unit);
-    if (immediate()) glRotated(radians / k_radians_per_degree, unit[0], unit[1], unit[2]);
+    if (immediate()) hgl_gl().glRotated(radians / k_radians_per_degree, unit[0], unit[1], unit[2]);
     return error_state_f();
 }
 
@@ -681,13 +682,13 @@ int32_t rgl_renderer_opengl_class::rotate_about_axis_f(const coord3* point, coor
     rgl_normalise(axis);
     const coord3 back{-point->x, -point->y, -point->z};
     translate_f(point);
-    if (context_ready()) glRotated(radians / k_radians_per_degree, axis->x, axis->y, axis->z);
+    if (context_ready()) hgl_gl().glRotated(radians / k_radians_per_degree, axis->x, axis->y, axis->z);
     return translate_f(&back);
 }
 
 int32_t rgl_renderer_opengl_class::matrix_transform_f(const float* matrix) {
     if (!context_ready()) return LLR_FAILED;
-    if (immediate() && matrix) glMultMatrixf(matrix);
+    if (immediate() && matrix) hgl_gl().glMultMatrixf(matrix);
     return error_state_f();
 }
 
@@ -711,7 +712,7 @@ int32_t rgl_renderer_opengl_class::quaternion_transform_f(const quaternion* rota
                               0,
                               0,
                               1};
-        glMultMatrixd(m);
+        hgl_gl().glMultMatrixd(m);
     }
     return error_state_f();
 }
@@ -731,9 +732,9 @@ int32_t rgl_renderer_opengl_class::point_submit_f(const coord3& point) { return 
 int32_t rgl_renderer_opengl_class::point_list_submit_f(const coord3* points, int32_t count) {
     if (!context_ready()) return LLR_FAILED;
     if (immediate() && points && count > 0) {
-        glBegin(GL_POINTS);
-        for (int32_t i = 0; i < count; ++i) glVertex3f(points[i].x, points[i].y, points[i].z);
-        glEnd();
+        hgl_gl().glBegin(GL_POINTS);
+        for (int32_t i = 0; i < count; ++i) hgl_gl().glVertex3f(points[i].x, points[i].y, points[i].z);
+        hgl_gl().glEnd();
     }
     return error_state_f();
 }
@@ -746,9 +747,9 @@ int32_t rgl_renderer_opengl_class::line_submit_f(const coord3& from, const coord
 int32_t rgl_renderer_opengl_class::line_list_submit_f(const coord3* points, int32_t count) {
     if (!context_ready()) return LLR_FAILED;
     if (immediate() && points && count > 0) {
-        glBegin(GL_LINES);
-        for (int32_t i = 0; i < 2 * count; ++i) glVertex3f(points[i].x, points[i].y, points[i].z);
-        glEnd();
+        hgl_gl().glBegin(GL_LINES);
+        for (int32_t i = 0; i < 2 * count; ++i) hgl_gl().glVertex3f(points[i].x, points[i].y, points[i].z);
+        hgl_gl().glEnd();
     }
     return error_state_f();
 }
@@ -756,10 +757,10 @@ int32_t rgl_renderer_opengl_class::line_list_submit_f(const coord3* points, int3
 int32_t rgl_renderer_opengl_class::polygon_submit_f(const gob_polygon_type& polygon) {
     if (!context_ready()) return LLR_FAILED;
     if (immediate() && polygon.points && polygon.count > 0) {
-        glBegin(primitive_mode_);
+        hgl_gl().glBegin(primitive_mode_);
         for (int32_t i = 0; i < polygon.count; ++i)
-            glVertex3f(polygon.points[i].x, polygon.points[i].y, polygon.points[i].z);
-        glEnd();
+            hgl_gl().glVertex3f(polygon.points[i].x, polygon.points[i].y, polygon.points[i].z);
+        hgl_gl().glEnd();
     }
     return error_state_f();
 }
@@ -774,30 +775,30 @@ int32_t rgl_renderer_opengl_class::selection_start_f() {
     glue_.detached = false;
     if (!context_drawable()) return LLR_FAILED;
     std::fill(std::begin(selection_), std::end(selection_), 0xffffffffu);
-    glSelectBuffer(RGL_SELECTION_BUFFER_SIZE, selection_);
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(static_cast<GLuint>(LLR_NO_PICK_NAME));
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
+    hgl_gl().glSelectBuffer(RGL_SELECTION_BUFFER_SIZE, selection_);
+    hgl_gl().glRenderMode(GL_SELECT);
+    hgl_gl().glInitNames();
+    hgl_gl().glPushName(static_cast<GLuint>(LLR_NO_PICK_NAME));
+    hgl_gl().glMatrixMode(GL_PROJECTION);
+    hgl_gl().glPushMatrix();
     picking_ = true;
-    glMatrixMode(GL_MODELVIEW);
+    hgl_gl().glMatrixMode(GL_MODELVIEW);
     return error_state_f();
 }
 
 int32_t rgl_renderer_opengl_class::click_f(int16_t h, int16_t v, int32_t, int32_t) {
     if (!context_ready()) return LLR_FAILED;
     GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    hgl_gl().glGetIntegerv(GL_VIEWPORT, viewport);
     gm_2d_rect_type b;
     view_bounds(&b);
     aspect_ = float(b.right - b.left) / float(b.bottom - b.top);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPickMatrix(h - b.left, b.top + viewport[3] - v + viewport[1], 5, 5, viewport);
-    gluPerspective(field_of_view_, aspect_, near_, far_);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hgl_gl().glMatrixMode(GL_PROJECTION);
+    hgl_gl().glLoadIdentity();
+    hgl_gl().gluPickMatrix(h - b.left, b.top + viewport[3] - v + viewport[1], 5, 5, viewport);
+    hgl_gl().gluPerspective(field_of_view_, aspect_, near_, far_);
+    hgl_gl().glMatrixMode(GL_MODELVIEW);
+    hgl_gl().glLoadIdentity();
     return error_state_f();
 }
 
@@ -805,12 +806,12 @@ int32_t rgl_renderer_opengl_class::selection_end_f(int32_t* count, int32_t** nam
     *count = 0;
     *names = nullptr;
     if (!context_ready() || !picking_) return LLR_FAILED;
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopName();
-    glFlush();
-    glFinish();
-    const GLint hits = glRenderMode(GL_RENDER);
+    hgl_gl().glMatrixMode(GL_PROJECTION);
+    hgl_gl().glPopMatrix();
+    hgl_gl().glPopName();
+    hgl_gl().glFlush();
+    hgl_gl().glFinish();
+    const GLint hits = hgl_gl().glRenderMode(GL_RENDER);
     picking_ = false;
     // Each hit record: the number of names n, the minimum and maximum depth, then n names.
     // After an overflow (hits < 0) only the records that fit whole are read.
@@ -830,10 +831,10 @@ int32_t rgl_renderer_opengl_class::selection_end_f(int32_t* count, int32_t** nam
             *count = 1;
         }
     }
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    hgl_gl().glMatrixMode(GL_PROJECTION);
+    hgl_gl().glLoadIdentity();
     resize();
-    glMatrixMode(GL_MODELVIEW);
+    hgl_gl().glMatrixMode(GL_MODELVIEW);
     return error_state_f();
 }
 

@@ -87,10 +87,10 @@ void rgl_box_draw(const coord3 b[2], GLenum mode) {
                                   {{x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, {x0, y0, z0}}};
     const float normals[6][3] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int f = 0; f < 6; ++f) {
-        glBegin(mode);
-        glNormal3fv(normals[f]);
-        for (const auto& corner : faces[f]) glVertex3fv(corner);
-        glEnd();
+        hgl_gl().glBegin(mode);
+        hgl_gl().glNormal3fv(normals[f]);
+        for (const auto& corner : faces[f]) hgl_gl().glVertex3fv(corner);
+        hgl_gl().glEnd();
     }
 }
 
@@ -162,7 +162,7 @@ int32_t rgl_renderer_opengl_class::retained_geometry_refresh_f(O3_OBJECT_3D_HNDL
 void rgl_renderer_opengl_class::texture_forget(rgl_retained_texture* texture) {
     if (texture->name && context_ready()) {
         const GLuint name = texture->name;
-        glDeleteTextures(1, &name);
+        hgl_gl().glDeleteTextures(1, &name);
     }
     *texture = {};
 }
@@ -181,10 +181,12 @@ int32_t rgl_renderer_opengl_class::texture_from_group_f(llr_directory_hndl attri
 }
 
 void rgl_renderer_opengl_class::texture_wrap_set(const rgl_retained_texture& texture) {
-    glBindTexture(GL_TEXTURE_2D, texture.name);
+    hgl_gl().glBindTexture(GL_TEXTURE_2D, texture.name);
     const bool tile = texture.mapping_style == JOT_MAPPING_STYLE_TILE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, tile && texture.map_style_x == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, tile && texture.map_style_y == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                             tile && texture.map_style_x == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                             tile && texture.map_style_y == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }
 
 int32_t rgl_renderer_opengl_class::texture_from_pixmap_f(PIX_PIXMAP_HNDL pixmap, rgl_retained_texture* texture) {
@@ -199,17 +201,17 @@ int32_t rgl_renderer_opengl_class::texture_from_pixmap_f(PIX_PIXMAP_HNDL pixmap,
         return LLR_FAILED;
     }
     GLint most = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    hgl_gl().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
     const int cap = most > 0 ? int(std::floor(std::log2(double(most)))) : 0;
     const int32_t upload_width = 1 << std::min(int(std::floor(std::log2(double(width)))), cap);
     const int32_t upload_height = 1 << std::min(int(std::floor(std::log2(double(height)))), cap);
     if (!texture->name || texture->width != upload_width || texture->height != upload_height) {
         if (texture->name) {
             const GLuint old = texture->name;
-            glDeleteTextures(1, &old);
+            hgl_gl().glDeleteTextures(1, &old);
         }
         GLuint name = 0;
-        glGenTextures(1, &name);
+        hgl_gl().glGenTextures(1, &name);
         texture->name = name;
         texture->width = name ? upload_width : 0;
         texture->height = name ? upload_height : 0;
@@ -218,37 +220,39 @@ int32_t rgl_renderer_opengl_class::texture_from_pixmap_f(PIX_PIXMAP_HNDL pixmap,
             return LLR_FAILED;
         }
     }
-    glEnable(GL_TEXTURE_2D);
+    hgl_gl().glEnable(GL_TEXTURE_2D);
     texture_wrap_set(*texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mipmapping_ ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapping_ ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mipmapping_ ? GL_LINEAR : GL_NEAREST);
+    hgl_gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapping_ ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    hgl_gl().glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     // Pixels are 0xAARRGGBB values: blue, green, red, alpha from the low byte up.
     constexpr GLenum format = GL_BGRA, type = GL_UNSIGNED_INT_8_8_8_8_REV;
     int32_t answer = LLR_DONE;
     std::unique_ptr<uint32_t[]> scaled;
     const void* image = pixels;
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_bytes / 4);
+    hgl_gl().glPixelStorei(GL_UNPACK_ROW_LENGTH, row_bytes / 4);
     if (upload_width != width || upload_height != height) {
         scaled.reset(new (std::nothrow) uint32_t[static_cast<size_t>(upload_width) * upload_height]);
-        if (scaled) gluScaleImage(format, width, height, type, pixels, upload_width, upload_height, type, scaled.get());
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (scaled)
+            hgl_gl().gluScaleImage(format, width, height, type, pixels, upload_width, upload_height, type,
+                                   scaled.get());
+        hgl_gl().glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         image = scaled.get();
     }
     if (image) {
         if (mipmapping_)
-            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, upload_width, upload_height, format, type, image);
+            hgl_gl().gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, upload_width, upload_height, format, type, image);
         else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, upload_width, upload_height, 0, format, type, image);
+            hgl_gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, upload_width, upload_height, 0, format, type, image);
     } else {
         // No memory for the scaled image: red and white squares show that the texture is missing.
         static const uint8_t squares[12] = {255, 0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0};
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, squares);
+        hgl_gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, squares);
         texture->width = texture->height = 2;
         answer = LLR_FAILED;
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    hgl_gl().glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     pix_pixmap_image_unlock(pixmap);
     texture->pixmap = pixmap;
     const int32_t state = error_state_f();
@@ -274,27 +278,27 @@ bool rgl_renderer_opengl_class::wrapping_unchanged_f(llr_directory_hndl attribut
 
 void rgl_renderer_opengl_class::texture_draw_set(const rgl_retained_texture& texture) {
     if (!texture.name || !parameters_[RGL_PARAMETER_TEXTURES]) {
-        glDisable(GL_TEXTURE_2D);
+        hgl_gl().glDisable(GL_TEXTURE_2D);
         return;
     }
     GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture.name);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glTranslatef(0, 1, 0);
-    glTranslatef(-texture.translation.x, texture.translation.y, 0);
-    glTranslatef(-texture.center.x, -texture.center.y, 0);
-    glRotated(texture.rotation * 57.29577951308232, 0, 0, 1);
-    glScalef(1 / texture.scale.x, 1 / texture.scale.y, 1);
-    glTranslatef(texture.center.x, texture.center.y, 0);
-    glScalef(1, -1, 1);
-    glMatrixMode(static_cast<GLenum>(mode));
+    hgl_gl().glGetIntegerv(GL_MATRIX_MODE, &mode);
+    hgl_gl().glEnable(GL_TEXTURE_2D);
+    hgl_gl().glBindTexture(GL_TEXTURE_2D, texture.name);
+    hgl_gl().glMatrixMode(GL_TEXTURE);
+    hgl_gl().glLoadIdentity();
+    hgl_gl().glTranslatef(0, 1, 0);
+    hgl_gl().glTranslatef(-texture.translation.x, texture.translation.y, 0);
+    hgl_gl().glTranslatef(-texture.center.x, -texture.center.y, 0);
+    hgl_gl().glRotated(texture.rotation * 57.29577951308232, 0, 0, 1);
+    hgl_gl().glScalef(1 / texture.scale.x, 1 / texture.scale.y, 1);
+    hgl_gl().glTranslatef(texture.center.x, texture.center.y, 0);
+    hgl_gl().glScalef(1, -1, 1);
+    hgl_gl().glMatrixMode(static_cast<GLenum>(mode));
     // The texture's colours show unaltered.
     diffuse_.red = diffuse_.green = diffuse_.blue = 1;
     const float white[4] = {1, 1, 1, diffuse_.alpha};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    hgl_gl().glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
 }
 
 // ---- drawing --------------------------------------------------------------------------------
@@ -302,27 +306,27 @@ void rgl_renderer_opengl_class::texture_draw_set(const rgl_retained_texture& tex
 void rgl_renderer_opengl_class::retained_object_draw(const rgl_retained_object& record) {
     const int32_t count = record.vertex_count();
     if (count == 0 || record.triangles.empty()) return;
-    glVertexPointer(3, GL_FLOAT, 4 * sizeof(float), record.vertices.data());
-    glNormalPointer(GL_FLOAT, 4 * sizeof(float), record.normals.data());
+    hgl_gl().glVertexPointer(3, GL_FLOAT, 4 * sizeof(float), record.vertices.data());
+    hgl_gl().glNormalPointer(GL_FLOAT, 4 * sizeof(float), record.normals.data());
     const bool textured = record.texture.name && parameters_[RGL_PARAMETER_TEXTURES];
     texture_draw_set(record.texture);
     if (textured && !record.uv.empty()) {
-        glTexCoordPointer(2, GL_FLOAT, 0, record.uv.data());
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        hgl_gl().glTexCoordPointer(2, GL_FLOAT, 0, record.uv.data());
+        hgl_gl().glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     } else {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        hgl_gl().glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    if (locked_arrays_) glLockArraysEXT(0, count);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(record.triangles.size()), GL_UNSIGNED_INT,
-                   record.triangles.data());
-    if (locked_arrays_) glUnlockArraysEXT();
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (locked_arrays_) hgl_gl().glLockArraysEXT(0, count);
+    hgl_gl().glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(record.triangles.size()), GL_UNSIGNED_INT,
+                            record.triangles.data());
+    if (locked_arrays_) hgl_gl().glUnlockArraysEXT();
+    hgl_gl().glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
 void rgl_renderer_opengl_class::retained_object_pick_draw(const rgl_retained_object& record) {
-    glBegin(GL_TRIANGLES);
-    for (uint32_t i : record.triangles) glVertex3fv(&record.vertices[static_cast<size_t>(i) * 4]);
-    glEnd();
+    hgl_gl().glBegin(GL_TRIANGLES);
+    for (uint32_t i : record.triangles) hgl_gl().glVertex3fv(&record.vertices[static_cast<size_t>(i) * 4]);
+    hgl_gl().glEnd();
 }
 
 int32_t rgl_renderer_opengl_class::object_3d_submit_f(O3_OBJECT_3D_HNDL object, llr_directory_hndl attributes,
@@ -358,7 +362,7 @@ int32_t rgl_renderer_opengl_class::object_3d_submit_f(O3_OBJECT_3D_HNDL object, 
     }
     const rgl_retained_object& record = retained_[index];
     if (picking_) {
-        glLoadName(static_cast<GLuint>(pick_name_));
+        hgl_gl().glLoadName(static_cast<GLuint>(pick_name_));
         retained_object_pick_draw(record);
     } else {
         retained_object_draw(record);
@@ -369,7 +373,7 @@ int32_t rgl_renderer_opengl_class::object_3d_submit_f(O3_OBJECT_3D_HNDL object, 
 int32_t rgl_renderer_opengl_class::indexed_face_set_submit_f(ifs_indexed_face_set_class* face_set,
                                                              O3_OBJECT_3D_HNDL object, llr_directory_hndl attributes) {
     if (!context_ready() || !face_set) return LLR_FAILED;
-    if (picking_) glLoadName(static_cast<GLuint>(pick_name_));
+    if (picking_) hgl_gl().glLoadName(static_cast<GLuint>(pick_name_));
     const int32_t key = static_cast<int32_t>(object.number());
     int32_t index = -1;
     if (retained_object_get_f(key, &index) != LLR_DONE) {
@@ -392,8 +396,8 @@ int32_t rgl_renderer_opengl_class::indexed_face_set_submit_f(ifs_indexed_face_se
                            ? face_set->uv_mapping_get_f()
                            : nullptr;
     const bool unlit = parameters_[RGL_PARAMETER_LIGHTS] && parameters_[RGL_PARAMETER_WIREFRAME];
-    if (unlit) glDisable(GL_LIGHTING);
-    glBegin(primitive_mode_);
+    if (unlit) hgl_gl().glDisable(GL_LIGHTING);
+    hgl_gl().glBegin(primitive_mode_);
     const ifs_face_type* faces = face_set->faces_get_f();
     for (int32_t f = 0; vertices && f < face_set->num_faces_get_f(); ++f) {
         const ifs_face_type& face = faces[f];
@@ -402,14 +406,14 @@ int32_t rgl_renderer_opengl_class::indexed_face_set_submit_f(ifs_indexed_face_se
         // Faces of more than three corners are drawn as fans of triangles.
         for (int32_t c = 1; valid && c + 1 < face.point_count; ++c) {
             for (int32_t i : {face.indices[0], face.indices[c], face.indices[c + 1]}) {
-                if (normals) glNormal3f(normals[i].x, normals[i].y, normals[i].z);
-                if (uv) glTexCoord2f(uv[i].x, uv[i].y);
-                glVertex3f(vertices[i].x, vertices[i].y, vertices[i].z);
+                if (normals) hgl_gl().glNormal3f(normals[i].x, normals[i].y, normals[i].z);
+                if (uv) hgl_gl().glTexCoord2f(uv[i].x, uv[i].y);
+                hgl_gl().glVertex3f(vertices[i].x, vertices[i].y, vertices[i].z);
             }
         }
     }
-    glEnd();
-    if (unlit) glEnable(GL_LIGHTING);
+    hgl_gl().glEnd();
+    if (unlit) hgl_gl().glEnable(GL_LIGHTING);
     return error_state_f();
 }
 
@@ -428,12 +432,12 @@ int32_t rgl_renderer_opengl_class::bounding_box_submit_f(O3_OBJECT_3D_HNDL objec
     set->bounds_calc();
     const coord3 bounds[2] = {set->bounds_get_f()[0], set->bounds_get_f()[1]};
     set->dispose();
-    const bool lit = glIsEnabled(GL_LIGHTING);
-    glDisable(GL_LIGHTING);
-    glColor3f(0, 1, 0);
+    const bool lit = hgl_gl().glIsEnabled(GL_LIGHTING);
+    hgl_gl().glDisable(GL_LIGHTING);
+    hgl_gl().glColor3f(0, 1, 0);
     rgl_box_draw(bounds, GL_LINE_LOOP);
-    glColor3f(1, 1, 1);
-    if (lit) glEnable(GL_LIGHTING);
+    hgl_gl().glColor3f(1, 1, 1);
+    if (lit) hgl_gl().glEnable(GL_LIGHTING);
     error_state_f();
     return LLR_DONE;
 }

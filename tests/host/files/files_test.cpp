@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/files/files_internal.h"
 #include "host/files/mount_table_fixture.h"
@@ -392,6 +393,39 @@ TEST_F(HostMounts, VolumesKeepTheirReferencesWhileMountedAndAnUnmountedOneIsNeve
     EXPECT_EQ(hf_volume_count(), 4);
     EXPECT_EQ(name_of(-4), "usb");
     EXPECT_EQ(name_of(-2), "(gone)");
+}
+
+// A folder's names alone come in the order its items are counted in, as on disk, and a
+// change to the folder is seen at the next question.
+TEST(HostCatalog, NamesComeInTheOrderOfTheIndexedItems) {
+    const fs::path folder = fs::temp_directory_path() / ("zv_names_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub");
+    for (const char* name : {"b.png", "A:1.tif", ".hidden", "a"}) std::ofstream(folder / name) << "x";
+    int16_t volume = 0;
+    int32_t folder_id = 0;
+    ASSERT_EQ(hf_path_to_folder(folder.string(), volume, folder_id), HF_NO_ERR);
+    const auto indexed = [&] {
+        std::vector<std::string> names;
+        HF_CATALOG_INFO info;
+        for (int32_t i = 1; hf_catalog_get_indexed(volume, folder_id, i, info) == HF_NO_ERR; ++i) {
+            std::string disk;
+            EXPECT_TRUE(hf_name_to_disk(info.name, disk));
+            names.push_back(disk);
+        }
+        return names;
+    };
+    std::vector<std::string> names{"stale"};
+    ASSERT_EQ(hf_catalog_names_get(volume, folder_id, names), HF_NO_ERR);
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A:1.tif", "a", "b.png", "sub"}));
+    EXPECT_EQ(names, indexed());
+    fs::remove(folder / "a");
+    std::ofstream(folder / "c") << "x";
+    ASSERT_EQ(hf_catalog_names_get(volume, folder_id, names), HF_NO_ERR);
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A:1.tif", "b.png", "c", "sub"}));
+    EXPECT_EQ(names, indexed());
+    fs::remove_all(folder);
+    EXPECT_NE(hf_catalog_names_get(volume, folder_id, names), HF_NO_ERR);
 }
 
 } // namespace

@@ -24,18 +24,18 @@ uint32_t frame_pixel(const uint8_t* pixels, int32_t stride, int32_t h, int32_t v
 uint32_t frame_pixel(const hs_surface* s, int32_t h, int32_t v) { return frame_pixel(s->pixels, s->stride, h, v); }
 
 void frame_clear(uint32_t color) {
-    glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
-                 (color >> 24) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hgl_gl().glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
+                          (color >> 24) / 255.0f);
+    hgl_gl().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 // Clears the frame to `below`, then its top `rows` rows (OpenGL counts from the bottom) to `above`.
 void frame_clear_bands(int32_t width, int32_t height, int32_t rows, uint32_t above, uint32_t below) {
     frame_clear(below);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, height - rows, width, rows);
+    hgl_gl().glEnable(GL_SCISSOR_TEST);
+    hgl_gl().glScissor(0, height - rows, width, rows);
     frame_clear(above);
-    glDisable(GL_SCISSOR_TEST);
+    hgl_gl().glDisable(GL_SCISSOR_TEST);
 }
 
 // The contexts come from EGL's surfaceless platform with no screen or a headless one, and from

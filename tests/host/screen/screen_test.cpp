@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -522,6 +523,40 @@ TEST(HostScreenBackends, SdlShowsTheSamePixelsAsHeadless) {
     EXPECT_EQ(differing, 0u);
     // SDL closed cleanly: another screen opens on either backend.
     ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 64, 64, "after"));
+    hs_screen_close();
+}
+
+// The SDL backend sends only the rows that changed since it last showed the screen: what it
+// shows stays what was composed after a change of a few rows, after none, and after a
+// change at the bottom edge.
+TEST(HostScreenBackends, SdlShowsEachChangeOfPartOfTheScreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (hs_screen_open_e(HS_BACKEND_SDL, 160, 120, "Zelvatrope")) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
+    const int32_t w = hs_window_create_f({40, 10, 118, 150}, HS_FRAME_PLAIN, 0, HS_WINDOW_VISIBLE);
+    const hs_surface* content = hs_window_content_surface_get_f(w);
+    fill(content, RED);
+    hs_screen_present();
+    const auto strip = [&](int32_t top, int32_t bottom, uint32_t color) {
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 5; x < 20; ++x)
+                reinterpret_cast<uint32_t*>(content->pixels + y * content->stride)[x] = color;
+    };
+    for (const auto& [top, bottom, color] :
+         {std::tuple{10, 14, BLUE}, {10, 14, BLUE}, {content->height - 2, content->height, GREEN}}) {
+        SCOPED_TRACE(top);
+        strip(top, bottom, color);
+        hs_screen_present();
+        std::vector<uint8_t> shown(160 * 4 * 120, 0xde);
+        ASSERT_FALSE(hs_screen_read_back_e(shown.data(), 160 * 4));
+        const hs_surface* composed = hs_screen_compose_f();
+        size_t differing = 0;
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 160 * 4; ++x)
+                if (x % 4 != 3 && std::abs(int(shown[size_t(y) * 160 * 4 + size_t(x)]) -
+                                           int(composed->pixels[size_t(y) * composed->stride + size_t(x)])) > 1)
+                    ++differing;
+        EXPECT_EQ(differing, 0u);
+    }
     hs_screen_close();
 }
 

@@ -110,6 +110,19 @@ TEST_F(ControlPanelTest, AZeroFrameDanceGivesMaximumZeroAndTheRangeOneToOne) {
     EXPECT_EQ(panel()->frame_slider_get_f()->max_get_f(), 0);
 }
 
+// The field's small text holds a four-digit frame on one line; in the window's larger text it
+// wrapped after three digits.
+TEST_F(ControlPanelTest, TheFieldShowsAFourDigitFrameWhole) {
+    dn_dance_number_of_frames_set(document_, 10000);
+    sg_stage_current_frame_set(window_, 9998);
+    cp_control_panel_update();
+    ASSERT_EQ(field_text(), "9999");
+    const te_text_edit_hndl edit = panel()->frame_field_get_f()->control_get_f()->edit;
+    ASSERT_TRUE(edit);
+    EXPECT_EQ((*edit)->size, 9);
+    EXPECT_EQ((*edit)->line_count, 1);
+}
+
 TEST_F(ControlPanelTest, TheTempoScaleIsLogarithmicWithOneInTheMiddle) {
     EXPECT_EQ(cp_control_panel_tempo_position_get_f(1.0f), CP_TEMPO_SLIDER_NORMAL);
     EXPECT_EQ(cp_control_panel_tempo_position_get_f(0.1f), 0);

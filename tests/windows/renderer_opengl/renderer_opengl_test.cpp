@@ -192,8 +192,8 @@ TEST_F(RendererOpenGl, TexturesAreUploadedAtThePowerOfTwoBelow) {
     start();
     submit(part, kAhead, group);
     GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    hgl_gl().glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    hgl_gl().glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     EXPECT_EQ(width, 256);
     EXPECT_EQ(height, 128);
     stop();
@@ -204,15 +204,15 @@ TEST_F(RendererOpenGl, TexturesAreUploadedAtThePowerOfTwoBelow) {
     // Moving the image or scaling it (0 stands for 0.001) without a new stamp places it anew
     // without uploading it again.
     GLint uploaded = 0, placed = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &uploaded);
+    hgl_gl().glGetIntegerv(GL_TEXTURE_BINDING_2D, &uploaded);
     JOT_JOINT_TEXTURE_HNDL texture = jot_joint_texture_get_f(group);
     (*texture)->translation = {0.25f, 0};
     (*texture)->scale = {0, 1};
     start();
     submit(part, kAhead, group);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &placed);
+    hgl_gl().glGetIntegerv(GL_TEXTURE_BINDING_2D, &placed);
     float matrix[16];
-    glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+    hgl_gl().glGetFloatv(GL_TEXTURE_MATRIX, matrix);
     stop();
     EXPECT_EQ(placed, uploaded);
     EXPECT_NEAR(matrix[0], 1000, 0.01);
@@ -305,23 +305,23 @@ TEST_F(RendererOpenGl, TransformsAndGroupsActOnTheModelView) {
     start();
     const auto origin_goes_to = [] {
         float m[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        hgl_gl().glGetFloatv(GL_MODELVIEW_MATRIX, m);
         return coord3{m[12], m[13], m[14]};
     };
     EXPECT_TRUE(renderer_->group_stack_top_f());
     renderer_->group_begin_f();
-    glLoadIdentity();
+    hgl_gl().glLoadIdentity();
     // Half a turn about the z axis through (1, 0, 0) takes the origin to (2, 0, 0).
     const coord3 pivot{1, 0, 0};
     EXPECT_EQ(renderer_->rotate_about_point_f(LLR_AXIS_Z, float(M_PI), &pivot), LLR_DONE);
     EXPECT_NEAR(origin_goes_to().x, 2, 1e-5);
     EXPECT_NEAR(origin_goes_to().y, 0, 1e-5);
-    glLoadIdentity();
+    hgl_gl().glLoadIdentity();
     coord3 axis{0, 0, 5};
     EXPECT_EQ(renderer_->rotate_about_axis_f(&pivot, &axis, float(M_PI)), LLR_DONE);
     EXPECT_NEAR(origin_goes_to().x, 2, 1e-5);
     EXPECT_FLOAT_EQ(axis.z, 1) << "normalised in place";
-    glLoadIdentity();
+    hgl_gl().glLoadIdentity();
     const quaternion quarter{std::sqrt(0.5f), {0, 0, std::sqrt(0.5f)}}; // a quarter turn about z
     const coord3 x{1, 0, 0};
     renderer_->quaternion_transform_f(&quarter);
@@ -338,16 +338,16 @@ TEST_F(RendererOpenGl, TransformsAndGroupsActOnTheModelView) {
     light_from_camera();
     start(kBlack);
     float before[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    hgl_gl().glGetFloatv(GL_MODELVIEW_MATRIX, before);
     const coord3 aside{5, 5, 5};
     EXPECT_EQ(renderer_->translate_f(&aside), LLR_DONE);
     renderer_->color_diffuse_set(kRed);
     EXPECT_EQ(renderer_->line_submit_f({-1, -1, 3}, {1, 1, 3}), LLR_DONE);
-    glTranslatef(kAhead.x, kAhead.y, kAhead.z);
+    hgl_gl().glTranslatef(kAhead.x, kAhead.y, kAhead.z);
     EXPECT_EQ(renderer_->object_3d_submit_f(box(), nullptr, 1.0f), LLR_DONE);
     stop();
     float after[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    hgl_gl().glGetFloatv(GL_MODELVIEW_MATRIX, after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
     EXPECT_GT(at(kWidth / 2, kHeight / 2).red(), 120);
 }
