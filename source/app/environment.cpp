@@ -25,6 +25,7 @@
 #include "documents/document.h"
 #include "documents/resume_file.h"
 #include "external_code_interface/filter_registry.h"
+#include "file_browser/file_browser_window.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
@@ -204,6 +205,11 @@ bool en_enviroment_default_files_open() {
         }
     }
     cm_command_do_f(EN_COMMAND_AFTER_DEFAULT_FILES, 1, -1, 1);
+    // The browser comes back after the documents of the last session: their windows that stand
+    // where it now stands (a stance palette shares its layer) step out from under it.
+    const int32_t browser = vw_view_window_find_f(-1, VW_WINDOW_KIND_FILE_BROWSER, -2, 0);
+    for (int32_t document = 0; browser >= 0 && document < DC_DOCUMENT_COUNT; ++document)
+        if (dc_document_hndl_get_f(document)) fbw_file_browser_covered_windows_uncover(browser, document);
     if (dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE) == DC_NO_DOCUMENT) {
         cm_commands_enable_handle_do();
         cm_command_execute(EN_COMMAND_NEW_DANCE);

@@ -13,6 +13,8 @@
 #include "dt_data/dt_data_variables.h"
 #include "external_code_interface/filter_registry.h"
 #include "filter_dialogs/filter_panel.h"
+#include "import_and_export/preferences_dialog.h"
+#include "platform/dialog_script.h"
 
 namespace {
 
@@ -170,6 +172,42 @@ TEST_F(PreferenceFilters, EachPanelAnswersItsSelectors) {
         EXPECT_EQ(c.entry(2, globals, on, 1, item, 0, 0, 0, 0), 5) << c.name << ": other selectors are not handled";
         EXPECT_EQ(std::memcmp(&before, general(), sizeof before), 0) << c.name;
     }
+}
+
+// The user's ways through the Preferences dialog: a panel picked and a button clicked, then the
+// dialog ended by a key; every record is looked up afresh afterwards, as readers do.
+TEST_F(PreferenceFilters, CancelPutsBackWhatThePanelsChangedOrMadeAndOkKeepsIt) {
+    pdc_preferences_dialog_install();
+    const auto run = [](int32_t format, int16_t item, void (*end)()) {
+        auto* dialog = new pdc_preferences_dialog_class;
+        ASSERT_NE(dialog->preferences_dialog_init_e(nullptr, nullptr, true, -1, nullptr, 0), -1);
+        dialog->filters_list(0, 0, FLT_FILTER_KIND_PREFERENCES, format);
+        ASSERT_NE(dialog->filter_panel_get_f(), nullptr);
+        click(dialog->filter_panel_get_f(), item);
+        end();
+        const int32_t id = dialog->id_get_f();
+        dialog->modal_handle_f();
+        if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
+    };
+    const auto names_shown = [](int32_t id) {
+        return dtv_data_variable_char_get_f(pf_preferences_hndl_get_f(PFF_FORMAT_JOINT_NAMES), id, 1);
+    };
+    run(PFF_FORMAT_UNITS, 2, escape_key);
+    EXPECT_EQ(pf_preferences_units_get_f(), 1.0) << "Feet cancelled";
+    run(PFF_FORMAT_JOINT_NAMES, 2, escape_key);
+    EXPECT_EQ(pf_preferences_hndl_get_f(PFF_FORMAT_JOINT_NAMES), nullptr) << "the record the panel made went again";
+    run(PFF_FORMAT_JOINT_NAMES, 2, return_key);
+    EXPECT_EQ(names_shown(2), 0) << "OK keeps the record made and its change";
+    run(PFF_FORMAT_JOINT_NAMES, 2, escape_key);
+    EXPECT_EQ(names_shown(2), 0) << "opened a second time, Cancel puts the record back as it was";
+    // A damaged file whose general record is missing: the panels change nothing and Cancel is quiet.
+    DT_DATA_HNDL general_record = pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES);
+    dt_data_element_data_hndl_delete(directory(), general_record);
+    run(PFF_FORMAT_UNITS, 2, escape_key);
+    run(PFF_FORMAT_WINDOWS, 1, return_key);
+    EXPECT_EQ(pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES), nullptr);
+    EXPECT_EQ(pf_preferences_units_get_f(), 1.0);
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 } // namespace

@@ -494,6 +494,28 @@ TEST_F(ProgramFlow, PaletteMenusAndStancePalettesGoThroughTheFileMenu) {
     EXPECT_TRUE(mn_menu_in_bar_f(menu));
 }
 
+// At start-up the browser reopens after the documents of the last session: a stance palette that
+// stood where the browser now stands (a new one opens there) steps out from under it.
+TEST_F(ProgramFlow, APaletteReopenedAtStartIsNotHiddenUnderTheBrowser) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW_STANCE), 1);
+    const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(palette, DC_NO_DOCUMENT);
+    const int32_t window = vw_view_window_find_f(palette, VW_WINDOW_KIND_STANCE_PALETTE, -2, 1);
+    ASSERT_NE(window, -1);
+    ASSERT_EQ(vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 0), -1);
+
+    en_enviroment_default_files_open();
+    const int32_t browser = vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 0);
+    ASSERT_NE(browser, -1);
+    gm_2d_rect_type beside{}, r{};
+    vw_view_window_screen_rect_get(browser, &beside);
+    vw_view_window_screen_rect_get(window, &r);
+    EXPECT_GE(r.left, beside.right) << "the palette is covered by the browser";
+}
+
 // A file given to the program that cannot be opened (from the command line or a drop; the
 // Open dialog uses the same opener) shows an alert naming the file and saying why.
 TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {

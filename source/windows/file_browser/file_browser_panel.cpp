@@ -73,15 +73,15 @@ bool fbp_file_browser_panel_class::init_file_browser_panel_e(ve_view_class* pare
                                                              DT_DATA_HNDL kind_map, int16_t kind_item) {
     kind_map_ = kind_map;
     kind_item_ = kind_item;
-    recent_places_ = pf_preferences_recent_places_directory_hndl_get_or_create_f();
-    if (!recent_places_) {
+    DT_DATA_HNDL recent_places = pf_preferences_recent_places_directory_hndl_get_or_create_f();
+    if (!recent_places) {
         if (!em_error_occurred_f()) em_error_report(2, EM_MANAGER_ERROR);
         return true;
     }
     // Places that are gone are dropped once, here.
-    for (int32_t i = dt_data_element_count_get_f(recent_places_) - 1; i >= 0; --i) {
-        FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(recent_places_, i);
-        if (fp_file_path_update_e(path) != 1) dt_data_element_data_hndl_delete(recent_places_, path);
+    for (int32_t i = dt_data_element_count_get_f(recent_places) - 1; i >= 0; --i) {
+        FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(recent_places, i);
+        if (fp_file_path_update_e(path) != 1) dt_data_element_data_hndl_delete(recent_places, path);
         em_error_reset();
     }
     return init_panel_e(parent, id, FBP_VIEW_KIND, top, left, bottom, right, "");
@@ -200,8 +200,10 @@ bool fbp_file_browser_panel_class::volume_list_build_f() {
     st_string_get_f(recent, FBP_STRING_RECENT_PLACES);
     places_box_->row_append_string_f(recent);
     bool all = true;
-    for (int32_t i = 0; recent_places_ && i < dt_data_element_count_get_f(recent_places_); ++i) {
-        FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(recent_places_, i);
+    // Looked up afresh: a Cancel in the Preferences dialog puts the preference records back as new ones.
+    DT_DATA_HNDL recent_places = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES);
+    for (int32_t i = 0; i < dt_data_element_count_get_f(recent_places); ++i) {
+        FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(recent_places, i);
         if (fp_file_path_indentifier_get_f(path, &item) != 1 || !dir_directory_file_identifier_f(&item)) continue;
         if (!places_row_exists_f(&item) && !places_box_->file_add_f(&item)) all = false;
     }
@@ -441,7 +443,8 @@ void fbp_file_browser_panel_class::combo_row_chosen(dcb_directory_combo_box_clas
     if (box->row_kind_get_f(row) == DCB_ROW_TEXT && box->row_string_get(row, text, sizeof text) &&
         std::strcmp(text, recent) == 0) {
         FM_FILE_IDENTIFIER_TYPE places{};
-        if (standard_folder_item_f(DIR_INDEX_PLACES_1, &places)) file_path_array_display_f(recent_places_, &places);
+        if (standard_folder_item_f(DIR_INDEX_PLACES_1, &places))
+            file_path_array_display_f(pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES), &places);
         return;
     }
     FM_FILE_IDENTIFIER_TYPE came_from{}, chosen{};

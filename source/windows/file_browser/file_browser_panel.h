@@ -154,7 +154,6 @@ private:
     btn_button_class* format_settings_ = nullptr;
     DT_DATA_HNDL kind_map_{};
     int16_t kind_item_ = 0;
-    DT_DATA_HNDL recent_places_{};
     std::vector<FM_FILE_IDENTIFIER_TYPE> history_; // newest first
     bool history_recording_ = true;
     int32_t history_position_ = 0;

@@ -425,7 +425,12 @@ TEST(HostCatalog, NamesComeInTheOrderOfTheIndexedItems) {
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A:1.tif", "b.png", "c", "sub"}));
     EXPECT_EQ(names, indexed());
     fs::remove_all(folder);
-    EXPECT_NE(hf_catalog_names_get(volume, folder_id, names), HF_NO_ERR);
+    // A folder's id is its inode number, which a folder another test makes meanwhile may take.
+    std::string path;
+    if (hf_folder_path(volume, folder_id, path) == HF_NO_ERR)
+        EXPECT_NE(path, folder.string()) << "a gone folder is never found again";
+    else
+        EXPECT_NE(hf_catalog_names_get(volume, folder_id, names), HF_NO_ERR);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "external_code_interface/filter_registry.h"
 #include "file_browser/file_browser_panel.h"
 #include "file_browser_fixture.h"
+#include "import_and_export/preferences_dialog.h"
+#include "platform/dialog_script.h"
 #include "view_framework/directory_combo_box.h"
 #include "view_framework/file_button.h"
 #include "view_framework/file_list_view.h"
@@ -133,6 +135,26 @@ TEST_F(BrowserPanel, ADroppedDocumentShowsItsFolderWithItSelected) {
     FM_FILE_IDENTIFIER_TYPE selected{};
     ASSERT_TRUE(panel_->file_selected_get_f(&selected));
     EXPECT_STREQ(selected.name, "dropped.zva");
+}
+
+TEST_F(BrowserPanel, RecentPlacesOutliveAPreferencesCancelAndAVolumeThatCameMeanwhile) {
+    const FM_FILE_IDENTIFIER_TYPE a = folder_item("a"), b = folder_item("b");
+    panel_->add_to_recent_f(&a);
+    // Cancel puts the preference records back as new ones.
+    pdc_preferences_dialog_install();
+    escape_key();
+    ASSERT_EQ(pf_preferences_command_function_dialog(PF_COMMAND_PREFERENCES, 0, -1, 1), 1);
+    // The browser's window comes to the front again and finds a new volume: the places are rebuilt.
+    std::filesystem::create_directories(root_ / "card");
+    mount_table_volume_add((root_ / "mountinfo").string(), (root_ / "card").string());
+    own_volume_ = true;
+    panel_->deactivate();
+    panel_->activate();
+    dcb_directory_combo_box_class* places = panel_->places_box_get_f();
+    EXPECT_GE(places->file_find_f(&a), 0) << "the recent place kept";
+    panel_->add_to_recent_f(&b);
+    EXPECT_GE(places->file_find_f(&b), 0) << "a new place reaches the list";
+    EXPECT_GE(places->file_find_f(&a), 0);
 }
 
 } // namespace
