@@ -125,8 +125,7 @@ void layers_compose(hs_screen_state& s) {
     layers.reserve(s.order.size() + 1);
     auto add = [&layers](pixman_image_t* image, int32_t left, int32_t top, pixman_box32_t content) {
         layers.push_back({image, left, top, content, {}});
-        pixman_region32_init_rect(&layers.back().shown, left, top,
-                                  static_cast<uint32_t>(pixman_image_get_width(image)),
+        pixman_region32_init_rect(&layers.back().shown, left, top, static_cast<uint32_t>(pixman_image_get_width(image)),
                                   static_cast<uint32_t>(pixman_image_get_height(image)));
     };
     auto windows_add = [&](bool overlays) {

@@ -615,11 +615,10 @@ TEST(HostScreenBackends, SdlShowsEachChangeOfPartOfTheScreen) {
             for (int32_t x = left; x < right; ++x)
                 reinterpret_cast<uint32_t*>(content->pixels + y * content->stride)[x] = color;
     };
-    for (const auto& [top, bottom, left, right, color] :
-         {std::tuple{10, 14, 5, 20, BLUE},
-          {10, 14, 5, 20, BLUE},
-          {content->height - 2, content->height, 5, 20, GREEN},
-          {30, 31, 139, 140, GREEN}}) {
+    for (const auto& [top, bottom, left, right, color] : {std::tuple{10, 14, 5, 20, BLUE},
+                                                          {10, 14, 5, 20, BLUE},
+                                                          {content->height - 2, content->height, 5, 20, GREEN},
+                                                          {30, 31, 139, 140, GREEN}}) {
         SCOPED_TRACE(top);
         strip(top, bottom, left, right, color);
         hs_screen_present();
