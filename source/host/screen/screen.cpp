@@ -73,18 +73,11 @@ struct compose_layer {
     bool copied = false;     // its shown content is opaque: copied, not blended
 };
 
-// Whether `count` pixels from `row` are all opaque: their words ANDed, two at a time.
-bool row_opaque(const uint8_t* row, int32_t count) {
-    uint64_t all = ~uint64_t{0};
-    int32_t x = 0;
-    for (; x + 2 <= count; x += 2) {
-        uint64_t pair;
-        std::memcpy(&pair, row + x * 4, 8);
-        all &= pair;
-    }
-    uint32_t last = ~0u;
-    if (x < count) std::memcpy(&last, row + x * 4, 4);
-    return ((all & (all >> 32) & last) >> 24 & 0xff) == 0xff;
+// Whether `count` pixels from `row` are all opaque (a loop the compiler vectorises).
+bool row_opaque(const uint32_t* row, int32_t count) {
+    uint32_t all = 0xffffffff;
+    for (int32_t x = 0; x < count; ++x) all &= row[x];
+    return (all >> 24) == 0xff;
 }
 
 // Whether every pixel of the image under the region (screen coordinates) is opaque.
@@ -95,8 +88,8 @@ bool region_opaque(const compose_layer& layer, pixman_region32_t* region) {
     const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
     for (int i = 0; i < count; ++i)
         for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
-            const uint8_t* row = pixels + static_cast<size_t>(y - layer.top) * stride;
-            if (!row_opaque(row + (boxes[i].x1 - layer.left) * 4, boxes[i].x2 - boxes[i].x1)) return false;
+            const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y - layer.top) * stride);
+            if (!row_opaque(row + (boxes[i].x1 - layer.left), boxes[i].x2 - boxes[i].x1)) return false;
         }
     return true;
 }
