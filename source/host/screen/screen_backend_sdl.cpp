@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/screen/screen_internal.h"
 
@@ -83,23 +82,14 @@ public:
         int top = 0, bottom = height;
         const uint32_t format = target->format->format;
         if (!whole && presented_ && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
-            auto row_same = [&](int y) { // two pixels a word
-                const uint8_t* a = screen.pixels + static_cast<size_t>(y) * screen.stride;
-                const uint8_t* b = static_cast<const uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch;
-                uint64_t differ = 0, pa = 0, pb = 0;
-                int x = 0;
-                for (; x + 2 <= width; x += 2) {
-                    std::memcpy(&pa, a + x * 4, 8);
-                    std::memcpy(&pb, b + x * 4, 8);
-                    differ |= pa ^ pb;
-                }
-                if (x < width) {
-                    pa = pb = 0;
-                    std::memcpy(&pa, a + x * 4, 4);
-                    std::memcpy(&pb, b + x * 4, 4);
-                    differ |= pa ^ pb;
-                }
-                return (differ & 0x00ffffff00ffffffull) == 0;
+            auto row_same = [&](int y) {
+                const auto* a =
+                    reinterpret_cast<const uint32_t*>(screen.pixels + static_cast<size_t>(y) * screen.stride);
+                const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) +
+                                                                  static_cast<size_t>(y) * target->pitch);
+                uint32_t differ = 0;
+                for (int x = 0; x < width; ++x) differ |= a[x] ^ b[x];
+                return (differ & 0x00ffffff) == 0;
             };
             while (top < bottom && row_same(top)) ++top;
             while (bottom > top && row_same(bottom - 1)) --bottom;
