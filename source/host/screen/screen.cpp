@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "host/screen/screen_internal.h"
 
@@ -50,10 +51,6 @@ bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
     return true;
 }
 
-void composite(hs_screen_state& s, pixman_image_t* source, int32_t left, int32_t top, int32_t width, int32_t height) {
-    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, s.screen_image, 0, 0, 0, 0, left, top, width, height);
-}
-
 // Paints the frames of visible windows that need it. The painter is outside code: when it
 // changed the window list, the walk starts again (painted frames are marked done first).
 void frames_paint(hs_screen_state& s) {
@@ -67,13 +64,112 @@ void frames_paint(hs_screen_state& s) {
     }
 }
 
-void windows_composite(hs_screen_state& s, bool overlays) {
-    for (auto it = s.order.rbegin(); it != s.order.rend(); ++it) {
-        const hs_window_record& w = **it;
-        if (!w.visible || w.overlay != overlays) continue;
-        composite(s, w.image, w.left - w.insets.left, w.top - w.insets.top, w.pixels.surface.width,
-                  w.pixels.surface.height);
+// A layer of the screen: a window (whole surface at its place) or the menu bar.
+struct compose_layer {
+    pixman_image_t* image;
+    int32_t left, top;       // of the image on the screen
+    pixman_box32_t content;  // what may be opaque (a window's content, the whole bar), on the screen
+    pixman_region32_t shown; // what is not hidden by opaque layers in front
+    bool copied = false;     // its shown content is opaque: copied, not blended
+};
+
+// Whether `count` pixels from `row` are all opaque (a loop the compiler vectorises).
+bool row_opaque(const uint32_t* row, int32_t count) {
+    uint32_t all = 0xffffffff;
+    for (int32_t x = 0; x < count; ++x) all &= row[x];
+    return (all >> 24) == 0xff;
+}
+
+// Whether every pixel of the image under the region (screen coordinates) is opaque.
+bool region_opaque(const compose_layer& layer, pixman_region32_t* region) {
+    const auto* pixels = reinterpret_cast<const uint8_t*>(pixman_image_get_data(layer.image));
+    const int stride = pixman_image_get_stride(layer.image);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+    for (int i = 0; i < count; ++i)
+        for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y - layer.top) * stride);
+            if (!row_opaque(row + (boxes[i].x1 - layer.left), boxes[i].x2 - boxes[i].x1)) return false;
+        }
+    return true;
+}
+
+// The shown part of the layer's content.
+void content_shown(const compose_layer& layer, pixman_region32_t* out) {
+    pixman_region32_intersect_rect(out, &layer.shown, layer.content.x1, layer.content.y1,
+                                   static_cast<uint32_t>(layer.content.x2 - layer.content.x1),
+                                   static_cast<uint32_t>(layer.content.y2 - layer.content.y1));
+}
+
+void region_composite(hs_screen_state& s, pixman_op_t op, const compose_layer& layer, pixman_region32_t* region) {
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+    for (int i = 0; i < count; ++i)
+        pixman_image_composite32(op, layer.image, nullptr, s.screen_image, boxes[i].x1 - layer.left,
+                                 boxes[i].y1 - layer.top, 0, 0, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1,
+                                 boxes[i].y2 - boxes[i].y1);
+}
+
+// The desktop, the plain windows back to front, the menu bar and the overlays, as if each were
+// blended over the last; but what an opaque content in front hides is not drawn, and an
+// opaque content is copied, as most windows' contents are.
+void layers_compose(hs_screen_state& s) {
+    std::vector<compose_layer> layers; // back to front
+    layers.reserve(s.order.size() + 1);
+    auto add = [&layers](pixman_image_t* image, int32_t left, int32_t top, pixman_box32_t content) {
+        layers.push_back({image, left, top, content, {}});
+        pixman_region32_init_rect(&layers.back().shown, left, top, static_cast<uint32_t>(pixman_image_get_width(image)),
+                                  static_cast<uint32_t>(pixman_image_get_height(image)));
+    };
+    auto windows_add = [&](bool overlays) {
+        for (auto it = s.order.rbegin(); it != s.order.rend(); ++it) {
+            const hs_window_record& w = **it;
+            if (!w.visible || w.overlay != overlays) continue;
+            add(w.image, w.left - w.insets.left, w.top - w.insets.top,
+                {w.left, w.top, w.left + w.width, w.top + w.height});
+        }
+    };
+    windows_add(false);
+    add(s.bar_image, 0, 0, {0, 0, s.bar.surface.width, s.bar.surface.height});
+    windows_add(true);
+
+    pixman_region32_t hidden, part;
+    pixman_region32_init(&hidden);
+    pixman_region32_init(&part);
+    const auto width = static_cast<uint32_t>(s.screen.surface.width);
+    const auto height = static_cast<uint32_t>(s.screen.surface.height);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        compose_layer& layer = *it;
+        pixman_region32_intersect_rect(&layer.shown, &layer.shown, 0, 0, width, height);
+        pixman_region32_subtract(&layer.shown, &layer.shown, &hidden);
+        content_shown(layer, &part);
+        layer.copied = region_opaque(layer, &part);
+        if (layer.copied) pixman_region32_union(&hidden, &hidden, &part);
     }
+
+    // The desktop where no opaque content lies.
+    pixman_box32_t screen_box{0, 0, s.screen.surface.width, s.screen.surface.height};
+    pixman_region32_reset(&part, &screen_box);
+    pixman_region32_subtract(&part, &part, &hidden);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&part, &count);
+    for (int i = 0; i < count; ++i)
+        for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
+            uint32_t* row = s.screen.words.data() + static_cast<size_t>(y) * width;
+            std::fill(row + boxes[i].x1, row + boxes[i].x2, HS_DESKTOP_COLOR);
+        }
+
+    for (compose_layer& layer : layers) {
+        if (layer.copied) {
+            content_shown(layer, &part);
+            region_composite(s, PIXMAN_OP_SRC, layer, &part);
+            pixman_region32_subtract(&layer.shown, &layer.shown, &part);
+        }
+        region_composite(s, PIXMAN_OP_OVER, layer, &layer.shown);
+        pixman_region32_fini(&layer.shown);
+    }
+    pixman_region32_fini(&part);
+    pixman_region32_fini(&hidden);
 }
 
 } // namespace
@@ -209,10 +305,7 @@ const hs_surface* hs_screen_compose_f() {
         s.bar_painter();
         if (!s.open) return nullptr;
     }
-    std::fill(s.screen.words.begin(), s.screen.words.end(), HS_DESKTOP_COLOR);
-    windows_composite(s, false);
-    composite(s, s.bar_image, 0, 0, s.bar.surface.width, s.bar.surface.height);
-    windows_composite(s, true);
+    layers_compose(s);
     return &s.screen.surface;
 }
 

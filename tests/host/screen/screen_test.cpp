@@ -118,6 +118,79 @@ TEST_F(HostScreen, CompositesWindowsInOrderClippedToTheScreen) {
     }
 }
 
+// The screen as the plain blend of the desktop, every visible window back to front, the menu
+// bar and the overlays: what composing must give, whatever it leaves out or copies.
+std::vector<uint32_t> screen_blended() {
+    hs_rect screen;
+    hs_screen_rect_get(&screen);
+    std::vector<uint32_t> out(size_t(screen.right) * size_t(screen.bottom), HS_DESKTOP_COLOR);
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, screen.right, screen.bottom, out.data(), screen.right * 4);
+    auto blend = [target](const hs_surface* s, int32_t left, int32_t top) {
+        pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, s->width, s->height,
+                                                         reinterpret_cast<uint32_t*>(s->pixels), s->stride);
+        pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, target, 0, 0, 0, 0, left, top, s->width, s->height);
+        pixman_image_unref(image);
+    };
+    std::vector<int32_t> front_to_back;
+    for (int32_t w = hs_window_next_f(0); w; w = hs_window_next_f(w)) front_to_back.push_back(w);
+    auto windows = [&](bool overlays) {
+        for (auto it = front_to_back.rbegin(); it != front_to_back.rend(); ++it) {
+            if (!hs_window_visible_f(*it) || hs_window_overlay_f(*it) != overlays) continue;
+            hs_rect whole;
+            hs_window_whole_rect_get(*it, &whole);
+            blend(hs_window_surface_get_f(*it), whole.left, whole.top);
+        }
+    };
+    windows(false);
+    blend(hs_menu_bar_surface_get_f(), 0, 0);
+    windows(true);
+    pixman_image_unref(target);
+    return out;
+}
+
+// Fills the rows from `v` down with one colour.
+void fill_below(const hs_surface* s, int32_t v, uint32_t color) {
+    const hs_surface part{s->width, s->height - v, s->stride, s->pixels + size_t(v) * size_t(s->stride)};
+    fill(&part, color);
+}
+
+// Composing copies opaque contents and leaves out what they hide: framed windows with shadows,
+// translucent contents and overlays over each other must still come out as the plain blend,
+// after a move, a close and a change of order.
+TEST_F(HostScreen, ComposingGivesThePlainBlendOfEveryWindow) {
+    const int32_t document = hs_window_create_f({40, 20, 100, 111}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
+    const hs_surface* document_content = hs_window_content_surface_get_f(document);
+    fill(document_content, GREEN);
+    std::memcpy(document_content->pixels + 90 * 4, &HALF_BLACK, 4); // one translucent pixel, at the end of a row
+    const int32_t shadowed = hs_window_create_f({60, 60, 120, 150}, HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE);
+    fill(hs_window_content_surface_get_f(shadowed), RED);
+    hs_window_bring_to_front(shadowed);
+    const int32_t translucent = hs_window_create_f({30, 100, 80, 190}, HS_FRAME_MODAL, 0, HS_WINDOW_VISIBLE);
+    fill_below(hs_window_content_surface_get_f(translucent), 25, HALF_BLACK);
+    solid({120, -10, 170, 50}, BLUE);
+    const int32_t overlay = solid({10, 150, 40, 190}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY);
+    fill_below(hs_window_content_surface_get_f(overlay), 15, 0);
+
+    auto expect_plain_blend = [](const char* when) {
+        SCOPED_TRACE(when);
+        const hs_surface* screen = hs_screen_compose_f();
+        ASSERT_NE(screen, nullptr);
+        const std::vector<uint32_t> expected = screen_blended();
+        size_t differing = 0, first = 0;
+        for (size_t i = expected.size(); i-- > 0;)
+            if (reinterpret_cast<const uint32_t*>(screen->pixels)[i] != expected[i]) ++differing, first = i;
+        EXPECT_EQ(differing, 0u) << "first at (" << first % 200 << ", " << first / 200 << ")";
+    };
+    expect_plain_blend("as made");
+    hs_window_move(shadowed, 10, 8);
+    expect_plain_blend("the shadowed window moved under the menu bar");
+    hs_window_dispose(document);
+    expect_plain_blend("the document closed");
+    hs_window_bring_to_front(translucent);
+    expect_plain_blend("the translucent window brought to front");
+}
+
 TEST_F(HostScreen, OrderWalksOverlaysFirstAndFrontSkipsHiddenAndOverlays) {
     int32_t a = solid({30, 10, 50, 50}, RED);
     int32_t b = solid({30, 10, 50, 50}, RED);
