@@ -110,6 +110,7 @@ public:
     virtual int32_t selection_size_get_f();
     // Hook after the selection changed; nothing here.
     virtual void selection_changed();
+    using ve_view_class::selection_changed;
     // The size limits (20, 40, 8000, 8000 unless changed).
     virtual void size_limits_get_f(int16_t* min_width, int16_t* min_height, int16_t* max_width, int16_t* max_height);
     // The whole-screen view fills a screen; 0 when already so.

@@ -53,7 +53,7 @@ bool axd_axis_display_class::axis_display_init_e(ve_view_class* parent, int16_t 
                                                  int16_t bottom, int16_t right, bool show_plane, int16_t plane_axis) {
     show_plane_ = show_plane;
     axis_ = {1, 0, 0};
-    transforms_ = inverse_ = {1, 0, 0, 0};
+    transforms_ = inverse_ = {1, {0, 0, 0}};
     plane_axis_ = plane_axis;
     return init_view_item_e(parent, id, AXD_ITEM_KIND, top, left, bottom, right, 0, nullptr);
 }

@@ -59,8 +59,8 @@ public:
     void draw() override;
 
 private:
-    quaternion transforms_{1, 0, 0, 0};
-    quaternion inverse_{1, 0, 0, 0};
+    quaternion transforms_{1, {0, 0, 0}};
+    quaternion inverse_{1, {0, 0, 0}};
     gm_color_type colour_{};
     bool show_plane_{};
     coord3 axis_{1, 0, 0};

@@ -34,7 +34,7 @@ public:
     void reference_axis_colour_set(const gm_color_type& colour) { reference_colour_ = colour; }
     void title_colour_set(const gm_color_type& colour) { title_colour_ = colour; }
     // Cut to 99 characters.
-    void title_set(const char* text);
+    void title_set(const char* text) override;
     int16_t axes_length_get_f() const { return axes_length_; }
     gm_2d_point_type centre_get_f() const { return centre_; }
 

@@ -161,7 +161,7 @@ bool snpc_snap_to_figure_info_default_get_f(SNP_SNAP_INFO_TYPE* record) {
     record->automatic = 0;
     record->position_on_joint_axis = 0;
     record->offset = {};
-    record->orientation = {1, 0, 0, 0};
+    record->orientation = {1, {0, 0, 0}};
     record->anchor_figure_id = -1;
     return true;
 }

@@ -78,9 +78,10 @@ void dp_line(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
     gm_2d_line_to(int16_t(h2), int16_t(v2));
 }
 
-void dp_indexed_format(char* out, int16_t index, ...) {
+// The index is an int: va_start after a parameter that promotes is undefined.
+void dp_indexed_format(char* out, int index, ...) {
     char format[256] = "";
-    st_indexed_str_get_f(DP_STRING_LIST_PAGE, index, format);
+    st_indexed_str_get_f(DP_STRING_LIST_PAGE, int16_t(index), format);
     va_list args;
     va_start(args, index);
     st_vnprintf_f(out, 256, format, args);
