@@ -173,9 +173,7 @@ interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, in
 // The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing,
 // without an index) when missing or of another layout; null when it cannot be made.
 interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
-    char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
-                      ? dtm_data_memory_only_field_ptr_get_f(body)
-                      : nullptr;
+    char* block = dtm_data_memory_only_field_ptr_get_f(body); // null unless the field holds a pointer
     auto* cache = reinterpret_cast<interval_cache_type*>(block);
     const int32_t size = block ? hm_pointer_size(block) : 0;
     if (size >= static_cast<int32_t>(sizeof(interval_cache_type)) && cache->mode == mode && cache->joints == joints &&

@@ -116,11 +116,12 @@ kept_skeleton_type* kept_skeleton_of(DT_DATA_HNDL data, int32_t count, int32_t f
 
 LLI_SKELETON_FACTS lli_skeleton_facts_get(DT_DATA_HNDL skeleton) {
     LLI_SKELETON_FACTS f;
+    // Read from the header at once: every pose question asks.
     auto elements = [](DT_DATA_HNDL record, const char** at, int32_t* size) {
-        const int32_t count = dt_data_element_count_get_f(record);
-        if (count <= 0) return;
-        *at = dt_data_element_index_ptr_get_f(record, 0);
-        *size = count * dt_data_element_size_get_f(record);
+        const DT_DATA_HEADER_TYPE_STRUCT* h = record ? *record : nullptr;
+        if (!h || h->element_count <= 0) return;
+        *at = reinterpret_cast<const char*>(h) + h->fixed_size;
+        *size = h->element_count * h->element_size;
     };
     elements(dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_JOINT_ARRAY), &f.joints, &f.joints_size);
     elements(dt_data_field_hndl_get_f(skeleton, SJR_DATA_KIND_SKELETON_JOINT_RANGES), &f.ranges, &f.ranges_size);
