@@ -56,7 +56,7 @@ struct kept_interval_type {
 };
 
 // The bytes the kept intervals of one record may take. A 44-joint figure's interval takes
-// about 2.5 KB linear, 7.4 KB Laban linear and 16 KB spline: some 3,300, 1,100 and 500 of them
+// about 2.5 KB linear, 6.0 KB Laban linear and 16 KB spline: some 3,300, 1,350 and 500 of them
 // are kept whole before places are shared.
 constexpr size_t kKeptBytes = size_t{8} << 20;
 
@@ -400,7 +400,7 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
     const int32_t last = cache->found;
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
     if (!kept) return -1;
-    // Another interval's elements and motions (some 7 KB for 44 joints, walked joint by joint
+    // Another interval's elements and motions (some 6 KB for 44 joints, walked joint by joint
     // and range by range) come in while its keys are compared.
     if (cache->found != last)
         for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
