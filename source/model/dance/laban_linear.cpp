@@ -197,9 +197,9 @@ void range_spread(const LLI_INTERP_DATA_TYPE* elements, const LLI_MOTION_TYPE* m
 
 } // namespace
 
-void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions,
-                                          const coord3* axes, int32_t count, const uq_quaternion* from,
-                                          const uq_quaternion* to, DT_DATA_HNDL skeleton) {
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, const coord3* axes,
+                                          int32_t count, const uq_quaternion* from, const uq_quaternion* to,
+                                          DT_DATA_HNDL skeleton) {
     // The moving joints of a block gathered, then their swings and twists prepared together,
     // four at a time: the last one repeated up to a multiple of four (it gets the same values
     // again), so that no joint takes the one-at-a-time path.

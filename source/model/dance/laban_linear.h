@@ -75,9 +75,9 @@ void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_
 // were, and what the keys decide, on elements whose skeleton half is done (with its axes).
 void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, coord3* axes,
                                               int32_t count, int16_t first_joint, DT_DATA_HNDL skeleton);
-void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions,
-                                          const coord3* axes, int32_t count, const uq_quaternion* from,
-                                          const uq_quaternion* to, DT_DATA_HNDL skeleton);
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, const coord3* axes,
+                                          int32_t count, const uq_quaternion* from, const uq_quaternion* to,
+                                          DT_DATA_HNDL skeleton);
 void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
                                         const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
                                         int16_t fraction);
