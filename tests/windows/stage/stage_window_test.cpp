@@ -77,6 +77,42 @@ TEST_F(StageWindow, TypingOnInOneFieldIsOneUndoStepAndAnotherFieldAnother) {
     EXPECT_FLOAT_EQ(x_of(dancer), 2.0f) << "x then z are two steps";
 }
 
+TEST_F(StageWindow, AValueTypedShowsItsDecimalsOnceItsFieldIsLeft) {
+    DT_DATA_HNDL dancer = dancer_add(0.0f, 0.0f);
+    ASSERT_TRUE(dancer);
+    select(dancer, 0, 1);
+    const gm_2d_rect_type info = bounds_of(window_, SG_ITEM_STAGE_INFO);
+    const gm_2d_point_type below_the_dancers{int16_t(info.bottom - 4), int16_t(info.left + 20)};
+    // Each way of leaving a field; no key: a press below the dancers of the stage info.
+    const struct {
+        const char* way;
+        int16_t item;
+        const char* typed;
+        const char* shown;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+    } ways[] = {{"Tab", SG_ITEM_X, "1.5", "1.50", SDL_SCANCODE_TAB, SDLK_TAB},
+                {"Return", SG_ITEM_TURN, "12.5", "12.50", SDL_SCANCODE_RETURN, SDLK_RETURN},
+                {"a press elsewhere", SG_ITEM_HEIGHT, ".5", "0.50", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN}};
+    for (const auto& w : ways) {
+        type_into(window_, w.item, w.typed);
+        char text[32] = "";
+        field_of(window_, w.item)->string_get(text, sizeof text);
+        EXPECT_STREQ(text, w.typed) << w.way << ": typing is not reformatted";
+        if (w.sym != SDLK_UNKNOWN) {
+            hs_headless_event_push(sdl_key_event(w.scancode, w.sym), hs_ticks_f());
+            turns();
+        } else {
+            gesture(below_the_dancers, {});
+        }
+        field_of(window_, w.item)->string_get(text, sizeof text);
+        EXPECT_STREQ(text, w.shown) << w.way;
+        EXPECT_NE(vw_view_window_obj_get_f(window_)->keyboard_child_get_f(), field_of(window_, w.item)) << w.way;
+    }
+    EXPECT_FLOAT_EQ(x_of(dancer), 1.5f);
+    EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 1) << "the press below the dancers kept the selection";
+}
+
 // Home, End and forward Delete move and delete in the field being typed in; they run their
 // commands (First Frame, Last Key Frame, Clear) only when no field has the keys.
 TEST_F(StageWindow, HomeEndAndDeleteEditTheFieldBeingTypedInNotTheDance) {
