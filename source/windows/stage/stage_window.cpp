@@ -30,6 +30,7 @@
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "edit_motion/edit_bracket.h"
 #include "platform/interface_colors.h"
 #include "stage/height_bar.h"
 #include "stage/stage_info.h"
@@ -435,6 +436,8 @@ int32_t sg_stage_window_class::childs_message_f(ve_view_class* sender, int32_t m
     if (!dancer || !field->float_get_f(&value)) return 0;
     // Typing on in the same field replaces its last value: one undo step for the field.
     if (typed_stamp_ != 0 && typed_field_ == id) ky_key_frame_undo(dancer, typed_stamp_);
+    // Undo and redo give the window back this dancer, not the selection of an older step.
+    de_dance_edit_undo_data_set(document, selection, nullptr);
     const int32_t stamp = dc_document_command_stamp_next_get_f(document);
     typed_stamp_ = stamp;
     typed_field_ = id;
