@@ -194,6 +194,24 @@ TEST_F(WalkDialog, ATypedValueShowsItsDecimalsOnceTheFieldIsLeftByTabOrOK) {
     }
 }
 
+TEST_F(WalkDialog, OKRefusesAFieldHoldingANumberOutsideItsRange) {
+    open();
+    gpp_gaitor_param_pnl_class* first = dialog_->row_get_f(0);
+    ASSERT_EQ(first->current_parameter_get_f()->id_get_f(), PRL_DISTANCE);
+    ve_view_class* field = first->child_find_f(GPP_ITEM_VALUE);
+    ASSERT_TRUE(field->keyboard_focus_set_f());
+    field->select_default();
+    // 5 and 50 lie within the range, 500 past it: the walk would take 50 while the field reads 500.
+    type("500");
+    return_key(); // OK
+    return_key(); // answers the alert saying why the dialog stays
+    escape_key();
+    ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL) << "OK walked a distance the field does not show";
+    char text[256] = "";
+    first->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
+    EXPECT_STREQ(text, "500") << "the entry stays for the user to mend";
+}
+
 TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWas) {
     ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, 0, -1, 0));
     ASSERT_FALSE(de_dance_selection_undoable_make_e(document_, selection(), nullptr));
