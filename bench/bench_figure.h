@@ -13,6 +13,8 @@
 #include "core/memory_manager.h"
 #include "core/strings_by_number.h"
 #include "dance/dance.h"
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
 #include "documents/document.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
@@ -21,6 +23,7 @@
 #include "quaternion/matrix_stack.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
+#include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_file.h"
 
@@ -132,4 +135,28 @@ inline void bench_human_figure_load() {
     sdc_skeleton_document_initialize();
     bench_built_in_figures_install();
     bench_figure() = hms_human_skeleton_get_f();
+}
+
+// Keys of a walking dancer, the `d`th of a crowd: thighs and upper arms swinging, a body key
+// and a location every 10 frames up to `frames`, moving along x from `x0` by `x_per_frame`.
+inline void bench_walking_keys_write(DT_DATA_HNDL dancer, int32_t frames, int32_t d, float x0, float x_per_frame,
+                                     float z) {
+    DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
+    SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton);
+    const int16_t limbs[4] = {skj_joint_id_get_by_name_f(skeleton, "Right Thigh"),
+                              skj_joint_id_get_by_name_f(skeleton, "Left Thigh"),
+                              skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"),
+                              skj_joint_id_get_by_name_f(skeleton, "Left Upper Arm")};
+    for (int32_t frame = 0; frame <= frames; frame += 10) {
+        sjv_joints_values_default_set(pose, nullptr);
+        const float swing = 0.4f * std::sin(0.3f * static_cast<float>(frame / 10 + d));
+        for (int i = 0; i < 4; ++i) {
+            uq_quaternion q{};
+            uq_rotatez(&q, (i % 2 ? -swing : swing) * (i < 2 ? 1.0f : 2.0f));
+            sjv_joint_orientation_set(pose, limbs[i], &q);
+        }
+        ky_key_frame_angles_assume_e(dancer, frame, 1, pose, nullptr);
+        drf_dancer_frame_location_set(dancer, frame, x0 + x_per_frame * static_cast<float>(frame), z, 1);
+    }
+    sjv_joints_values_dispose(pose);
 }

@@ -38,25 +38,8 @@ int32_t walking_dance_make() {
     dn_dance_frame_rate_set(document, 1800);
     for (int32_t d = 0; d < kPlaybackDancers; ++d) {
         DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
-        DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-        SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton);
-        const int16_t limbs[4] = {skj_joint_id_get_by_name_f(skeleton, "Right Thigh"),
-                                  skj_joint_id_get_by_name_f(skeleton, "Left Thigh"),
-                                  skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"),
-                                  skj_joint_id_get_by_name_f(skeleton, "Left Upper Arm")};
-        for (int32_t frame = 0; frame <= kPlaybackFrames; frame += 10) {
-            sjv_joints_values_default_set(pose, nullptr);
-            const float swing = 0.4f * std::sin(0.3f * static_cast<float>(frame / 10 + d));
-            for (int i = 0; i < 4; ++i) {
-                uq_quaternion q{};
-                uq_rotatez(&q, (i % 2 ? -swing : swing) * (i < 2 ? 1.0f : 2.0f));
-                sjv_joint_orientation_set(pose, limbs[i], &q);
-            }
-            ky_key_frame_angles_assume_e(dancer, frame, 1, pose, nullptr);
-            drf_dancer_frame_location_set(dancer, frame, -3.0f + 0.3f * static_cast<float>(d) + 0.002f * frame,
-                                          0.5f * static_cast<float>(d % 3), 1);
-        }
-        sjv_joints_values_dispose(pose);
+        bench_walking_keys_write(dancer, kPlaybackFrames, d, -3.0f + 0.3f * static_cast<float>(d), 0.002f,
+                                 0.5f * static_cast<float>(d % 3));
     }
     return document;
 }

@@ -37,6 +37,7 @@
 #include "stage/stage_view_edit.h"
 #include "stage/stage_window.h"
 #include "view_framework/view_windows.h"
+#include "bench_figure.h"
 #include "headless_program.h"
 
 
@@ -75,25 +76,8 @@ struct stage_scene {
         for (int32_t d = 0; d < dancers; ++d) {
             DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(document, nullptr);
             if (!dancer) return;
-            DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-            SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton);
-            const int16_t limbs[4] = {skj_joint_id_get_by_name_f(skeleton, "Right Thigh"),
-                                      skj_joint_id_get_by_name_f(skeleton, "Left Thigh"),
-                                      skj_joint_id_get_by_name_f(skeleton, "Right Upper Arm"),
-                                      skj_joint_id_get_by_name_f(skeleton, "Left Upper Arm")};
-            for (int32_t frame = 0; frame <= frames; frame += 10) {
-                sjv_joints_values_default_set(pose, nullptr);
-                const float swing = 0.4f * std::sin(0.3f * static_cast<float>(frame / 10 + d));
-                for (int i = 0; i < 4; ++i) {
-                    uq_quaternion q{};
-                    uq_rotatez(&q, (i % 2 ? -swing : swing) * (i < 2 ? 1.0f : 2.0f));
-                    sjv_joint_orientation_set(pose, limbs[i], &q);
-                }
-                ky_key_frame_angles_assume_e(dancer, frame, 1, pose, nullptr);
-                drf_dancer_frame_location_set(dancer, frame, -4.0f + 0.4f * static_cast<float>(d % 7) + 0.004f * frame,
-                                              -1.5f + 1.5f * static_cast<float>(d % 3), 1);
-            }
-            sjv_joints_values_dispose(pose);
+            bench_walking_keys_write(dancer, frames, d, -4.0f + 0.4f * static_cast<float>(d % 7), 0.004f,
+                                     -1.5f + 1.5f * static_cast<float>(d % 3));
         }
         dn_dance_number_of_frames_update_f(document);
     }

@@ -19,7 +19,7 @@
 #include "app/file_commands.h"
 #include "app/filter_registration.h"
 #include "app/platform_start.h"
-#include "app/private_config_fixture.h"
+#include "app/headless_program_fixture.h"
 #include "app/window_menu.h"
 #include "platform/dialog_internal.h"
 #include "view_framework/view_framework_reset.h"
@@ -68,33 +68,8 @@
 
 namespace {
 
-class ProgramFlow : public PrivateConfigTest {
+class ProgramFlow : public HeadlessProgramTest {
 protected:
-    void SetUp() override {
-        PrivateConfigTest::SetUp();
-        setenv("ZV_HEADLESS", "1", 1);
-        aps_platform_start({});
-        // The window slots, dialogs and view windows the start-up's window steps bring up.
-        ASSERT_FALSE(wm_initialize());
-        dm_initialize();
-        di_initialize();
-        in_startup_services.get().view_windows_initialize();
-        en_enviroment_initialize();
-        in_startup_services.get().apple_events_initialize_e();
-        en_interaction_with_user_flag_set(true);
-        dm_confirm_with_user_set(1);
-        dc_initialize();
-        rf_resume_file_document_kind_install();
-        pf_preferences_document_kind_install();
-        fm_file_kind_formats_register();
-        em_error_reset();
-    }
-    void TearDown() override {
-        PrivateConfigTest::TearDown();
-        ps_platform_services.reset();
-        program_teardown();
-        unsetenv("ZV_HEADLESS");
-    }
     // The identifier of a name in the private folder.
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
         FM_FILE_IDENTIFIER_TYPE id;

@@ -13,7 +13,7 @@
 #include "app/environment.h"
 #include "app/file_commands.h"
 #include "app/platform_start.h"
-#include "app/private_config_fixture.h"
+#include "app/headless_program_fixture.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/platform_services.h"
@@ -45,32 +45,13 @@ std::string keyword(int16_t k) {
     return text;
 }
 
-class ScriptReader : public PrivateConfigTest {
+class ScriptReader : public HeadlessProgramTest {
 protected:
     void SetUp() override {
-        PrivateConfigTest::SetUp();
-        setenv("ZV_HEADLESS", "1", 1);
-        aps_platform_start({});
-        ASSERT_FALSE(wm_initialize());
-        dm_initialize();
-        di_initialize();
-        in_startup_services.get().view_windows_initialize();
-        en_enviroment_initialize();
-        in_startup_services.get().apple_events_initialize_e();
-        en_interaction_with_user_flag_set(true);
-        dm_confirm_with_user_set(1);
-        dc_initialize();
-        rf_resume_file_document_kind_install();
-        pf_preferences_document_kind_install();
-        fm_file_kind_formats_register();
+        HeadlessProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(pf_preferences_initialize_e());
         em_error_reset();
-    }
-    void TearDown() override {
-        PrivateConfigTest::TearDown();
-        ps_platform_services.reset();
-        program_teardown();
-        unsetenv("ZV_HEADLESS");
     }
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
         const auto path = config / name;

@@ -15,16 +15,12 @@
 #include "host/files/files.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
+#include "support/sdl_key_event.h"
 
 // A key pressed and released.
 inline void key(SDL_Scancode scancode, SDL_Keycode sym) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = sym;
-    hs_headless_event_push(e, 0);
-    e.type = SDL_KEYUP;
-    hs_headless_event_push(e, 0);
+    hs_headless_event_push(sdl_key_event(scancode, sym), 0);
+    hs_headless_event_push(sdl_key_event(scancode, sym, KMOD_NONE, SDL_KEYUP), 0);
 }
 inline void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
 inline void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
@@ -58,15 +54,10 @@ inline void text_type(const std::string& utf8) {
 }
 // Ctrl with a letter (lower case).
 inline void ctrl_key(char letter) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_Scancode(SDL_SCANCODE_A + (letter - 'a'));
-    e.key.keysym.sym = SDL_Keycode(letter);
-    e.key.keysym.mod = KMOD_LCTRL;
-    hs_headless_event_push(e, 0);
-    e.type = SDL_KEYUP;
-    e.key.keysym.mod = KMOD_NONE; // Ctrl let go with the key
-    hs_headless_event_push(e, 0);
+    const auto scancode = SDL_Scancode(SDL_SCANCODE_A + (letter - 'a'));
+    hs_headless_event_push(sdl_key_event(scancode, SDL_Keycode(letter), KMOD_LCTRL), 0);
+    // Ctrl let go with the key
+    hs_headless_event_push(sdl_key_event(scancode, SDL_Keycode(letter), KMOD_NONE, SDL_KEYUP), 0);
 }
 
 // A temporary folder, made by folder_make and removed by folder_remove.

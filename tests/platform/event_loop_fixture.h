@@ -19,6 +19,7 @@
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "platform_fixture.h"
+#include "support/sdl_key_event.h"
 
 class EventLoopTest : public PlatformTest {
 protected:
@@ -185,14 +186,8 @@ protected:
         mouse(SDL_MOUSEBUTTONUP, h, v);
     }
     static void key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push(e);
-        e.type = SDL_KEYUP;
-        push(e);
+        push(sdl_key_event(scancode, sym, mod));
+        push(sdl_key_event(scancode, sym, mod, SDL_KEYUP));
     }
 
     // A visible 200 x 120 view window of style 8 (grow, close and zoom boxes), content at

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "support/sdl_mouse_event.h"
+#include "support/sdl_key_event.h"
 
 class WindowFixture : public ::testing::Test {
 protected:
@@ -62,14 +63,8 @@ protected:
         mouse(SDL_MOUSEBUTTONUP, x1, y1);
     }
     static void key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push(e);
-        e.type = SDL_KEYUP;
-        push(e);
+        push(sdl_key_event(scancode, sym, mod));
+        push(sdl_key_event(scancode, sym, mod, SDL_KEYUP));
     }
     static void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
     static void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }

@@ -95,7 +95,6 @@ void big_pages_populate(char* block, size_t n, size_t used) {
 
 // A block of `capacity` bytes whose first `used` bytes (a handle's size) are about to be written.
 char* raw_alloc(int32_t capacity, int32_t used, bool clear) {
-    if (injected_failure()) return nullptr;
     size_t n = capacity > 0 ? static_cast<size_t>(capacity) : 1;
     if (n < kHugePage) return static_cast<char*>(clear ? std::calloc(n, 1) : std::malloc(n));
     n = big_size(n);
@@ -175,7 +174,7 @@ int16_t fail(int16_t err) {
 } // namespace
 
 uint32_t hm_handle_new(int32_t size, bool clear) {
-    if (size < 0) return fail(HM_MEM_FULL_ERR), 0;
+    if (size < 0 || injected_failure()) return fail(HM_MEM_FULL_ERR), 0;
     int32_t capacity = capacity_for(size);
     char* block = raw_alloc(capacity, size, clear);
     if (!block) return fail(HM_MEM_FULL_ERR), 0;
@@ -212,15 +211,17 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
         s->size = size;
         return table().last_error = 0;
     }
+    // An injected failure meets every growth, whether or not the block moves, so that a test
+    // fails the same allocation in every build type.
+    if (injected_failure()) return fail(HM_MEM_FULL_ERR);
 #ifdef NDEBUG
-    // Growing within the block's room keeps appending one element at a time linear.
+    // Growing within the block's room keeps appending one element at a time linear. Checked
+    // builds move an unlocked block on every growth, so that an address kept across a resize
+    // shows up as a fault at once rather than some day.
     if (size <= s->capacity) {
         s->size = size;
         return table().last_error = 0;
     }
-#else
-    // In checked builds an unlocked block that grows always moves, so an address kept across
-    // a resize shows up as a fault at once rather than some day.
 #endif
     int32_t capacity = capacity_for(size);
     char* block = raw_alloc(capacity, size, false);

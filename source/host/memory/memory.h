@@ -96,6 +96,7 @@ void* hm_pointer_registered_get(uint32_t handle);
 int16_t hm_error_get_f();
 
 // Tests: the n-th allocation from now fails (1 = the next one); 0 switches failures off.
+// Every growth of an unlocked handle counts as one, whether it moves or grows in place.
 void hm_allocation_fail_after(int32_t n);
 // Number of live handle slots (for leak checks in tests).
 int32_t hm_live_handle_count();

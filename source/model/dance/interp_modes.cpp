@@ -56,12 +56,13 @@ struct kept_interval_type {
 };
 
 // The bytes the kept intervals of one record may take. A 44-joint figure's interval takes
-// about 2.5 KB linear, 7.4 KB Laban linear and 16 KB spline: some 3,300, 1,100 and 500 of them
+// about 2.5 KB linear, 5.5 KB Laban linear and 16 KB spline: some 3,300, 1,480 and 500 of them
 // are kept whole before places are shared.
 constexpr size_t kKeptBytes = size_t{8} << 20;
 
 // Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
-// elements and motions every kept interval starts from), the index's frames and slots, then the
+// elements and motions every kept interval starts from, and the twist axes every one is
+// prepared with), the index's frames and slots, then the
 // kept intervals; each region starts 16-aligned, as does every part of a kept interval.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
@@ -93,9 +94,13 @@ int32_t kept_count_for(char mode, int16_t joints, int32_t keys) {
 }
 size_t cache_facts_at() { return cache_align(sizeof(interval_cache_type)); }
 size_t cache_template_at(int32_t facts) { return cache_facts_at() + cache_align(static_cast<size_t>(facts)); }
+size_t cache_axes_size(char mode, int16_t joints) {
+    return mode == ITM_MODE_LABAN_LINEAR ? sizeof(coord3) * static_cast<size_t>(joints) : 0;
+}
 size_t cache_index_at(char mode, int16_t joints, int32_t facts) {
     const size_t template_size = mode == ITM_MODE_LABAN_LINEAR ? cache_align(cache_elements_size(mode, joints)) +
-                                                                     cache_align(cache_motions_size(mode, joints))
+                                                                     cache_align(cache_motions_size(mode, joints)) +
+                                                                     cache_align(cache_axes_size(mode, joints))
                                                                : 0;
     return cache_template_at(facts) + template_size;
 }
@@ -108,13 +113,17 @@ size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity, in
 
 char* cache_bytes(interval_cache_type* cache) { return reinterpret_cast<char*>(cache); }
 char* cache_facts(interval_cache_type* cache) { return cache_bytes(cache) + cache_facts_at(); }
-// Laban's skeleton half: elements, then motions.
+// Laban's skeleton half: elements, motions, then twist axes.
 LLI_INTERP_DATA_TYPE* template_elements(interval_cache_type* cache) {
     return reinterpret_cast<LLI_INTERP_DATA_TYPE*>(cache_bytes(cache) + cache_template_at(cache->facts_size));
 }
 LLI_MOTION_TYPE* template_motions(interval_cache_type* cache) {
     return reinterpret_cast<LLI_MOTION_TYPE*>(cache_bytes(cache) + cache_template_at(cache->facts_size) +
                                               cache_align(cache_elements_size(ITM_MODE_LABAN_LINEAR, cache->joints)));
+}
+coord3* template_axes(interval_cache_type* cache) {
+    return reinterpret_cast<coord3*>(reinterpret_cast<char*>(template_motions(cache)) +
+                                     cache_align(cache_motions_size(ITM_MODE_LABAN_LINEAR, cache->joints)));
 }
 int32_t* index_frames(interval_cache_type* cache) {
     return reinterpret_cast<int32_t*>(cache_bytes(cache) +
@@ -173,9 +182,7 @@ interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, in
 // The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing,
 // without an index) when missing or of another layout; null when it cannot be made.
 interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
-    char* block = dtm_data_memory_only_field_kind_get_f(body) == DT_MEMORY_ONLY_FIELD_KIND_PTR
-                      ? dtm_data_memory_only_field_ptr_get_f(body)
-                      : nullptr;
+    char* block = dtm_data_memory_only_field_ptr_get_f(body); // null unless the field holds a pointer
     auto* cache = reinterpret_cast<interval_cache_type*>(block);
     const int32_t size = block ? hm_pointer_size(block) : 0;
     if (size >= static_cast<int32_t>(sizeof(interval_cache_type)) && cache->mode == mode && cache->joints == joints &&
@@ -402,14 +409,14 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
     const int32_t last = cache->found;
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
     if (!kept) return -1;
-    // Another interval's elements and motions (some 7 KB for 44 joints, walked joint by joint
+    // Another interval's elements and motions (some 5.5 KB for 44 joints, walked joint by joint
     // and range by range) come in while its keys are compared.
     if (cache->found != last)
         for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
     const int16_t joints = cache->joints;
     if (!cache_skeleton_holds(cache, skeleton, facts)) {
-        lli_laban_linear_interp_skeleton_prepare(template_elements(cache), template_motions(cache), joints, 0,
-                                                 skeleton);
+        lli_laban_linear_interp_skeleton_prepare(template_elements(cache), template_motions(cache),
+                                                 template_axes(cache), joints, 0, skeleton);
         ++cache->generation;
     }
     LLI_INTERP_DATA_TYPE* elements = kept_elements<LLI_INTERP_DATA_TYPE>(cache, kept);
@@ -418,7 +425,8 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
         std::memcpy(elements, template_elements(cache), cache_elements_size(ITM_MODE_LABAN_LINEAR, joints));
         std::memcpy(motions, template_motions(cache), cache_motions_size(ITM_MODE_LABAN_LINEAR, joints));
         const uq_quaternion* from = kept_keys(kept);
-        lli_laban_linear_interp_keys_prepare(elements, motions, joints, from, from + joints, skeleton);
+        lli_laban_linear_interp_keys_prepare(elements, motions, template_axes(cache), joints, from, from + joints,
+                                             skeleton);
     }
     const auto fraction = static_cast<int16_t>(
         static_cast<int32_t>((time - kept->frames[0]) / (kept->frames[1] - kept->frames[0]) * 16384.0));

@@ -20,6 +20,17 @@ LLI_MOTION_TYPE* motions_of(DT_DATA_HNDL data) {
     return reinterpret_cast<LLI_MOTION_TYPE*>(dtm_data_memory_only_field_ptr_get_f(data));
 }
 
+// The data's block: its motions, then its twist axes, each 16-aligned.
+size_t motions_size(int32_t count) {
+    return (sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count > 0 ? count : 1) + 15) & ~size_t{15};
+}
+size_t motions_and_axes_size(int32_t count) {
+    return motions_size(count) + ((sizeof(coord3) * static_cast<size_t>(count > 0 ? count : 1) + 15) & ~size_t{15});
+}
+coord3* axes_of(DT_DATA_HNDL data, int32_t count) {
+    return reinterpret_cast<coord3*>(reinterpret_cast<char*>(motions_of(data)) + motions_size(count));
+}
+
 bool within_one_unit(const uq_quaternion& a, const uq_quaternion& b) {
     return std::abs(a.w - b.w) <= 1 && std::abs(a.axis.x - b.axis.x) <= 1 && std::abs(a.axis.y - b.axis.y) <= 1 &&
            std::abs(a.axis.z - b.axis.z) <= 1;
@@ -76,23 +87,19 @@ void range_walk_keep(const LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* moti
     motions[n].range_count = jtr_joint_range_joint_count_get_f(skeleton, &range);
 }
 
-// Behind a data's motions in its block: the skeleton its elements' skeleton half was prepared
+// Behind a data's motions and axes in its block: the skeleton its elements' skeleton half was prepared
 // for (0: none yet) and the size of that skeleton's facts, which follow.
 struct kept_skeleton_type {
     uint32_t skeleton;
     int32_t facts_size;
 };
 
-size_t kept_skeleton_at(int32_t count) {
-    return (sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count > 0 ? count : 1) + 15) & ~size_t{15};
-}
-
 // The data's kept skeleton with room for facts of `facts_size` bytes, its block grown (the
-// motions kept, nothing known of a skeleton) when short; null when it cannot grow, the error
+// motions and axes kept, nothing known of a skeleton) when short; null when it cannot grow, the error
 // stack then as it was.
 kept_skeleton_type* kept_skeleton_of(DT_DATA_HNDL data, int32_t count, int32_t facts_size) {
     char* block = dtm_data_memory_only_field_ptr_get_f(data);
-    const size_t at = kept_skeleton_at(count);
+    const size_t at = motions_and_axes_size(count);
     const auto needed = static_cast<int32_t>(at + sizeof(kept_skeleton_type) + static_cast<size_t>(facts_size));
     if (hm_pointer_size(block) < needed) {
         const int16_t errors = em_error_count_get_f();
@@ -101,7 +108,7 @@ kept_skeleton_type* kept_skeleton_of(DT_DATA_HNDL data, int32_t count, int32_t f
             em_error_count_set(errors);
             return nullptr;
         }
-        std::memcpy(grown, block, sizeof(LLI_MOTION_TYPE) * static_cast<size_t>(count));
+        std::memcpy(grown, block, at);
         if (!dtm_data_memory_only_field_ptr_set_f(data, grown)) {
             mm_pointer_dispose(grown);
             em_error_count_set(errors);
@@ -116,11 +123,12 @@ kept_skeleton_type* kept_skeleton_of(DT_DATA_HNDL data, int32_t count, int32_t f
 
 LLI_SKELETON_FACTS lli_skeleton_facts_get(DT_DATA_HNDL skeleton) {
     LLI_SKELETON_FACTS f;
+    // Read from the header at once: every pose question asks.
     auto elements = [](DT_DATA_HNDL record, const char** at, int32_t* size) {
-        const int32_t count = dt_data_element_count_get_f(record);
-        if (count <= 0) return;
-        *at = dt_data_element_index_ptr_get_f(record, 0);
-        *size = count * dt_data_element_size_get_f(record);
+        const DT_DATA_HEADER_TYPE_STRUCT* h = record ? *record : nullptr;
+        if (!h || h->element_count <= 0) return;
+        *at = reinterpret_cast<const char*>(h) + h->fixed_size;
+        *size = h->element_count * h->element_size;
     };
     elements(dt_data_field_hndl_get_f(skeleton, DT_DATA_KIND_JOINT_ARRAY), &f.joints, &f.joints_size);
     elements(dt_data_field_hndl_get_f(skeleton, SJR_DATA_KIND_SKELETON_JOINT_RANGES), &f.ranges, &f.ranges_size);
@@ -140,8 +148,8 @@ bool lli_skeleton_facts_keep(char* kept, const LLI_SKELETON_FACTS& facts) {
     return false;
 }
 
-void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                              int16_t first_joint, DT_DATA_HNDL skeleton) {
+void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, coord3* axes,
+                                              int32_t count, int16_t first_joint, DT_DATA_HNDL skeleton) {
     if (count <= 0) return;
     std::memset(elements, 0, sizeof *elements * static_cast<size_t>(count));
     if (count > 1) {
@@ -152,7 +160,7 @@ void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LL
         LLI_INTERP_DATA_TYPE* e = &elements[n];
         const auto joint = static_cast<int16_t>(first_joint + n);
         e->first_of_range = e->in_range && joint == e->range.start_joint;
-        if (moves(*e)) skj_joint_twist_axis_float_get(skeleton, joint, &motions[n].axis);
+        if (moves(*e)) skj_joint_twist_axis_float_get(skeleton, joint, &axes[n]);
         if (e->first_of_range) range_walk_keep(elements, motions, count, first_joint, n, skeleton);
     }
 }
@@ -189,8 +197,9 @@ void range_spread(const LLI_INTERP_DATA_TYPE* elements, const LLI_MOTION_TYPE* m
 
 } // namespace
 
-void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                          const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton) {
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, const coord3* axes,
+                                          int32_t count, const uq_quaternion* from, const uq_quaternion* to,
+                                          DT_DATA_HNDL skeleton) {
     // The moving joints of a block gathered, then their swings and twists prepared together,
     // four at a time: the last one repeated up to a multiple of four (it gets the same values
     // again), so that no joint takes the one-at-a-time path.
@@ -199,7 +208,7 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
         QT_TWIST_INTERP_TYPE* parts[kLabanBlock + 3];
         const quaternion* starts[kLabanBlock + 3];
         const quaternion* ends[kLabanBlock + 3];
-        const coord3* axes[kLabanBlock + 3];
+        const coord3* axes_moving[kLabanBlock + 3];
         quaternion* unnormalised[2 * kLabanBlock + 6]; // the starts and ends, normalised together
         int32_t moving = 0;
         for (int32_t n = first; n < first + size; ++n) {
@@ -219,7 +228,7 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
             parts[moving] = &motions[n].parts;
             starts[moving] = &e->start;
             ends[moving] = &e->end;
-            axes[moving++] = &motions[n].axis;
+            axes_moving[moving++] = &axes[n];
         }
         if (moving == 0) continue;
         for (; moving % 4 != 0; ++moving) {
@@ -228,19 +237,19 @@ void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MO
             parts[moving] = parts[moving - 1];
             starts[moving] = starts[moving - 1];
             ends[moving] = ends[moving - 1];
-            axes[moving] = axes[moving - 1];
+            axes_moving[moving] = axes_moving[moving - 1];
         }
         // A repeated joint is normalised again, which leaves a normalised rotation as it is.
         qt_normalize_each(unnormalised, 2 * moving);
-        qt_twist_independant_interps_prepare(parts, starts, ends, axes, moving);
+        qt_twist_independant_interps_prepare(parts, starts, ends, axes_moving, moving);
     }
 }
 
-void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
-                                            DT_DATA_HNDL skeleton) {
-    lli_laban_linear_interp_skeleton_prepare(elements, motions, count, first_joint, skeleton);
-    lli_laban_linear_interp_keys_prepare(elements, motions, count, from, to, skeleton);
+void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, coord3* axes,
+                                            int32_t count, int16_t first_joint, const uq_quaternion* from,
+                                            const uq_quaternion* to, DT_DATA_HNDL skeleton) {
+    lli_laban_linear_interp_skeleton_prepare(elements, motions, axes, count, first_joint, skeleton);
+    lli_laban_linear_interp_keys_prepare(elements, motions, axes, count, from, to, skeleton);
 }
 
 void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
@@ -290,7 +299,7 @@ DT_DATA_HNDL lli_laban_linear_interp_data_create_f(int32_t count) {
                                                           sizeof(LLI_INTERP_DATA_TYPE), DT_ELEMENT_KIND_GENERIC);
     if (!data) return nullptr;
     dt_data_memory_only_set(data, 1);
-    char* motions = mm_pointer_create_clear_f(static_cast<int32_t>(sizeof(LLI_MOTION_TYPE)) * (count > 0 ? count : 1));
+    char* motions = mm_pointer_create_clear_f(static_cast<int32_t>(motions_and_axes_size(count)));
     if (!motions || !dtm_data_memory_only_field_ptr_set_f(data, motions) || dt_data_element_count_set_e(data, count)) {
         if (motions && motions_of(data) != reinterpret_cast<LLI_MOTION_TYPE*>(motions)) mm_pointer_dispose(motions);
         dt_data_dispose(data);
@@ -313,8 +322,11 @@ void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* 
         kept->facts_size = facts.size();
     }
     dt_data_lock(data);
-    if (!same) lli_laban_linear_interp_skeleton_prepare(elements_of(data), motions_of(data), count, 0, skeleton);
-    lli_laban_linear_interp_keys_prepare(elements_of(data), motions_of(data), count, from, to, skeleton);
+    if (!same)
+        lli_laban_linear_interp_skeleton_prepare(elements_of(data), motions_of(data), axes_of(data, count), count, 0,
+                                                 skeleton);
+    lli_laban_linear_interp_keys_prepare(elements_of(data), motions_of(data), axes_of(data, count), count, from, to,
+                                         skeleton);
     dt_data_unlock(data);
 }
 
@@ -363,7 +375,8 @@ int16_t lli_laban_linear_interp_function_single_angle_f(double time, int32_t bef
     std::memcpy(&to, after_data + offset, 8);
     LLI_INTERP_DATA_TYPE element;
     LLI_MOTION_TYPE motion;
-    lli_laban_linear_interp_joints_prepare(&element, &motion, 1, j, &from, &to, skeleton);
+    coord3 axis{};
+    lli_laban_linear_interp_joints_prepare(&element, &motion, &axis, 1, j, &from, &to, skeleton);
     lli_laban_linear_interp_joints_get(skeleton, &element, &motion, 1, orientation,
                                        fraction_between(time, before, after));
     return 1;

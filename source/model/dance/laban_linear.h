@@ -29,17 +29,18 @@ struct LLI_INTERP_DATA_TYPE {
 #pragma pack(pop)
 static_assert(sizeof(LLI_INTERP_DATA_TYPE) == 48);
 
-// What a moving joint's pair of keys leaves for every fraction: its twist axis and the swing
-// and twist prepared. The data record keeps these in a block of its memory-only field.
-// For the joints of a named range, the walk its gather and spread take, element by element,
-// kept with the skeleton half so that a range costs only its products and its spread.
+// What a moving joint's pair of keys leaves for every fraction: the swing and twist prepared.
+// The data record keeps these in a block of its memory-only field, with the twist axes. For
+// the joints of a named range, the walk its gather and spread take, element by element, kept
+// with the skeleton half so that a range costs only its products and its spread. 64 bytes a
+// joint: the twist axes, which only the preparation reads, are kept apart.
 struct LLI_MOTION_TYPE {
-    coord3 axis;
     QT_TWIST_INTERP_TYPE parts;
     int16_t range_walk;  // first of a range: the element walked first; -1: the skeleton walks it
     int16_t range_next;  // an element of a kept walk: the next one walked, -1 after the last
     int16_t range_count; // first of a range: the joints its rotation is spread over
 };
+static_assert(sizeof(LLI_MOTION_TYPE) == 64);
 
 // What Laban intervals rest on in a skeleton besides the keys: its joint records (hierarchy,
 // offsets, axes) and its joint ranges, as bytes (null and 0 where a record has none).
@@ -63,19 +64,20 @@ void lli_laban_linear_interp_initialize(DT_DATA_HNDL data, const uq_quaternion* 
                                         DT_DATA_HNDL skeleton);
 // Writes every joint at the 2.14 fraction into out.
 void lli_laban_linear_interp(DT_DATA_HNDL skeleton, DT_DATA_HNDL data, uq_quaternion* out, int16_t fraction);
-// The same over `count` elements and motions that may live anywhere, standing for the joints
-// first_joint.. (a whole pose from 0: joint ranges are looked up only for more than one joint);
-// out[n] receives element n.
-void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                            int16_t first_joint, const uq_quaternion* from, const uq_quaternion* to,
-                                            DT_DATA_HNDL skeleton);
+// The same over `count` elements, motions and twist axes that may live anywhere, standing for
+// the joints first_joint.. (a whole pose from 0: joint ranges are looked up only for more than
+// one joint); out[n] receives element n.
+void lli_laban_linear_interp_joints_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, coord3* axes,
+                                            int32_t count, int16_t first_joint, const uq_quaternion* from,
+                                            const uq_quaternion* to, DT_DATA_HNDL skeleton);
 // The two halves of that preparation: what the skeleton alone decides (the joint ranges each
 // element lies in, the twist axes), kept while the skeleton's joints and ranges stay as they
-// were, and what the keys decide, on elements whose skeleton half is done.
-void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                              int16_t first_joint, DT_DATA_HNDL skeleton);
-void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, int32_t count,
-                                          const uq_quaternion* from, const uq_quaternion* to, DT_DATA_HNDL skeleton);
+// were, and what the keys decide, on elements whose skeleton half is done (with its axes).
+void lli_laban_linear_interp_skeleton_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, coord3* axes,
+                                              int32_t count, int16_t first_joint, DT_DATA_HNDL skeleton);
+void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, const coord3* axes,
+                                          int32_t count, const uq_quaternion* from, const uq_quaternion* to,
+                                          DT_DATA_HNDL skeleton);
 void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_DATA_TYPE* elements,
                                         const LLI_MOTION_TYPE* motions, int32_t count, uq_quaternion* out,
                                         int16_t fraction);

@@ -413,6 +413,8 @@ bool dn_dance_frame_set_e(int32_t document, int32_t stamp, int32_t, DT_DATA_HNDL
     DT_DATA_HNDL from = dt_data_field_hndl_get_f(source, DT_DATA_KIND_DANCERS_ARRAY);
     const int32_t n = dt_data_element_count_get_f(from);
     if (n == 0) return em_error_occurred_f();
+    // Undo and redo give the window back the dragged dancers, not those of an older step.
+    de_dance_edit_undo_data_set(document, selection, nullptr);
     edit_step_class step(document, stamp);
     for (int32_t i = 0; i < n && !em_error_occurred_f(); ++i) {
         DT_DATA_HNDL source_dancer = dt_data_element_hndl_get_f(from, i);

@@ -78,7 +78,8 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard);
 // when the clipboard holds no dancer or that dancer no body key.
 SJV_VALUES_HNDL de_dance_edit_first_body_angles_from_scrap_f(DT_DATA_HNDL clipboard);
 // Replaces, in every document dancer with the id of a source dancer, the keys of the kind in
-// its selected range by the source's; under the given stamp. The error state.
+// its selected range by the source's; under the given stamp, the selection kept for undo.
+// The error state.
 bool dn_dance_frame_set_e(int32_t document, int32_t stamp, int32_t unused, DT_DATA_HNDL selection, boolean unused_flag,
                           DT_DATA_HNDL source, int32_t kind);
 // Notes at start and end - 1 formatted through strings 17041 / 17042 (nothing when

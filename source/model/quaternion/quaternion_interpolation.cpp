@@ -380,11 +380,10 @@ void qt_interpolate(quaternion* out, quaternion* keys, int32_t key_count, const 
 
 namespace {
 
-// Takes q, and its neighbour on the identity's side as `to`; returns their cosine (to.w).
+// Takes q's neighbour on the identity's side as `to`; returns their cosine (to.w).
 float identity_slerp_ends(QT_IDENTITY_SLERP_TYPE* out, const quaternion* q) {
-    out->q = *q;
     out->to = *q;
-    qt_neighbour(&QT_IDENTITY, &out->to);
+    out->negated = qt_neighbour(&QT_IDENTITY, &out->to) == 0;
     return qt_dot(QT_IDENTITY, out->to);
 }
 
@@ -431,7 +430,8 @@ void qt_identity_slerp_get(const QT_IDENTITY_SLERP_TYPE* prepared, float t, quat
         return;
     }
     if (std::fabs(t - 1.0f) <= 1e-4f) {
-        *out = prepared->q;
+        // A sign flipped back: q bit for bit.
+        *out = prepared->negated ? qt_negated(prepared->to) : prepared->to;
         return;
     }
     *out = identity_slerp_value(*prepared, t);

@@ -85,10 +85,10 @@ void qt_twist_independant_interp(const quaternion* q1, const quaternion* q2, con
 // unit or two in a float's last place), the same bits one at a time and four at a time.
 struct QT_IDENTITY_SLERP_TYPE {
     quaternion to;      // q, negated to the identity's side
-    quaternion q;       // q as given (the value at t = 1)
     float theta;        // the angle between the identity and `to`
     float inverse_sine; // 1 / sin theta
     uint8_t blend;      // `to` within 1e-4 of the identity: the components are blended linearly
+    uint8_t negated;    // `to` is q negated: q, the value at t = 1, is `to` with its sign flipped back
 };
 // The swing and twist parts of a twist-independent interpolation from q1 to q2, prepared once
 // for every t.

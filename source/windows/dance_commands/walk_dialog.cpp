@@ -186,6 +186,14 @@ int32_t gpp_gaitor_param_pnl_class::childs_message_f(ve_view_class* sender, int3
     return 1;
 }
 
+bool gpp_gaitor_param_pnl_class::keyboard_focus_clear_f(bool force) {
+    const bool typing = field_ && keyboard_child_get_f() == field_;
+    if (!pnl_panel_class::keyboard_focus_clear_f(force)) return false;
+    // "4" typed reads "4.00" once left.
+    if (typing) item_values_set_e();
+    return true;
+}
+
 // The dialog --------------------------------------------------------------------------------
 
 gtd_gaitor_dialog_class::gtd_gaitor_dialog_class(int32_t document, DT_DATA_HNDL selection,
@@ -387,6 +395,8 @@ void gtd_gaitor_dialog_class::parameter_move(prc_parameter_class* parameter, int
 }
 
 bool gtd_gaitor_dialog_class::accept_f() {
+    // A field still being typed in is left first, and shows its value as read.
+    keyboard_child_clear_f(false);
     if (!walk_generate_f()) return false;
     // The dancer's selection becomes the caret just after the walk.
     DT_DATA_HNDL dancer = data_modified_get_f();

@@ -38,6 +38,26 @@ TEST(HostMemory, LockedBlocksGrowOnlyInTheirRoom) {
     hm_handle_free(h);
 }
 
+TEST(HostMemory, AnInjectedFailureMeetsEveryGrowthInEveryBuildType) {
+    uint32_t h = hm_handle_new(10, false);
+    ASSERT_NE(h, 0u);
+    std::memcpy(hm_handle_block(h), "0123456789", 10);
+    // 11 bytes fit the block's room: some builds grow it in place, others move it.
+    hm_allocation_fail_after(1);
+    EXPECT_EQ(hm_handle_resize(h, 11), HM_MEM_FULL_ERR);
+    EXPECT_EQ(hm_handle_size(h), 10);
+    EXPECT_EQ(std::memcmp(hm_handle_block(h), "0123456789", 10), 0);
+    hm_allocation_fail_after(2);
+    EXPECT_EQ(hm_handle_resize(h, 11), 0) << "the growth counts once";
+    EXPECT_EQ(hm_handle_new(4, false), 0u);
+    hm_allocation_fail_after(0);
+    hm_handle_state_set(h, HM_STATE_LOCKED);
+    hm_allocation_fail_after(1);
+    EXPECT_EQ(hm_handle_resize(h, 12), 0) << "a locked block only takes its own room";
+    hm_allocation_fail_after(0);
+    hm_handle_free(h);
+}
+
 TEST(HostMemory, RegisteredPointersAreHeldButNotOwned) {
     int object = 5;
     uint32_t h = hm_pointer_register(&object);

@@ -367,4 +367,23 @@ TEST_F(QuaternionInterpolationTest, IdentitySlerpsStayFarWithinOneUnitOfTheDoubl
     EXPECT_LT(worst, 1e-6);
 }
 
+// At its end a slerp from the identity gives the rotation it was prepared for, bit for bit,
+// whichever side of the identity that lies on, signed zeros included (only its neighbour on the
+// identity's side is kept).
+TEST_F(QuaternionInterpolationTest, IdentitySlerpEndsOnTheRotationAsGiven) {
+    const quaternion cases[] = {{0.6f, {0.8f, 0.0f, -0.0f}},  {-0.6f, {0.0f, -0.8f, -0.0f}},
+                                {-1.0f, {-0.0f, 0.0f, 0.0f}}, {0.0f, {-0.0f, 1.0f, 0.0f}},
+                                {-0.0f, {0.0f, 0.0f, -1.0f}}, {1.0f, {0.0f, 0.0f, 0.0f}}};
+    for (const quaternion& q : cases) {
+        QT_IDENTITY_SLERP_TYPE prepared;
+        qt_identity_slerp_prepare(&prepared, &q);
+        for (const float t : {1.0f, 0.99995f}) {
+            quaternion out;
+            std::memset(&out, 0xde, sizeof out);
+            qt_identity_slerp_get(&prepared, t, &out);
+            EXPECT_EQ(std::memcmp(&out, &q, sizeof q), 0) << q.w << " " << q.axis.x << " at " << t;
+        }
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/file_identifier.h"
+#include "support/sdl_key_event.h"
 #include "dance/dancer_frame.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
@@ -81,13 +82,8 @@ protected:
     // A file identifier of a name in the test's folder.
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const { return zv_file_identifier(folder_, name); }
     static void key(SDL_Scancode scancode, SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        hs_headless_event_push(e, hs_ticks_f());
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, hs_ticks_f());
+        hs_headless_event_push(sdl_key_event(scancode, sym), hs_ticks_f());
+        hs_headless_event_push(sdl_key_event(scancode, sym, KMOD_NONE, SDL_KEYUP), hs_ticks_f());
     }
     static void return_key() { key(SDL_SCANCODE_RETURN, SDLK_RETURN); }
     static void escape_key() { key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }

@@ -165,6 +165,35 @@ TEST_F(WalkDialog, FourMetresTypedShowWholeStepsThatMakeThemAndOKWalksFourMetres
     EXPECT_NEAR(std::hypot(x1 - x0, z1 - z0), 4, 0.01f);
 }
 
+TEST_F(WalkDialog, ATypedValueShowsItsDecimalsOnceTheFieldIsLeftByTabOrOK) {
+    // Each way of leaving the field, and how the dialog ends after it.
+    const struct {
+        const char* way;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int16_t ends_by;
+    } ways[] = {{"Tab", SDL_SCANCODE_TAB, SDLK_TAB, DIC_ITEM_CANCEL}, {"OK", SDL_SCANCODE_RETURN, SDLK_RETURN, 0}};
+    for (const auto& w : ways) {
+        open();
+        gpp_gaitor_param_pnl_class* first = dialog_->row_get_f(0);
+        ASSERT_EQ(first->current_parameter_get_f()->id_get_f(), PRL_DISTANCE);
+        ve_view_class* field = first->child_find_f(GPP_ITEM_VALUE);
+        ASSERT_TRUE(field->keyboard_focus_set_f());
+        field->select_default();
+        type("4");
+        key(w.scancode, w.sym);
+        if (w.ends_by) key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_EQ(dialog_->modal_handle_f(), w.ends_by ? w.ends_by : DIC_ITEM_OK) << w.way;
+        char text[256] = "";
+        first->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
+        EXPECT_STREQ(text, "4.00") << w.way;
+        dialog_->dispose();
+        gaitor_->dispose();
+        dialog_ = nullptr;
+        gaitor_ = nullptr;
+    }
+}
+
 TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWas) {
     ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, 0, -1, 0));
     ASSERT_FALSE(de_dance_selection_undoable_make_e(document_, selection(), nullptr));

@@ -8,6 +8,7 @@
 
 #include "support/screen_shot.h"
 #include "support/screenshot_path.h"
+#include "support/sdl_key_event.h"
 
 #include "dance/dancer_frame.h"
 #include "file_browser/animation_tab_dialog.h"
@@ -98,14 +99,8 @@ protected:
     }
     // A key typed with Shift held, `after` ticks from now.
     static void shifted(SDL_Scancode key, SDL_Keycode sym, uint32_t after) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = key;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = KMOD_LSHIFT;
-        hs_headless_event_push(e, hs_ticks_f() + after);
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, hs_ticks_f() + after + 1);
+        hs_headless_event_push(sdl_key_event(key, sym, KMOD_LSHIFT), hs_ticks_f() + after);
+        hs_headless_event_push(sdl_key_event(key, sym, KMOD_LSHIFT, SDL_KEYUP), hs_ticks_f() + after + 1);
     }
     static int32_t layer_one_windows() {
         return vw_view_window_find_layer_f(-1, VW_WINDOW_KIND_ANY, -2, 1, VW_LAYER_MODAL);

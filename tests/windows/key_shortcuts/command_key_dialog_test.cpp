@@ -2,6 +2,7 @@
 
 #include "core/command_manager.h"
 #include "view_framework/view_item_functions.h"
+#include "support/sdl_key_event.h"
 
 namespace {
 
@@ -150,15 +151,8 @@ TEST_F(CommandKeyDialog, ModifiersWithoutATableChangeTheMenuOnly) {
 
 // Keys as the desktop sends them: pressed with the modifiers, released.
 void chord(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    hs_headless_event_push(e, 0);
-    e.type = SDL_KEYUP;
-    e.key.keysym.mod = KMOD_NONE;
-    hs_headless_event_push(e, 0);
+    hs_headless_event_push(sdl_key_event(scancode, sym, mod), 0);
+    hs_headless_event_push(sdl_key_event(scancode, sym, KMOD_NONE, SDL_KEYUP), 0);
 }
 
 TEST_F(CommandKeyDialog, RunFromTheEditMenuOkKeepsAndCancelPutsTheMenusBack) {

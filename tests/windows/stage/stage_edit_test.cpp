@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "playback/stage_drag.h"
 
@@ -89,6 +90,24 @@ TEST_F(StageEdit, DraggingTwoDancersIsOneUndoStepAndShiftLocksTheLargerAxis) {
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_FLOAT_EQ(x_of(a), -1.5f) << "one Undo takes back both";
     EXPECT_FLOAT_EQ(x_of(b), 1.5f);
+}
+
+TEST_F(StageEdit, UndoAndRedoOfADragKeepTheDraggedDancerSelected) {
+    DT_DATA_HNDL a = dancer_add(-1.5f, 0.0f), b = dancer_add(1.5f, 0.0f);
+    ASSERT_TRUE(a && b);
+    // An older step on the other dancer leaves its selection for that step's undo.
+    gesture(dancer_point(a), {});
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_CLEAR_NOTES, 0, window_, CM_PHASE_RUN), 1);
+    const gm_2d_point_type from = dancer_point(b);
+    gesture(from, {{from.v, int16_t(from.h + 10)}, {from.v, int16_t(from.h + 40)}}, 15);
+    const float dragged = x_of(b);
+    ASSERT_GT(dragged, 1.6f);
+    for (float x : {1.5f, dragged}) { // undo, then redo
+        ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+        EXPECT_FLOAT_EQ(x_of(b), x);
+        EXPECT_TRUE(selected_f(selection(), b)) << "at x " << x;
+        EXPECT_FALSE(selected_f(selection(), a)) << "at x " << x;
+    }
 }
 
 TEST_F(StageEdit, WithPathsDraggingAKeyMovesEveryLocationKeyOfTheRange) {

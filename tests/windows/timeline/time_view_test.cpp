@@ -18,6 +18,7 @@
 #include "figure_editor/figure_editor_window.h"
 #include "timeline_fixture.h"
 #include "view_framework/buttons.h"
+#include "support/sdl_key_event.h"
 
 namespace {
 
@@ -272,13 +273,9 @@ namespace {
 // A key typed on the keyboard (lower-case letters).
 void type_keys(const char* text) {
     for (const char* c = text; *c; ++c) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = SDL_Scancode(SDL_SCANCODE_A + (*c - 'a'));
-        e.key.keysym.sym = SDL_Keycode(*c);
-        hs_headless_event_push(e, hs_ticks_f());
-        e.type = SDL_KEYUP;
-        hs_headless_event_push(e, hs_ticks_f());
+        const auto scancode = SDL_Scancode(SDL_SCANCODE_A + (*c - 'a'));
+        hs_headless_event_push(sdl_key_event(scancode, SDL_Keycode(*c)), hs_ticks_f());
+        hs_headless_event_push(sdl_key_event(scancode, SDL_Keycode(*c), KMOD_NONE, SDL_KEYUP), hs_ticks_f());
     }
 }
 
