@@ -24,19 +24,6 @@ constexpr int kHhThumbMin = 16;
 
 int16_t hh_fault_next = 0; // tests: the error the next renderer made fails with
 
-// A text of at most `limit` bytes from the file; false when it cannot be read.
-bool hh_file_read_f(const fs::path& path, std::string& out, int64_t limit) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || int64_t(size) > limit) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    out = bytes.str();
-    return true;
-}
-
 // The picture file as a premultiplied cairo surface; null when it cannot be read.
 cairo_surface_t* hh_picture_read(const char* path) {
     HI_IMAGE image;

@@ -7,6 +7,10 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 constexpr int32_t HH_LAYOUT_VERSION = 1;
 constexpr const char* HH_LAYOUT_MODULE = "zelvatrope_html.so";
@@ -38,5 +42,19 @@ struct HH_LAYOUT_TABLE_TYPE {
     const char* (*title)(const hh_layout* layout);
 };
 static_assert(sizeof(HH_LAYOUT_TABLE_TYPE) == 7 * sizeof(void*));
+
+// A text of at most `limit` bytes from the file; false when it cannot be read. Both sides read
+// files: the renderer its pages, the module their style sheets.
+inline bool hh_file_read_f(const std::filesystem::path& path, std::string& out, int64_t limit) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || int64_t(size) > limit) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out = bytes.str();
+    return true;
+}
 
 using hh_layout_table_get_f = const HH_LAYOUT_TABLE_TYPE* (*)(int32_t version);

@@ -35,19 +35,6 @@ struct hh_font {
     int x_height;
 };
 
-// A text of at most `limit` bytes from the file; false when it cannot be read.
-bool hh_file_read_f(const fs::path& path, std::string& out, int64_t limit) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || int64_t(size) > limit) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    out = bytes.str();
-    return true;
-}
-
 // %XX escapes decoded.
 std::string hh_url_decode(const std::string& text) {
     std::string out;
