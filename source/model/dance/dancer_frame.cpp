@@ -52,7 +52,8 @@ SJV_VALUES_HNDL values_with_facing(DT_DATA_HNDL dancer, double time) {
 uint16_t drf_degrees_to_turn_f(float degrees) {
     if (!std::isfinite(degrees)) return 0;
     if (std::fabs(degrees) >= 1.0e6f) degrees = std::fmod(degrees, 360.0f);
-    return static_cast<uint16_t>(static_cast<int32_t>(degrees * degrees_to_turn));
+    // The nearest unit, not truncated: 90 typed is kept as a quarter turn and reads back as 90.00.
+    return static_cast<uint16_t>(static_cast<int32_t>(std::lround(degrees * degrees_to_turn)));
 }
 
 float drf_turn_to_degrees_f(uint16_t turn) { return static_cast<float>(turn) * turn_to_degrees; }

@@ -22,7 +22,8 @@ enum : int32_t {
 };
 constexpr int32_t DRF_NOTE_SIZE = 256;
 
-// Degrees to the 16-bit turn unit (x 182.04443, truncated, low 16 bits) and back (x 0.00549316).
+// Degrees to the 16-bit turn unit (x 182.04443 to the nearest unit, low 16 bits) and back
+// (x 0.00549316).
 uint16_t drf_degrees_to_turn_f(float degrees);
 float drf_turn_to_degrees_f(uint16_t turn);
 

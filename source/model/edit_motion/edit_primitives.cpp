@@ -198,6 +198,7 @@ bool de_dance_edit_insert_f(int32_t document, DT_DATA_HNDL selection, int32_t co
 
 bool de_dance_edit_key_frame_e(int32_t document, DT_DATA_HNDL selection, int32_t kind) {
     if (!root_check_f(document, "de_dance_edit_key_frame_e - dance_hndl == NULL")) return true;
+    de_dance_edit_undo_data_set(document, selection, nullptr);
     dancers_step(document, selection, "de_dance_edit_key_frame_e - dancer_hndl == NULL", true,
                  [&](DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE& range) {
                      ky_key_frame_key_frame_e(dancer, range.selection_start, kind, stamp);

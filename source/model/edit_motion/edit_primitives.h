@@ -37,7 +37,8 @@ void de_dance_edit_clear(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL 
 // Opens `count` blank frames at each range start; the selection moves by count. Reports
 // "de_dance_edit_insert - dance_hndl == NULL" / "... dancer_hndl == NULL"; the error state.
 bool de_dance_edit_insert_f(int32_t document, DT_DATA_HNDL selection, int32_t count, DT_DATA_HNDL active);
-// Makes each range start a key of the kind (-1: every kind) at its interpolated value.
+// Makes each range start a key of the kind (-1: every kind) at its interpolated value; the
+// selection kept for undo.
 bool de_dance_edit_key_frame_e(int32_t document, DT_DATA_HNDL selection, int32_t kind);
 // Reverses the keys of each range in time, in place; its own inverse. The stamp is left to
 // the command handler; undo data := selection and a copy of the array.

@@ -54,7 +54,7 @@ bool kyr_key_frame_selection_rotate_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, 
     if (range->selection_end - 1 > range->selection_start &&
         ky_key_frame_key_frame_e(dancer, range->selection_end - 1, DT_DATA_KIND_KEY_TURNS, stamp))
         return true;
-    const uint16_t added = static_cast<uint16_t>(static_cast<int32_t>(angle * 182.04443f));
+    const uint16_t added = drf_degrees_to_turn_f(angle);
     range_values_change<KY_KEY_TURN_TYPE>(dancer, DT_DATA_KIND_KEY_TURNS, *range, [&](KY_KEY_TURN_TYPE& key) {
         key.angle = static_cast<uint16_t>(key.angle + added);
     });

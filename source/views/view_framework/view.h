@@ -216,6 +216,9 @@ public:
     virtual bool keyboard_focus_set_f();
     // Whether the view gives up the focus (true here).
     virtual bool keyboard_focus_clear_f(bool force);
+    // Told once the keyboard child has given the focus up (or lost it by force), so that a field
+    // left can show its value as the view holds it; nothing here.
+    virtual void keyboard_child_left(ve_view_class* child);
     // Bounds with that width and height from the present top left.
     virtual void size_set(int16_t width, int16_t height);
     // Called when the Tab key gave the view the focus; nothing here.

@@ -60,11 +60,15 @@ bool ve_view_class::keyboard_enabled_f() { return false; }
 bool ve_view_class::keyboard_focus_clear_f(bool) { return true; }
 
 bool ve_view_class::keyboard_child_clear_f(bool force) {
-    if (!keyboard_child_) return true;
-    if (!keyboard_child_->keyboard_focus_clear_f(force) && !force) return false;
+    ve_view_class* child = keyboard_child_;
+    if (!child) return true;
+    if (!child->keyboard_focus_clear_f(force) && !force) return false;
     keyboard_child_ = nullptr;
+    keyboard_child_left(child);
     return true;
 }
+
+void ve_view_class::keyboard_child_left(ve_view_class*) {}
 
 bool ve_view_class::keyboard_focus_set_f() {
     ve_view_class* parent = parent_get_f();

@@ -186,12 +186,9 @@ int32_t gpp_gaitor_param_pnl_class::childs_message_f(ve_view_class* sender, int3
     return 1;
 }
 
-bool gpp_gaitor_param_pnl_class::keyboard_focus_clear_f(bool force) {
-    const bool typing = field_ && keyboard_child_get_f() == field_;
-    if (!pnl_panel_class::keyboard_focus_clear_f(force)) return false;
+void gpp_gaitor_param_pnl_class::keyboard_child_left(ve_view_class* child) {
     // "4" typed reads "4.00" once left.
-    if (typing) item_values_set_e();
-    return true;
+    if (child == field_) item_values_set_e();
 }
 
 // The dialog --------------------------------------------------------------------------------

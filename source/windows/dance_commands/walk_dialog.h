@@ -79,7 +79,7 @@ public:
     // value become the parameter's value (message 0). Otherwise 1.
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
     // Left after typing, the field shows the value as the other rows show theirs.
-    bool keyboard_focus_clear_f(bool force) override;
+    void keyboard_child_left(ve_view_class* child) override;
 
 private:
     gtd_gaitor_dialog_class* dialog_ = nullptr;

@@ -30,6 +30,7 @@
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "edit_motion/edit_bracket.h"
 #include "platform/interface_colors.h"
 #include "stage/height_bar.h"
 #include "stage/stage_info.h"
@@ -378,15 +379,43 @@ void sg_stage_window_class::edit_view_setup(DT_DATA_HNDL dancer, int32_t frame, 
     field->update(false);
 }
 
+DT_DATA_HNDL sg_stage_window_class::dancer_get_f() {
+    DT_DATA_HNDL selection = sg_stage_selection_get_f(vw_id_get_f(this));
+    return dn_dancer_hndl_get_f(document_id_get_f(), dn_dance_selection_dancer_id_get_f(selection, 0));
+}
+
+bool sg_stage_window_class::field_typing_f() const {
+    const ve_view_class* child = keyboard_child_get_f();
+    return child && stage_field_of(int16_t(child->id_get_f()));
+}
+
 void sg_stage_window_class::edit_values_set() {
-    const int32_t window = vw_id_get_f(this);
-    DT_DATA_HNDL selection = sg_stage_selection_get_f(window);
-    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document_id_get_f(), dn_dance_selection_dancer_id_get_f(selection, 0));
+    DT_DATA_HNDL dancer = dancer_get_f();
     if (!dancer) return;
     typed_stamp_ = 0;
-    const int32_t frame = sg_stage_current_frame_get_f(window);
+    const int32_t frame = sg_stage_current_frame_get_f(vw_id_get_f(this));
     for (const stage_field& f : kStageFields)
         edit_view_setup(dancer, frame, f.item, f.value_kind, SG_FIELD_DIGITS, f.units ? stage_units() : 1.0);
+}
+
+void sg_stage_window_class::keyboard_child_left(ve_view_class* child) {
+    // "1.5" typed reads "1.50" once left; the typing stamp stays, as the field is not refilled.
+    const int32_t window = vw_id_get_f(this);
+    sg_stage_field_show(window, dancer_get_f(), sg_stage_current_frame_get_f(window), int16_t(child->id_get_f()));
+}
+
+bool sg_stage_window_class::key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) {
+    constexpr int32_t kEnter = 3, kReturn = 13;
+    if ((character == kReturn || character == kEnter) && field_typing_f()) {
+        keyboard_child_clear_f(false); // text that reads as no number keeps the field
+        return true;
+    }
+    return vwo_view_window_old_class::key(character, key_code, modifiers, time);
+}
+
+int32_t sg_stage_window_class::mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
+    if (field_typing_f() && child_hit_get_f(point) != keyboard_child_get_f()) keyboard_child_clear_f(false);
+    return vwo_view_window_old_class::mouse_down_f(point, modifiers, time);
 }
 
 int32_t sg_stage_window_class::childs_message_f(ve_view_class* sender, int32_t message, intptr_t) {
@@ -402,11 +431,13 @@ int32_t sg_stage_window_class::childs_message_f(ve_view_class* sender, int32_t m
     if (!f || !field) return 0;
     const int32_t document = document_id_get_f();
     DT_DATA_HNDL selection = sg_stage_selection_get_f(window);
-    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
+    DT_DATA_HNDL dancer = dancer_get_f();
     float value = 0.0f;
     if (!dancer || !field->float_get_f(&value)) return 0;
     // Typing on in the same field replaces its last value: one undo step for the field.
     if (typed_stamp_ != 0 && typed_field_ == id) ky_key_frame_undo(dancer, typed_stamp_);
+    // Undo and redo give the window back this dancer, not the selection of an older step.
+    de_dance_edit_undo_data_set(document, selection, nullptr);
     const int32_t stamp = dc_document_command_stamp_next_get_f(document);
     typed_stamp_ = stamp;
     typed_field_ = id;

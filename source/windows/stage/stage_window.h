@@ -112,10 +112,21 @@ public:
     // All four fields from the selection's first dancer at the current frame; the typing stamp
     // is forgotten.
     void edit_values_set();
+    // A field left (Tab, Return, a press elsewhere in the window) shows the value as stored.
+    void keyboard_child_left(ve_view_class* child) override;
+    // Return or Enter in a field leaves it; otherwise the base.
+    bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
+    // A press away from the field being typed in leaves it first.
+    int32_t mouse_down_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     // The stamp of the last typed value (0: none).
     int32_t typed_stamp_get_f() const { return typed_stamp_; }
 
 private:
+    // The selection's first dancer; null when none.
+    DT_DATA_HNDL dancer_get_f();
+    // Whether a number field has the keys.
+    bool field_typing_f() const;
+
     int32_t typed_stamp_{};
     // The field that reported a typed value last, shared by every stage window.
     static int16_t typed_field_;

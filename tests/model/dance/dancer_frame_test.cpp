@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dance/channels.h"
@@ -44,8 +46,17 @@ TEST_F(DancerFrames, TurnConversions) {
         float degrees;
         uint16_t turn;
     };
-    for (const Case c : {Case{0, 0}, Case{90, 16383}, Case{-90, 49153}, Case{360, 65535}, Case{450, 16383}}) {
+    // Whole turns and their quarters land on their exact units, small angles on the nearest.
+    for (const Case c : {Case{0, 0}, Case{45, 8192}, Case{90, 16384}, Case{-90, 49152}, Case{360, 0}, Case{450, 16384},
+                         Case{0.004f, 1}, Case{-0.004f, 65535}, Case{0.002f, 0}}) {
         EXPECT_EQ(drf_degrees_to_turn_f(c.degrees), c.turn) << c.degrees;
+    }
+    // A typed turn reads back as typed, to the two decimals the fields show.
+    for (const auto& [typed, shown] :
+         {std::pair{45.0f, "45.00"}, {90.0f, "90.00"}, {12.5f, "12.50"}, {-30.0f, "330.00"}}) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", drf_turn_to_degrees_f(drf_degrees_to_turn_f(typed)));
+        EXPECT_STREQ(text, shown) << typed;
     }
     ASSERT_TRUE(drf_dancer_frame_turn_set(dancer_, 3, -90.0f, 1));
     EXPECT_NEAR(drf_dancer_frame_value_get_f(dancer_, 3, DRF_VALUE_TURN), 270.0f, 0.02f);

@@ -43,8 +43,8 @@ TEST_F(GeometryEditsTest, RotatePathAndFacing) {
     ASSERT_FALSE(kyr_key_frame_selection_rotate_e(dancer, 2, &one, 90.0f, 0, 0, 0));
     EXPECT_NEAR(location(dancer, 1).x, 0.0f, 1e-5f);
     EXPECT_NEAR(location(dancer, 1).z, -1.0f, 1e-5f);
-    EXPECT_EQ(turn(dancer, 1), 16383 + 16383);
-    EXPECT_EQ(turn(dancer, 8), 16383); // outside the range
+    EXPECT_EQ(turn(dancer, 1), 16384 + 16384);
+    EXPECT_EQ(turn(dancer, 8), 16384); // outside the range
     EXPECT_EQ(keys(dancer, DT_DATA_KIND_KEY_TURNS), (std::vector<int32_t>{1, 8}));
     // A range between keys gets turn keys at both ends.
     DT_SELECTION_TYPE between = {3, 6, 0, 0};
@@ -88,7 +88,7 @@ TEST_F(GeometryEditsTest, UndoRestoresGeometryEditsInABracket) {
     EXPECT_EQ(keys(dancer, DT_DATA_KIND_KEY_TURNS), (std::vector<int32_t>{1, 4, 9}));
     EXPECT_FLOAT_EQ(location(dancer, 4).x, 4.0f);
     EXPECT_FLOAT_EQ(location(dancer, 4).z, 0.0f);
-    EXPECT_EQ(turn(dancer, 4), 16383);
+    EXPECT_EQ(turn(dancer, 4), 16384);
     ASSERT_FALSE(de_dance_edit_undo(document_));
     EXPECT_EQ(keys(dancer, DT_DATA_KIND_KEY_TURNS), (std::vector<int32_t>{1, 2, 4, 7, 9}));
 }
@@ -98,11 +98,11 @@ TEST_F(GeometryEditsTest, DanceRotateIsOneUndoableStep) {
     select(dancer, 2, 8);
     ASSERT_FALSE(der_dance_edit_rotate_e(document_, selection_, 90.0f, 4));
     EXPECT_NEAR(location(dancer, 4).x, 4.0f, 1e-5f); // the centre itself stays
-    EXPECT_EQ(turn(dancer, 4), 32766);
+    EXPECT_EQ(turn(dancer, 4), 32768);
     EXPECT_EQ(dc_document_undo_state_get_f(document_), DC_UNDO_CAN_UNDO);
     ASSERT_FALSE(de_dance_edit_undo(document_));
     EXPECT_EQ(keys(dancer, DT_DATA_KIND_KEY_TURNS), (std::vector<int32_t>{1, 4, 9}));
-    EXPECT_EQ(turn(dancer, 4), 16383);
+    EXPECT_EQ(turn(dancer, 4), 16384);
     EXPECT_FLOAT_EQ(location(dancer, 4).x, 4.0f);
 }
 

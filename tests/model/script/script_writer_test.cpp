@@ -112,7 +112,7 @@ TEST_F(ScriptWriter, EveryKeyOfTheRangeIsWrittenInOrderByDancerId) {
         // the second: location, altitude, facing (90 degrees as a 16-bit turn keeps it), then
         // each joint, at frame 3 (internal 2) only
         keyword(SCF_KEYWORD_LOCATION) + line_start + ", 2, 0.5\r" + keyword(SCF_KEYWORD_ALTITUDE) + line_start +
-        ", 0.25\r" + keyword(SCF_KEYWORD_FACING) + line_start + ", 89.9944\r" + keyword(SCF_KEYWORD_ORIENTATION) +
+        ", 0.25\r" + keyword(SCF_KEYWORD_FACING) + line_start + ", 89.9999\r" + keyword(SCF_KEYWORD_ORIENTATION) +
         line_start + ", Joint 1, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + line_start +
         ", Joint 2, 0, 0, 0, 1\r" + keyword(SCF_KEYWORD_ORIENTATION) + line_start + ", Joint 3, 0, 0, 0, 1\r";
     EXPECT_EQ(written(), expected);

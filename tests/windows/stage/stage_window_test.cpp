@@ -2,7 +2,10 @@
 // them, the view and body-style commands, playing and stopping, and its saved state.
 #include "stage_fixture.h"
 
+#include <functional>
+
 #include "dance/dance_animate.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "documents/preferences.h"
@@ -75,6 +78,78 @@ TEST_F(StageWindow, TypingOnInOneFieldIsOneUndoStepAndAnotherFieldAnother) {
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_FLOAT_EQ(z_of(dancer), 0.0f);
     EXPECT_FLOAT_EQ(x_of(dancer), 2.0f) << "x then z are two steps";
+}
+
+TEST_F(StageWindow, AValueTypedShowsItsDecimalsOnceItsFieldIsLeft) {
+    DT_DATA_HNDL dancer = dancer_add(0.0f, 0.0f);
+    ASSERT_TRUE(dancer);
+    select(dancer, 0, 1);
+    const gm_2d_rect_type info = bounds_of(window_, SG_ITEM_STAGE_INFO);
+    const gm_2d_point_type below_the_dancers{int16_t(info.bottom - 4), int16_t(info.left + 20)};
+    // Each way of leaving a field; no key: a press below the dancers of the stage info.
+    const struct {
+        const char* way;
+        int16_t item;
+        const char* typed;
+        const char* shown;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+    } ways[] = {{"Tab", SG_ITEM_X, "1.5", "1.50", SDL_SCANCODE_TAB, SDLK_TAB},
+                {"Return", SG_ITEM_TURN, "12.5", "12.50", SDL_SCANCODE_RETURN, SDLK_RETURN},
+                {"a press elsewhere", SG_ITEM_HEIGHT, ".5", "0.50", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN}};
+    for (const auto& w : ways) {
+        type_into(window_, w.item, w.typed);
+        char text[32] = "";
+        field_of(window_, w.item)->string_get(text, sizeof text);
+        EXPECT_STREQ(text, w.typed) << w.way << ": typing is not reformatted";
+        if (w.sym != SDLK_UNKNOWN) {
+            hs_headless_event_push(sdl_key_event(w.scancode, w.sym), hs_ticks_f());
+            turns();
+        } else {
+            gesture(below_the_dancers, {});
+        }
+        field_of(window_, w.item)->string_get(text, sizeof text);
+        EXPECT_STREQ(text, w.shown) << w.way;
+        EXPECT_NE(vw_view_window_obj_get_f(window_)->keyboard_child_get_f(), field_of(window_, w.item)) << w.way;
+    }
+    EXPECT_FLOAT_EQ(x_of(dancer), 1.5f);
+    EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 1) << "the press below the dancers kept the selection";
+}
+
+TEST_F(StageWindow, UndoAndRedoOfAStageEditKeepTheEditedDancerSelected) {
+    DT_DATA_HNDL a = dancer_add(-1.5f, 0.0f), b = dancer_add(1.5f, 0.0f);
+    ASSERT_TRUE(a && b);
+    const gm_2d_rect_type bar = bounds_of(window_, SG_ITEM_HEIGHT_BAR);
+    const struct {
+        const char* edit;
+        std::function<void()> run;
+    } edits[] = {
+        {"x typed", [&] { type_into(window_, SG_ITEM_X, "2"); }},
+        {"turn typed", [&] { type_into(window_, SG_ITEM_TURN, "30"); }},
+        {"height typed", [&] { type_into(window_, SG_ITEM_HEIGHT, ".5"); }},
+        {"location key set", [&] { cm_command_do_f(DNC_COMMAND_KEY_FRAME_LOCATION, 0, window_, CM_PHASE_RUN); }},
+        {"every key set", [&] { cm_command_do_f(DNC_COMMAND_KEY_FRAME_ALL, 0, window_, CM_PHASE_RUN); }},
+        {"height bar held",
+         [&] {
+             gesture({int16_t(bar.top + 3), int16_t((bar.left + bar.right) / 2)}, {}, 20);
+         }},
+    };
+    for (const auto& e : edits) {
+        // An older step on the other dancer leaves its selection for that step's undo.
+        select(a, 0, 1);
+        ASSERT_EQ(cm_command_do_f(DNC_COMMAND_CLEAR_NOTES, 0, window_, CM_PHASE_RUN), 1);
+        dn_dance_selection_clear(selection());
+        select(b, 0, 1);
+        const int32_t older = dc_document_command_stamp_last_get_f(document_);
+        e.run();
+        ASSERT_GT(dc_document_command_stamp_last_get_f(document_), older) << e.edit << " is a step of its own";
+        for (const char* step : {"undo", "redo"}) {
+            ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+            EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 1) << e.edit << ", " << step;
+            EXPECT_EQ(dn_dance_selection_dancer_id_get_f(selection(), 0), dr_dancer_id_get_f(b))
+                << e.edit << ", " << step;
+        }
+    }
 }
 
 // Home, End and forward Delete move and delete in the field being typed in; they run their
