@@ -153,10 +153,11 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
 
 // The program starts without loading OpenGL: neither its libraries nor a driver are mapped
 // until a 3D view first draws, not while the windows of the start (the file browser with its
-// preview panel among them) are built. FFmpeg's libraries wait for the first movie, libtiff for
-// the first TIFF, and espeak-ng for the first thing said, in the same way: the menus asking
-// whether speech works load nothing. Without any driver (its folder empty) it starts and quits
-// just the same.
+// preview panel among them) are built. FFmpeg's libraries wait for the first movie; libtiff,
+// libjpeg and stb for the first TIFF, JPEG or BMP; the page layout module (and litehtml with
+// it) for the first page shown; and espeak-ng for the first thing said, in the same way: the
+// menus asking whether speech works load nothing. Without any driver (its folder empty) it
+// starts and quits just the same.
 TEST(Program, StartsWithoutLoadingOpenGLFFmpegOrSpeechAndWithoutADriver) {
     fs::path state = fs::temp_directory_path() / ("zv-program-gl-" + std::to_string(getpid()));
     fs::remove_all(state);
@@ -177,9 +178,10 @@ TEST(Program, StartsWithoutLoadingOpenGLFFmpegOrSpeechAndWithoutADriver) {
             run_until_started_then_quit(environment, log_path, lines, {"ZV_HEADLESS"}, "/dev/null", [&](pid_t program) {
                 usleep(1500000); // the windows of the start built after its last log line
                 for (const std::string& line : lines_of("/proc/" + std::to_string(program) + "/maps"))
-                    for (const char* part : {"_dri.so", "libgallium", "libLLVM", "libGL", "libEGL", "libOpenGL",
-                                             "libavformat", "libavcodec", "libavutil", "libswscale", "libswresample",
-                                             "libavdevice", "libespeak-ng", "libtiff"})
+                    for (const char* part :
+                         {"_dri.so", "libgallium", "libLLVM", "libGL", "libEGL", "libOpenGL", "libavformat",
+                          "libavcodec", "libavutil", "libswscale", "libswresample", "libavdevice", "libespeak-ng",
+                          "libtiff", "libjpeg", "libstb", "zelvatrope_html", "liblitehtml", "libgumbo"})
                         if (line.find(part) != std::string::npos) loaded.push_back(line.substr(line.rfind(' ') + 1));
             });
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;

@@ -1,23 +1,18 @@
-// The document container litehtml lays pages out and draws through: fonts and text by pango,
-// shapes and pictures by cairo, files only from the page's own folder.
+// The page renderer: its rectangle, scroll bar and files here; the layout module
+// (html_layout_internal.h) lays the page out and draws it, opened at the first page shown so
+// that the program starts without the layout library.
 #include "host/html/html.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <new>
 #include <sstream>
-#include <vector>
 
-#include <cairo.h>
-#include <litehtml.h>
-#include <pango/pangocairo.h>
-
+#include "host/code/code.h"
 #include "host/gfx2d/look_painter.h"
+#include "host/html/html_layout_internal.h"
 #include "host/image/image.h"
 #include "host/resources/resources.h"
 
@@ -25,426 +20,136 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHhDefaultFontSize = 14;
-constexpr const char* kHhDefaultFont = "sans-serif";
-constexpr int kHhDotsPerInch = 96;
 constexpr int kHhThumbMin = 16;
 
 int16_t hh_fault_next = 0; // tests: the error the next renderer made fails with
 
-struct hh_font {
-    PangoFontDescription* description;
-    unsigned decoration;
-    int ascent;
-    int descent;
-    int x_height;
+// The picture file as a premultiplied cairo surface; null when it cannot be read.
+cairo_surface_t* hh_picture_read(const char* path) {
+    HI_IMAGE image;
+    if (hi_image_read(path, image) != 0) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    uint8_t* rows = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t* in = &image.argb[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+            const uint32_t a = in[0];
+            const uint32_t pixel = (a << 24) | ((in[1] * a / 255) << 16) | ((in[2] * a / 255) << 8) | (in[3] * a / 255);
+            std::memcpy(rows + size_t(y) * size_t(stride) + size_t(x) * 4, &pixel, 4);
+        }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// The layout module: where it is looked for, and its table once opened.
+struct hh_module_state {
+    std::string path; // "" for beside the program
+    std::string opened_path;
+    const HH_LAYOUT_TABLE_TYPE* table = nullptr;
 };
 
-// A text of at most `limit` bytes from the file; false when it cannot be read.
-bool hh_file_read_f(const fs::path& path, std::string& out, int64_t limit) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || int64_t(size) > limit) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    out = bytes.str();
-    return true;
+hh_module_state& hh_module() {
+    static hh_module_state state;
+    return state;
 }
 
-// %XX escapes decoded.
-std::string hh_url_decode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out.push_back(char(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
+std::string hh_module_path_get_f() {
+    const hh_module_state& m = hh_module();
+    if (!m.path.empty()) return m.path;
+    return (fs::path(hc_program_path_get_f()).parent_path() / HH_LAYOUT_MODULE).string();
 }
 
-void hh_color_set(cairo_t* cr, const litehtml::web_color& color) {
-    cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0);
+// The module's table, opened at the first call for its path (kept open to the end of the
+// process); null, for that path, when it is missing or is not this program's module.
+const HH_LAYOUT_TABLE_TYPE* hh_module_table_get_f() {
+    hh_module_state& m = hh_module();
+    const std::string path = hh_module_path_get_f();
+    if (path == m.opened_path) return m.table;
+    m.opened_path = path;
+    m.table = nullptr;
+    std::string error;
+    void* library = hc_library_open_f(path.c_str(), &error);
+    const auto get = reinterpret_cast<hh_layout_table_get_f>(hc_library_symbol_get_f(library, HH_LAYOUT_ENTRY));
+    m.table = get ? get(HH_LAYOUT_VERSION) : nullptr;
+    if (library && !m.table) hc_library_close_f(library);
+    return m.table;
 }
-
-void hh_rectangle(cairo_t* cr, const litehtml::position& p) { cairo_rectangle(cr, p.x, p.y, p.width, p.height); }
 
 } // namespace
 
-struct hh_renderer final : litehtml::document_container {
-    litehtml::context context;
-    litehtml::document::ptr document;
-    cairo_surface_t* measure_surface = nullptr;
-    cairo_t* measure_cr = nullptr;
-    PangoLayout* measure_layout = nullptr;
-    std::string folder; // the page's folder, its real path
+struct hh_renderer {
+    const HH_LAYOUT_TABLE_TYPE* module = nullptr; // opened at the first page
+    hh_layout* layout = nullptr;
     std::string file;
     std::string title;
-    std::string pending; // a page a link asked for, opened once the click is over
     hg_rect rect{0, 0, 0, 0};
     int16_t bar_state = HH_SCROLL_BARS_OFF;
     bool bar_shown = false;
     bool active = true;
     int32_t scroll = 0;
-    std::vector<litehtml::position> clips;
-    std::map<std::string, cairo_surface_t*> images;
+    int32_t height = 0; // the page's laid-out height
 
-    hh_renderer() {
-        measure_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        measure_cr = cairo_create(measure_surface);
-        measure_layout = pango_cairo_create_layout(measure_cr);
-        std::string master;
-        if (hh_file_read_f(fs::path(hr_resources_folder()) / "html" / "master.css", master, HH_PAGE_BYTES_MAX))
-            context.load_master_stylesheet(master.c_str());
-    }
+    hh_renderer() = default;
     ~hh_renderer() {
-        document.reset();
-        images_forget();
-        g_object_unref(measure_layout);
-        cairo_destroy(measure_cr);
-        cairo_surface_destroy(measure_surface);
+        if (layout) module->dispose(layout);
     }
     hh_renderer(const hh_renderer&) = delete;
     hh_renderer& operator=(const hh_renderer&) = delete;
 
-    void images_forget() {
-        for (auto& [path, surface] : images)
-            if (surface) cairo_surface_destroy(surface);
-        images.clear();
+    // The layout, made with the module at the first call; 0 or the error number.
+    int16_t layout_make() {
+        if (layout) return 0;
+        module = hh_module_table_get_f();
+        if (!module) return HH_NO_MODULE_ERR;
+        std::string master;
+        hh_file_read_f(fs::path(hr_resources_folder()) / "html" / "master.css", master, HH_PAGE_BYTES_MAX);
+        layout = module->create(master.c_str(), hh_picture_read);
+        return layout ? 0 : HH_MEMORY_ERR;
     }
 
     int content_width() const { return std::max(0, rect.right - rect.left - (bar_shown ? HH_SCROLL_BAR_WIDTH : 0)); }
-    int page_height() const { return document ? document->height() : 0; }
     int view_height() const { return std::max(0, rect.bottom - rect.top); }
 
-    void layout() {
+    void layout_again() {
         bar_shown = false;
-        if (!document) return;
-        document->render(std::max(content_width(), 1));
-        if (bar_state == HH_SCROLL_BARS_AUTOMATIC && page_height() > view_height() &&
+        height = 0;
+        if (!layout || file.empty()) return;
+        height = module->render(layout, std::max(content_width(), 1), view_height());
+        if (bar_state == HH_SCROLL_BARS_AUTOMATIC && height > view_height() &&
             rect.right - rect.left > HH_SCROLL_BAR_WIDTH) {
             bar_shown = true;
-            document->render(std::max(content_width(), 1));
+            height = module->render(layout, std::max(content_width(), 1), view_height());
         }
         scroll_set(scroll);
     }
 
-    void scroll_set(int32_t value) {
-        scroll = std::clamp<int32_t>(value, 0, std::max(0, page_height() - view_height()));
-    }
-
-    // The file a URL of the page names inside the page's folder; "" for anything else: other
-    // schemes (the network, data, scripts) and paths leading out of the folder.
-    std::string local_path(const std::string& url) const {
-        std::string u = url.substr(0, url.find_first_of("#?"));
-        if (u.rfind("file://", 0) == 0) {
-            u = u.substr(7);
-        } else {
-            const size_t colon = u.find(':'), slash = u.find('/');
-            if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) return "";
-        }
-        u = hh_url_decode(u);
-        if (u.empty() || folder.empty()) return "";
-        std::error_code ec;
-        const fs::path real = fs::weakly_canonical(u[0] == '/' ? fs::path(u) : fs::path(folder) / u, ec);
-        if (ec) return "";
-        const std::string path = real.string();
-        return path.rfind(folder + "/", 0) == 0 ? path : "";
-    }
-
-    cairo_surface_t* image_get(const std::string& src) {
-        const std::string path = local_path(src);
-        if (path.empty()) return nullptr;
-        auto found = images.find(path);
-        if (found != images.end()) return found->second;
-        HI_IMAGE image;
-        cairo_surface_t* surface = nullptr;
-        if (hi_image_read(path, image) == 0) {
-            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
-            if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-                cairo_surface_flush(surface);
-                uint8_t* rows = cairo_image_surface_get_data(surface);
-                const int stride = cairo_image_surface_get_stride(surface);
-                for (int32_t y = 0; y < image.height; ++y)
-                    for (int32_t x = 0; x < image.width; ++x) {
-                        const uint8_t* in = &image.argb[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-                        const uint32_t a = in[0];
-                        const uint32_t pixel =
-                            (a << 24) | ((in[1] * a / 255) << 16) | ((in[2] * a / 255) << 8) | (in[3] * a / 255);
-                        std::memcpy(rows + size_t(y) * size_t(stride) + size_t(x) * 4, &pixel, 4);
-                    }
-                cairo_surface_mark_dirty(surface);
-            } else {
-                cairo_surface_destroy(surface);
-                surface = nullptr;
-            }
-        }
-        images[path] = surface;
-        return surface;
-    }
-
-    void clips_apply(cairo_t* cr) const {
-        for (const litehtml::position& clip : clips) {
-            hh_rectangle(cr, clip);
-            cairo_clip(cr);
-        }
-    }
+    void scroll_set(int32_t value) { scroll = std::clamp<int32_t>(value, 0, std::max(0, height - view_height())); }
 
     void paint(cairo_t* cr) {
+        if (layout) {
+            module->draw(layout, cr, rect.left, rect.top - scroll, rect.left, rect.top, content_width(), view_height());
+            return;
+        }
         cairo_rectangle(cr, rect.left, rect.top, content_width(), view_height());
         cairo_clip(cr);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        if (!document) return;
-        const litehtml::position clip(rect.left, rect.top, content_width(), view_height());
-        clips.clear();
-        document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), rect.left, rect.top - scroll, &clip);
     }
 
     hg_rect bar_rect() const { return {rect.top, int16_t(rect.right - HH_SCROLL_BAR_WIDTH), rect.bottom, rect.right}; }
     hg_rect thumb_rect() const {
         const hg_rect bar = bar_rect();
-        const int32_t height = view_height(), page = std::max(page_height(), 1);
-        const int32_t thumb = std::clamp<int32_t>(height * height / page, kHhThumbMin, std::max(height, kHhThumbMin));
-        const int32_t room = std::max(height - thumb, 0), range = std::max(page - height, 1);
+        const int32_t view = view_height(), page = std::max(height, 1);
+        const int32_t thumb = std::clamp<int32_t>(view * view / page, kHhThumbMin, std::max(view, kHhThumbMin));
+        const int32_t room = std::max(view - thumb, 0), range = std::max(page - view, 1);
         const int32_t top = bar.top + int32_t(int64_t(room) * scroll / range);
         return {int16_t(top), bar.left, int16_t(std::min<int32_t>(top + thumb, bar.bottom)), bar.right};
-    }
-
-    // ---- the container ----
-    litehtml::uint_ptr create_font(const char* face, int size, int weight, litehtml::font_style italic,
-                                   unsigned int decoration, litehtml::font_metrics* fm) override {
-        std::string families = face ? face : kHhDefaultFont;
-        families.erase(std::remove_if(families.begin(), families.end(), [](char c) { return c == '"' || c == '\''; }),
-                       families.end());
-        PangoFontDescription* description = pango_font_description_new();
-        pango_font_description_set_family(description, families.c_str());
-        pango_font_description_set_absolute_size(description, double(std::max(size, 1)) * PANGO_SCALE);
-        pango_font_description_set_weight(description, PangoWeight(std::clamp(weight, 100, 1000)));
-        pango_font_description_set_style(description,
-                                         italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        PangoFontMetrics* metrics =
-            pango_context_get_metrics(pango_layout_get_context(measure_layout), description, nullptr);
-        auto* font = new hh_font{description, decoration, PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics)),
-                                 PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(metrics)), 0};
-        pango_font_metrics_unref(metrics);
-        pango_layout_set_font_description(measure_layout, description);
-        pango_layout_set_text(measure_layout, "x", 1);
-        PangoRectangle ink{};
-        pango_layout_get_pixel_extents(measure_layout, &ink, nullptr);
-        font->x_height = ink.height;
-        if (fm) {
-            fm->ascent = font->ascent;
-            fm->descent = font->descent;
-            fm->height = font->ascent + font->descent;
-            fm->x_height = font->x_height;
-            fm->draw_spaces = decoration != litehtml::font_decoration_none;
-        }
-        return reinterpret_cast<litehtml::uint_ptr>(font);
-    }
-    void delete_font(litehtml::uint_ptr handle) override {
-        auto* font = reinterpret_cast<hh_font*>(handle);
-        if (!font) return;
-        pango_font_description_free(font->description);
-        delete font;
-    }
-    int text_width(const char* text, litehtml::uint_ptr handle) override {
-        const auto* font = reinterpret_cast<const hh_font*>(handle);
-        if (!font || !text) return 0;
-        pango_layout_set_font_description(measure_layout, font->description);
-        pango_layout_set_text(measure_layout, text, -1);
-        int width = 0, height = 0;
-        pango_layout_get_pixel_size(measure_layout, &width, &height);
-        return width;
-    }
-    void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr handle, litehtml::web_color color,
-                   const litehtml::position& pos) override {
-        auto* cr = reinterpret_cast<cairo_t*>(hdc);
-        const auto* font = reinterpret_cast<const hh_font*>(handle);
-        if (!font || !text) return;
-        cairo_save(cr);
-        clips_apply(cr);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, font->description);
-        pango_layout_set_text(layout, text, -1);
-        const int baseline = pango_layout_get_baseline(layout) / PANGO_SCALE;
-        hh_color_set(cr, color);
-        cairo_move_to(cr, pos.x, pos.y + font->ascent - baseline);
-        pango_cairo_show_layout(cr, layout);
-        int width = 0, height = 0;
-        pango_layout_get_pixel_size(layout, &width, &height);
-        g_object_unref(layout);
-        auto line = [&](int y) {
-            cairo_rectangle(cr, pos.x, y, width, 1);
-            cairo_fill(cr);
-        };
-        if (font->decoration & litehtml::font_decoration_underline) line(pos.y + font->ascent + 1);
-        if (font->decoration & litehtml::font_decoration_linethrough) line(pos.y + font->ascent - font->x_height / 2);
-        if (font->decoration & litehtml::font_decoration_overline) line(pos.y);
-        cairo_restore(cr);
-    }
-    int pt_to_px(int pt) const override { return pt * kHhDotsPerInch / 72; }
-    int get_default_font_size() const override { return kHhDefaultFontSize; }
-    const char* get_default_font_name() const override { return kHhDefaultFont; }
-    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
-        auto* cr = reinterpret_cast<cairo_t*>(hdc);
-        cairo_save(cr);
-        clips_apply(cr);
-        hh_color_set(cr, marker.color);
-        const litehtml::position& p = marker.pos;
-        switch (marker.marker_type) {
-        case litehtml::list_style_type_none: break;
-        case litehtml::list_style_type_circle:
-            cairo_set_line_width(cr, 1);
-            cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, std::max(p.width / 2.0 - 0.5, 0.5), 0, 6.2832);
-            cairo_stroke(cr);
-            break;
-        case litehtml::list_style_type_square:
-            hh_rectangle(cr, p);
-            cairo_fill(cr);
-            break;
-        case litehtml::list_style_type_disc:
-            cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, p.width / 2.0, 0, 6.2832);
-            cairo_fill(cr);
-            break;
-        default: {
-            // Numbered and lettered lists: the item's number, right-aligned before the item.
-            const std::string number = std::to_string(marker.index) + ".";
-            const int width = text_width(number.c_str(), marker.font);
-            const auto* font = reinterpret_cast<const hh_font*>(marker.font);
-            if (font) {
-                litehtml::position at(p.right() - width, p.bottom() - font->ascent, width,
-                                      font->ascent + font->descent);
-                cairo_restore(cr);
-                draw_text(hdc, number.c_str(), marker.font, marker.color, at);
-                return;
-            }
-        }
-        }
-        cairo_restore(cr);
-    }
-    void load_image(const char* src, const char*, bool) override {
-        if (src) image_get(src);
-    }
-    void get_image_size(const char* src, const char*, litehtml::size& sz) override {
-        cairo_surface_t* surface = src ? image_get(src) : nullptr;
-        sz.width = surface ? cairo_image_surface_get_width(surface) : 0;
-        sz.height = surface ? cairo_image_surface_get_height(surface) : 0;
-    }
-    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
-        auto* cr = reinterpret_cast<cairo_t*>(hdc);
-        cairo_save(cr);
-        clips_apply(cr);
-        hh_rectangle(cr, bg.clip_box);
-        cairo_clip(cr);
-        if (bg.color.alpha) {
-            hh_color_set(cr, bg.color);
-            cairo_paint(cr);
-        }
-        cairo_surface_t* surface = bg.image.empty() ? nullptr : image_get(bg.image);
-        if (surface && bg.image_size.width > 0 && bg.image_size.height > 0) {
-            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-            cairo_matrix_t matrix;
-            cairo_matrix_init_scale(&matrix, double(cairo_image_surface_get_width(surface)) / bg.image_size.width,
-                                    double(cairo_image_surface_get_height(surface)) / bg.image_size.height);
-            cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
-            cairo_pattern_set_matrix(pattern, &matrix);
-            cairo_pattern_set_extend(
-                pattern, bg.repeat == litehtml::background_repeat_no_repeat ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT);
-            cairo_set_source(cr, pattern);
-            cairo_paint(cr);
-            cairo_pattern_destroy(pattern);
-        }
-        cairo_restore(cr);
-    }
-    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& p,
-                      bool) override {
-        auto* cr = reinterpret_cast<cairo_t*>(hdc);
-        cairo_save(cr);
-        clips_apply(cr);
-        auto side = [&](const litehtml::border& b, double x, double y, double w, double h) {
-            if (b.width <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden)
-                return;
-            hh_color_set(cr, b.color);
-            cairo_rectangle(cr, x, y, w, h);
-            cairo_fill(cr);
-        };
-        side(borders.top, p.x, p.y, p.width, borders.top.width);
-        side(borders.bottom, p.x, p.bottom() - borders.bottom.width, p.width, borders.bottom.width);
-        side(borders.left, p.x, p.y, borders.left.width, p.height);
-        side(borders.right, p.right() - borders.right.width, p.y, borders.right.width, p.height);
-        cairo_restore(cr);
-    }
-    void set_caption(const char* caption) override { title = caption ? caption : ""; }
-    // A <base> could point anywhere: pages take their files from their own folder only.
-    void set_base_url(const char*) override {}
-    void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override {
-        const char* rel = el ? el->get_attr("rel") : nullptr;
-        const char* href = el ? el->get_attr("href") : nullptr;
-        if (!rel || !href || std::strcmp(rel, "stylesheet") != 0) return;
-        const std::string path = local_path(href);
-        std::string css;
-        if (!path.empty() && hh_file_read_f(path, css, HH_PAGE_BYTES_MAX))
-            doc->add_stylesheet(css.c_str(), fs::path(path).parent_path().string().c_str(), el->get_attr("media"));
-    }
-    void on_anchor_click(const char* url, const litehtml::element::ptr&) override {
-        const std::string path = url ? local_path(url) : "";
-        std::error_code ec;
-        if (!path.empty() && fs::is_regular_file(path, ec)) pending = path;
-    }
-    void set_cursor(const char*) override {}
-    void transform_text(litehtml::tstring& text, litehtml::text_transform how) override {
-        if (how == litehtml::text_transform_uppercase)
-            for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-        else if (how == litehtml::text_transform_lowercase)
-            for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-        else if (how == litehtml::text_transform_capitalize && !text.empty())
-            text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    }
-    void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
-        const std::string path = local_path(url);
-        text.clear();
-        if (!path.empty() && hh_file_read_f(path, text, HH_PAGE_BYTES_MAX))
-            baseurl = fs::path(path).parent_path().string();
-    }
-    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
-                  bool valid_y) override {
-        litehtml::position clip = pos;
-        if (!valid_x) {
-            clip.x = -(1 << 24);
-            clip.width = 1 << 25;
-        }
-        if (!valid_y) {
-            clip.y = -(1 << 24);
-            clip.height = 1 << 25;
-        }
-        clips.push_back(clip);
-    }
-    void del_clip() override {
-        if (!clips.empty()) clips.pop_back();
-    }
-    void get_client_rect(litehtml::position& client) const override {
-        client = litehtml::position(0, 0, content_width(), view_height());
-    }
-    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
-    }
-    void get_media_features(litehtml::media_features& media) const override {
-        media.type = litehtml::media_type_screen;
-        media.width = media.device_width = content_width();
-        media.height = media.device_height = view_height();
-        media.color = 8;
-        media.resolution = kHhDotsPerInch;
-    }
-    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
-        language = "en";
-        culture.clear();
     }
 };
 
@@ -464,6 +169,8 @@ void hh_renderer_dispose(hh_renderer* renderer) { delete renderer; }
 
 void hh_fault_inject(int16_t code) { hh_fault_next = code; }
 
+void hh_module_path_set(const char* path) { hh_module().path = path ? path : ""; }
+
 int16_t hh_renderer_file_open(hh_renderer* renderer, const std::string& path) {
     std::error_code ec;
     const fs::path real = fs::canonical(path, ec);
@@ -472,15 +179,12 @@ int16_t hh_renderer_file_open(hh_renderer* renderer, const std::string& path) {
     if (int64_t(fs::file_size(real, ec)) > HH_PAGE_BYTES_MAX) return HH_TOO_LARGE_ERR;
     std::string text;
     if (!hh_file_read_f(real, text, HH_PAGE_BYTES_MAX)) return HH_NOT_A_FILE_ERR;
-    renderer->document.reset();
-    renderer->images_forget();
-    renderer->folder = real.parent_path().string();
+    if (const int16_t result = renderer->layout_make()) return result;
+    renderer->module->open(renderer->layout, text.c_str(), real.parent_path().string().c_str());
     renderer->file = real.string();
-    renderer->title.clear();
-    renderer->pending.clear();
+    renderer->title = renderer->module->title(renderer->layout);
     renderer->scroll = 0;
-    renderer->document = litehtml::document::createFromUTF8(text.c_str(), renderer, &renderer->context);
-    renderer->layout();
+    renderer->layout_again();
     return 0;
 }
 
@@ -489,16 +193,16 @@ const std::string& hh_renderer_title_get(const hh_renderer* renderer) { return r
 
 void hh_renderer_rect_set(hh_renderer* renderer, const hg_rect& rect) {
     renderer->rect = rect;
-    renderer->layout();
+    renderer->layout_again();
 }
 
 void hh_renderer_scroll_bar_state_set(hh_renderer* renderer, int16_t, int16_t vertical) {
     renderer->bar_state = vertical;
-    renderer->layout();
+    renderer->layout_again();
 }
 
 int32_t hh_renderer_scroll_get_f(const hh_renderer* renderer) { return renderer->scroll; }
-int32_t hh_renderer_page_height_get_f(const hh_renderer* renderer) { return renderer->page_height(); }
+int32_t hh_renderer_page_height_get_f(const hh_renderer* renderer) { return renderer->height; }
 
 void hh_renderer_activate(hh_renderer* renderer, bool active) { renderer->active = active; }
 
@@ -523,12 +227,8 @@ bool hh_renderer_mouse_down_f(hh_renderer* renderer, hg_point point) {
         if (point.v >= thumb.bottom) renderer->scroll_set(renderer->scroll + page);
         return true;
     }
-    if (!renderer->document) return false;
-    litehtml::position::vector redraw;
-    const int x = point.h - r.left, y = point.v - r.top;
-    renderer->document->on_lbutton_down(x, y + renderer->scroll, x, y, redraw);
-    renderer->document->on_lbutton_up(x, y + renderer->scroll, x, y, redraw);
-    if (renderer->pending.empty()) return false;
-    const std::string next = renderer->pending;
-    return hh_renderer_file_open(renderer, next) == 0;
+    if (!renderer->layout || renderer->file.empty()) return false;
+    const std::string next =
+        renderer->module->click(renderer->layout, point.h - r.left, point.v - r.top, renderer->scroll);
+    return !next.empty() && hh_renderer_file_open(renderer, next) == 0;
 }

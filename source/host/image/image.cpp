@@ -58,6 +58,24 @@ int16_t png_write(const std::string& path, const HI_IMAGE& image) {
 
 // JPEG: libjpeg reports errors by calling error_exit, which jumps back here -------------------
 
+// libjpeg loads at the first JPEG read or written, not with the program.
+// clang-format off
+#define HI_JPEG_FUNCTIONS(F)                                                                                           \
+    F(jpeg_CreateCompress) F(jpeg_CreateDecompress) F(jpeg_destroy_compress) F(jpeg_destroy_decompress)               \
+    F(jpeg_finish_compress) F(jpeg_finish_decompress) F(jpeg_read_header) F(jpeg_read_scanlines)                       \
+    F(jpeg_set_defaults) F(jpeg_set_quality) F(jpeg_start_compress) F(jpeg_start_decompress) F(jpeg_std_error)         \
+    F(jpeg_stdio_dest) F(jpeg_stdio_src) F(jpeg_write_scanlines)
+// clang-format on
+
+struct jpeg_functions {
+    HI_JPEG_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null where the library is missing: then no JPEG is read or written.
+const jpeg_functions* jpeg() {
+    return hc_library_table_once_f<jpeg_functions>({"libjpeg.so.62"}, {HI_JPEG_FUNCTIONS(HC_FUNCTION_NAME)});
+}
+
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -68,63 +86,67 @@ void jpeg_message_silent(j_common_ptr) {}
 
 // Nothing with a destructor is made between the setjmp and the end of the decompression.
 int16_t jpeg_read(std::FILE* file, HI_IMAGE& image) {
+    if (!jpeg()) return HI_UNKNOWN_FORMAT_ERR;
+    const jpeg_functions& j = *jpeg();
     jpeg_decompress_struct info{};
     JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
+    info.err = j.jpeg_std_error(&error.manager);
     error.manager.error_exit = jpeg_error_exit;
     error.manager.output_message = jpeg_message_silent;
     if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
+        j.jpeg_destroy_decompress(&info);
         return HI_DAMAGED_ERR;
     }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
+    j.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
+    j.jpeg_stdio_src(&info, file);
+    j.jpeg_read_header(&info, TRUE);
     if (!sizes_fit(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
+        j.jpeg_destroy_decompress(&info);
         return HI_DAMAGED_ERR;
     }
     info.out_color_space = JCS_EXT_ARGB;
-    jpeg_start_decompress(&info);
+    j.jpeg_start_decompress(&info);
     image.width = static_cast<int32_t>(info.output_width);
     image.height = static_cast<int32_t>(info.output_height);
     image.argb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row =
             image.argb.data() + static_cast<size_t>(info.output_scanline) * static_cast<size_t>(image.width) * 4;
-        jpeg_read_scanlines(&info, &row, 1);
+        j.jpeg_read_scanlines(&info, &row, 1);
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    j.jpeg_finish_decompress(&info);
+    j.jpeg_destroy_decompress(&info);
     return 0;
 }
 
 int16_t jpeg_write(std::FILE* file, const HI_IMAGE& image) {
+    if (!jpeg()) return HI_WRITE_ERR;
+    const jpeg_functions& j = *jpeg();
     jpeg_compress_struct info{};
     JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
+    info.err = j.jpeg_std_error(&error.manager);
     error.manager.error_exit = jpeg_error_exit;
     error.manager.output_message = jpeg_message_silent;
     if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
+        j.jpeg_destroy_compress(&info);
         return HI_WRITE_ERR;
     }
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+    j.jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
+    j.jpeg_stdio_dest(&info, file);
     info.image_width = static_cast<JDIMENSION>(image.width);
     info.image_height = static_cast<JDIMENSION>(image.height);
     info.input_components = 4;
     info.in_color_space = JCS_EXT_ARGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
+    j.jpeg_set_defaults(&info);
+    j.jpeg_set_quality(&info, 90, TRUE);
+    j.jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.argb.data() + static_cast<size_t>(info.next_scanline) *
                                                                     static_cast<size_t>(image.width) * 4);
-        jpeg_write_scanlines(&info, &row, 1);
+        j.jpeg_write_scanlines(&info, &row, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    j.jpeg_finish_compress(&info);
+    j.jpeg_destroy_compress(&info);
     return 0;
 }
 
@@ -272,10 +294,24 @@ int16_t tiff_write(const std::string& path, const HI_IMAGE& image) {
 
 // BMP through stb: read as red, green, blue, alpha bytes, written with alpha kept ------------
 
+// stb loads at the first BMP read or written, not with the program.
+#define HI_STB_FUNCTIONS(F) F(stbi_image_free) F(stbi_info) F(stbi_load) F(stbi_write_bmp)
+
+struct stb_functions {
+    HI_STB_FUNCTIONS(HC_FUNCTION_MEMBER)
+};
+
+// The table; null where the library is missing: then no BMP is read or written.
+const stb_functions* stb() {
+    return hc_library_table_once_f<stb_functions>({"libstb.so.0"}, {HI_STB_FUNCTIONS(HC_FUNCTION_NAME)});
+}
+
 int16_t bmp_read(const std::string& path, HI_IMAGE& image) {
+    if (!stb()) return HI_UNKNOWN_FORMAT_ERR;
+    const stb_functions& t = *stb();
     int width = 0, height = 0, components = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &components) || !sizes_fit(width, height)) return HI_DAMAGED_ERR;
-    unsigned char* rgba = stbi_load(path.c_str(), &width, &height, &components, 4);
+    if (!t.stbi_info(path.c_str(), &width, &height, &components) || !sizes_fit(width, height)) return HI_DAMAGED_ERR;
+    unsigned char* rgba = t.stbi_load(path.c_str(), &width, &height, &components, 4);
     if (!rgba) return HI_DAMAGED_ERR;
     image.width = width;
     image.height = height;
@@ -286,11 +322,12 @@ int16_t bmp_read(const std::string& path, HI_IMAGE& image) {
         image.argb[i + 2] = rgba[i + 1];
         image.argb[i + 3] = rgba[i + 2];
     }
-    stbi_image_free(rgba);
+    t.stbi_image_free(rgba);
     return 0;
 }
 
 int16_t bmp_write(const std::string& path, const HI_IMAGE& image) {
+    if (!stb()) return HI_WRITE_ERR;
     std::vector<uint8_t> rgba(image.argb.size());
     for (size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = image.argb[i + 1];
@@ -298,7 +335,7 @@ int16_t bmp_write(const std::string& path, const HI_IMAGE& image) {
         rgba[i + 2] = image.argb[i + 3];
         rgba[i + 3] = image.argb[i];
     }
-    return stbi_write_bmp(path.c_str(), image.width, image.height, 4, rgba.data()) ? 0 : HI_WRITE_ERR;
+    return stb()->stbi_write_bmp(path.c_str(), image.width, image.height, 4, rgba.data()) ? 0 : HI_WRITE_ERR;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Image files: PNG, JPEG, TIFF and BMP read into and written from one pixel form, 8-bit alpha, red,
 // green, blue bytes per pixel, rows top to bottom with no padding. The format of a file read
-// is told by its first bytes, not its name. Built on libpng, libjpeg, libtiff and stb.
+// is told by its first bytes, not its name. Built on libpng, libjpeg, libtiff and stb (the last
+// three loaded at their first use).
 #pragma once
 
 #include <cstdint>

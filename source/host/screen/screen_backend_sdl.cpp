@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/screen/screen_internal.h"
 
@@ -77,29 +78,28 @@ public:
         int width = screen.width < target->w ? screen.width : target->w;
         int height = screen.height < target->h ? screen.height : target->h;
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-        // Where the window's surface keeps the screen's pixels as they are (alpha aside), only
-        // the band of rows that changed since it was last shown is converted and sent.
+        // Where the window's surface keeps 32-bit pixels in the screen's order (its alpha byte
+        // unused or opaque), rows are copied as they are and only the band of rows that changed
+        // since it was last shown is sent; other formats are converted whole.
         int top = 0, bottom = height;
         const uint32_t format = target->format->format;
-        if (!whole && presented_ && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
-            auto row_same = [&](int y) {
-                const auto* a =
-                    reinterpret_cast<const uint32_t*>(screen.pixels + static_cast<size_t>(y) * screen.stride);
-                const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) +
-                                                                  static_cast<size_t>(y) * target->pitch);
-                uint32_t differ = 0;
-                for (int x = 0; x < width; ++x) differ |= a[x] ^ b[x];
-                return (differ & 0x00ffffff) == 0;
-            };
+        const bool same_order = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        auto source_row = [&](int y) { return screen.pixels + static_cast<size_t>(y) * screen.stride; };
+        auto target_row = [&](int y) {
+            return static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch;
+        };
+        const size_t row_bytes = static_cast<size_t>(width) * 4;
+        if (!whole && presented_ && same_order) {
+            auto row_same = [&](int y) { return std::memcmp(source_row(y), target_row(y), row_bytes) == 0; };
             while (top < bottom && row_same(top)) ++top;
             while (bottom > top && row_same(bottom - 1)) --bottom;
         }
         int failed = 0;
-        if (top < bottom)
-            failed = SDL_ConvertPixels(width, bottom - top, SDL_PIXELFORMAT_ARGB8888,
-                                       screen.pixels + static_cast<size_t>(top) * screen.stride, screen.stride, format,
-                                       static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(top) * target->pitch,
-                                       target->pitch);
+        if (same_order)
+            for (int y = top; y < bottom; ++y) std::memcpy(target_row(y), source_row(y), row_bytes);
+        else
+            failed = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, screen.pixels, screen.stride, format,
+                                       target->pixels, target->pitch);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         if (failed != 0) return;
         const SDL_Rect band{0, top, width, bottom - top};

@@ -205,6 +205,36 @@ TEST_F(HtmlView, WithoutARendererThereIsNoViewAndOpeningKeepsTheFailureText) {
     view->dispose();
 }
 
+// The layout module opens at the first page: where it is missing, or another library stands in
+// its place, the page cannot be shown and the view says why; nothing crashes, and the module
+// found again shows the page in the same view.
+TEST_F(HtmlView, WithoutTheLayoutModuleAPageSaysItIsMissing) {
+    write("pages/page.html", "<p>Hello</p>");
+    write("pages/fake.so", "not a library");
+    htv_html_view_class* view = view_make();
+    ASSERT_TRUE(view);
+    const FM_FILE_IDENTIFIER_TYPE page = file("pages/page.html");
+    for (const std::string& module : {root_ + "/missing/zelvatrope_html.so", root_ + "/pages/fake.so"}) {
+        SCOPED_TRACE(module);
+        hh_module_path_set(module.c_str());
+        EXPECT_FALSE(view->open_f(&page));
+        const std::string text = view->failure_text_get_f();
+        EXPECT_NE(text.find("page.html cannot be shown: "), std::string::npos) << text;
+        EXPECT_NE(text.find("zelvatrope_html.so is missing"), std::string::npos) << text;
+        EXPECT_FALSE(em_error_occurred_f());
+
+        hh_renderer* renderer = nullptr;
+        ASSERT_EQ(hh_renderer_create(&renderer), 0);
+        EXPECT_EQ(hh_renderer_file_open(renderer, root_ + "/pages/page.html"), HH_NO_MODULE_ERR);
+        EXPECT_EQ(hh_renderer_file_get(renderer), "");
+        hh_renderer_dispose(renderer);
+    }
+    hh_module_path_set(nullptr);
+    EXPECT_TRUE(view->open_f(&page));
+    EXPECT_EQ(hh_renderer_file_get(view->renderer_get_f()), root_ + "/pages/page.html");
+    EXPECT_GT(hh_renderer_page_height_get_f(view->renderer_get_f()), 0);
+}
+
 TEST_F(HtmlView, ALinkOpensItsPageOnlyWhenTheViewIsEnabled) {
     write("pages/one.html",
           "<body style=\"margin:0\"><a href=\"two.html\" style=\"display:block;height:60px\">Two</a></body>");
