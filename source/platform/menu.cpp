@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -73,22 +74,33 @@ void command_menu_table_forget() {
     command_menu_table.clear();
 }
 
+// What a pruning pass looks up once rather than per item: whether a table handles each command.
+struct prune_pass {
+    bool handled[CM_COMMAND_ENABLED_COUNT];
+    prune_pass() { cm_commands_handled_get(handled); }
+    bool handled_f(int16_t command) const {
+        return command >= 0 && command < CM_COMMAND_ENABLED_COUNT ? handled[command] : cm_command_handled_f(command);
+    }
+};
+
 // Disables what nothing would run in a command menu (a bar menu or one of its submenus):
 // commands no table handles, and in a menu without a function of its own the items no command
 // stands for (a menu's function serves only those). An item with a submenu is enabled exactly
 // when its submenu has something to choose and its command, when a table handles it, is
 // enabled. Whether the menu has an item to choose.
-bool command_menu_prune_f(MenuRef menu, int depth) {
+bool command_menu_prune_f(MenuRef menu, int depth, const prune_pass& pass) {
     if (!menu || depth > kSubmenuDepthMax) return false;
     const bool served = cm_menu_command_function_table[menu->id] != nullptr;
+    std::vector<int16_t> commands(menu->items.size());
+    cm_menu_commands_get(menu->id, commands.data(), int32_t(commands.size()));
     bool any = false;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         mn_item_record& item = menu->items[i];
         if (item.separator()) continue;
-        const int16_t command = cm_menu_command_find_f(menu->id, int16_t(i + 1));
-        const bool handled = command != -1 && cm_command_handled_f(command);
+        const int16_t command = commands[i];
+        const bool handled = command != -1 && pass.handled_f(command);
         if (item.has_submenu()) {
-            const bool choosable = command_menu_prune_f(mn_menu_ref_get_f(item.mark), depth + 1);
+            const bool choosable = command_menu_prune_f(mn_menu_ref_get_f(item.mark), depth + 1, pass);
             if (!served) item.enabled = choosable && (!handled || cm_command_enable_get_f(command));
         } else if (!served && command == -1) {
             item.enabled = false;
@@ -596,8 +608,9 @@ void mn_menu_separator_items_disable(int16_t menu) {
 
 void mn_menus_inactive_disable() {
     // A bar menu with nothing to choose is disabled as a whole: its title greys.
+    const prune_pass pass;
     for (MenuRef menu : bar) {
-        if (command_menu_prune_f(menu, 0) || !menu->enabled || menu->id == MN_MENU_ID_WINDOW) continue;
+        if (command_menu_prune_f(menu, 0, pass) || !menu->enabled || menu->id == MN_MENU_ID_WINDOW) continue;
         menu->enabled = false;
         bar_changed = true;
     }
