@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,16 @@ constexpr int16_t kMenuKeyShortcut = 22;
 
 std::vector<MenuRef> bar;          // left to right
 std::vector<MenuRef> hierarchical; // submenus and pop-ups the platform knows
-bool bar_changed = false;          // an enabling changed the bar since it was drawn
+bool bar_changed = false;          // an enabling may have changed the bar since it was drawn
+// The bar's menus and whether each was enabled when the bar was last drawn.
+std::vector<std::pair<MenuRef, bool>> bar_drawn;
+
+std::vector<std::pair<MenuRef, bool>> bar_enabling() {
+    std::vector<std::pair<MenuRef, bool>> states;
+    states.reserve(bar.size());
+    for (MenuRef menu : bar) states.emplace_back(menu, menu->enabled);
+    return states;
+}
 bool window_menu_build_asked = false;
 
 bool menu_number_valid(int16_t menu) { return menu > 0 && menu < MN_MENU_COUNT; }
@@ -375,6 +385,7 @@ bool mn_menu_in_bar_f(int16_t menu) {
 
 void mn_menu_bar_draw() {
     bar_changed = false;
+    bar_drawn = bar_enabling();
     // Painted when the screen is next composed, once however many changes a turn makes.
     hs_menu_bar_invalidate();
 }
@@ -614,7 +625,10 @@ void mn_menus_inactive_disable() {
         menu->enabled = false;
         bar_changed = true;
     }
-    if (bar_changed) mn_menu_bar_draw();
+    // Enabling every menu and greying the empty ones again at each pass leaves the bar as it
+    // was drawn most times: then it is not drawn again.
+    if (bar_changed && bar_enabling() != bar_drawn) mn_menu_bar_draw();
+    bar_changed = false;
 }
 
 // ---- command keys ----
