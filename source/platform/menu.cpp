@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +43,16 @@ constexpr int16_t kMenuKeyShortcut = 22;
 
 std::vector<MenuRef> bar;          // left to right
 std::vector<MenuRef> hierarchical; // submenus and pop-ups the platform knows
-bool bar_changed = false;          // an enabling changed the bar since it was drawn
+bool bar_changed = false;          // an enabling may have changed the bar since it was drawn
+// The bar's menus and whether each was enabled when the bar was last drawn.
+std::vector<std::pair<MenuRef, bool>> bar_drawn;
+
+std::vector<std::pair<MenuRef, bool>> bar_enabling() {
+    std::vector<std::pair<MenuRef, bool>> states;
+    states.reserve(bar.size());
+    for (MenuRef menu : bar) states.emplace_back(menu, menu->enabled);
+    return states;
+}
 bool window_menu_build_asked = false;
 
 bool menu_number_valid(int16_t menu) { return menu > 0 && menu < MN_MENU_COUNT; }
@@ -73,22 +84,33 @@ void command_menu_table_forget() {
     command_menu_table.clear();
 }
 
+// What a pruning pass looks up once rather than per item: whether a table handles each command.
+struct prune_pass {
+    bool handled[CM_COMMAND_ENABLED_COUNT];
+    prune_pass() { cm_commands_handled_get(handled); }
+    bool handled_f(int16_t command) const {
+        return command >= 0 && command < CM_COMMAND_ENABLED_COUNT ? handled[command] : cm_command_handled_f(command);
+    }
+};
+
 // Disables what nothing would run in a command menu (a bar menu or one of its submenus):
 // commands no table handles, and in a menu without a function of its own the items no command
 // stands for (a menu's function serves only those). An item with a submenu is enabled exactly
 // when its submenu has something to choose and its command, when a table handles it, is
 // enabled. Whether the menu has an item to choose.
-bool command_menu_prune_f(MenuRef menu, int depth) {
+bool command_menu_prune_f(MenuRef menu, int depth, const prune_pass& pass) {
     if (!menu || depth > kSubmenuDepthMax) return false;
     const bool served = cm_menu_command_function_table[menu->id] != nullptr;
+    std::vector<int16_t> commands(menu->items.size());
+    cm_menu_commands_get(menu->id, commands.data(), int32_t(commands.size()));
     bool any = false;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         mn_item_record& item = menu->items[i];
         if (item.separator()) continue;
-        const int16_t command = cm_menu_command_find_f(menu->id, int16_t(i + 1));
-        const bool handled = command != -1 && cm_command_handled_f(command);
+        const int16_t command = commands[i];
+        const bool handled = command != -1 && pass.handled_f(command);
         if (item.has_submenu()) {
-            const bool choosable = command_menu_prune_f(mn_menu_ref_get_f(item.mark), depth + 1);
+            const bool choosable = command_menu_prune_f(mn_menu_ref_get_f(item.mark), depth + 1, pass);
             if (!served) item.enabled = choosable && (!handled || cm_command_enable_get_f(command));
         } else if (!served && command == -1) {
             item.enabled = false;
@@ -363,6 +385,7 @@ bool mn_menu_in_bar_f(int16_t menu) {
 
 void mn_menu_bar_draw() {
     bar_changed = false;
+    bar_drawn = bar_enabling();
     // Painted when the screen is next composed, once however many changes a turn makes.
     hs_menu_bar_invalidate();
 }
@@ -596,12 +619,16 @@ void mn_menu_separator_items_disable(int16_t menu) {
 
 void mn_menus_inactive_disable() {
     // A bar menu with nothing to choose is disabled as a whole: its title greys.
+    const prune_pass pass;
     for (MenuRef menu : bar) {
-        if (command_menu_prune_f(menu, 0) || !menu->enabled || menu->id == MN_MENU_ID_WINDOW) continue;
+        if (command_menu_prune_f(menu, 0, pass) || !menu->enabled || menu->id == MN_MENU_ID_WINDOW) continue;
         menu->enabled = false;
         bar_changed = true;
     }
-    if (bar_changed) mn_menu_bar_draw();
+    // Enabling every menu and greying the empty ones again at each pass leaves the bar as it
+    // was drawn most times: then it is not drawn again.
+    if (bar_changed && bar_enabling() != bar_drawn) mn_menu_bar_draw();
+    bar_changed = false;
 }
 
 // ---- command keys ----

@@ -287,6 +287,34 @@ TEST_F(Menus, ItemsThatWouldDoNothingAreDisabled) {
     EXPECT_TRUE(mn_item_enable_get_f(4, 1));
 }
 
+// Every pass enables all menus and greys the empty ones again; the bar is painted anew only
+// when a title's state differs from the bar as last drawn.
+TEST_F(Menus, TheBarIsPaintedAgainOnlyWhenATitleChanges) {
+    static int paints = 0;
+    paints = 0;
+    hs_menu_bar_painter_set([] {
+        ++paints;
+        mn_menu_bar_paint();
+    });
+    ASSERT_NE(hs_screen_compose_f(), nullptr);
+    const int first = paints;
+    for (int pass = 0; pass < 3; ++pass) {
+        enabling_run();
+        ASSERT_NE(hs_screen_compose_f(), nullptr);
+    }
+    EXPECT_EQ(paints, first) << "Animate greyed at every pass, as drawn";
+    commands_install({kMenuCopy, kSelectAll, 22});
+    enabling_run();
+    ASSERT_NE(hs_screen_compose_f(), nullptr);
+    EXPECT_EQ(paints, first + 1) << "Animate enabled";
+    EXPECT_TRUE(mn_item_enable_get_f(4, 0));
+    commands_install({kMenuCopy, kSelectAll});
+    enabling_run();
+    ASSERT_NE(hs_screen_compose_f(), nullptr);
+    EXPECT_EQ(paints, first + 2) << "Animate greyed again";
+    EXPECT_FALSE(mn_item_enable_get_f(4, 0));
+}
+
 // Under a modal dialog every title is off; the next enabling without one gives them back, the
 // Window menu's too (it has no items a command enables, so nothing else would).
 TEST_F(Menus, TheWindowMenuComesBackAfterAModalDialog) {

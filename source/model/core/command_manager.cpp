@@ -183,6 +183,16 @@ bool cm_command_handled_f(int16_t command) {
     return false;
 }
 
+void cm_commands_handled_get(bool handled[CM_COMMAND_ENABLED_COUNT]) {
+    std::fill_n(handled, CM_COMMAND_ENABLED_COUNT, false);
+    for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
+        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
+        if (!table || !table->entries) continue;
+        for (const CM_COMMAND_ENTRY_TYPE* entry = table->entries; entry->command != -1; ++entry)
+            if (command_stored(entry->command) && entry->handler) handled[entry->command] = true;
+    }
+}
+
 namespace {
 
 // The command's entry in an active table, else none.
@@ -369,6 +379,17 @@ int16_t cm_menu_command_find_f(int16_t menu, int16_t item) {
     for (const CM_COMMAND_MENU_TYPE* entry = current_command_menu_table_ptr; entry->command != -1; ++entry)
         if (entry->menu == menu && entry->item == item) return entry->command;
     return -1;
+}
+
+void cm_menu_commands_get(int16_t menu, int16_t* commands, int32_t count) {
+    std::fill_n(commands, count, int16_t(-1));
+    // Backwards, so that the first entry naming an item is the one left, as a lookup finds it.
+    const CM_COMMAND_MENU_TYPE* end = current_command_menu_table_ptr;
+    while (end->command != -1) ++end;
+    for (const CM_COMMAND_MENU_TYPE* entry = end; entry != current_command_menu_table_ptr;) {
+        --entry;
+        if (entry->menu == menu && entry->item >= 1 && entry->item <= count) commands[entry->item - 1] = entry->command;
+    }
 }
 
 void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE* table) {

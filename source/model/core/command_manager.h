@@ -150,6 +150,8 @@ void cm_command_view_item_execute(vic_view_item_class* item);
 // Whether any table of the directory, active or not, holds the command with a handler: a
 // command none holds has nothing to run it.
 bool cm_command_handled_f(int16_t command);
+// cm_command_handled_f of every command 0..CM_COMMAND_ENABLED_COUNT - 1 at once, into handled.
+void cm_commands_handled_get(bool handled[CM_COMMAND_ENABLED_COUNT]);
 // The entry of the first active table (directory order) holding the command, its table in
 // *table; null (and *table null) when none. `table` may be null.
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);
@@ -189,6 +191,8 @@ void cm_command_submenu_set(int16_t command, int16_t submenu);
 bool cm_command_menu_find_f(int16_t command, int16_t* menu, int16_t* item);
 // The command of a menu item in the table in force; -1 when none.
 int16_t cm_menu_command_find_f(int16_t menu, int16_t item);
+// cm_menu_command_find_f of the menu's items 1..count at once, into commands[0..count).
+void cm_menu_commands_get(int16_t menu, int16_t* commands, int32_t count);
 // Puts a command-to-menu table in force; null puts ct_command_menu_table back.
 void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE* table);
 // Installs the handler of menu ids 0..95 (null removes it); other ids are ignored.

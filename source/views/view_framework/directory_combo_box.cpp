@@ -139,16 +139,31 @@ bool dcb_directory_combo_box_class::file_add_f(const FM_FILE_IDENTIFIER_TYPE* fi
     DCB_ROW_RECORD_TYPE row{};
     row.kind = DCB_ROW_FILE;
     row.file = *file;
-    fid_file_identifier_display_data_get_f(&row.display, file, ffr_file_format_get_f(file), nullptr, false);
-    if (dt_data_elements_insert_e(rows, &row, -1, 1)) {
-        fid_file_identifier_display_data_dispose(&row.display);
-        return false;
-    }
+    if (dt_data_elements_insert_e(rows, &row, -1, 1)) return false;
     char name[kDirectoryRowNameSize];
     fid_file_identifier_display_name_get_f(&row.display, file, name, kDirectoryRowNameSize);
-    const int32_t count = cmb_combo_box_class::row_append_string_f(name);
-    if (row.display.icon) mn_item_icon_set_by_id(menu_id_get_f(), int16_t(count), int16_t(row.display.icon));
+    cmb_combo_box_class::row_append_string_f(name);
     return true;
+}
+
+void dcb_directory_combo_box_class::row_icons_complete() {
+    const int32_t count = rows_ ? dt_data_element_count_get_f(rows_) : 0;
+    for (; icons_done_ < count; ++icons_done_) {
+        auto* record = reinterpret_cast<DCB_ROW_RECORD_TYPE*>(dt_data_element_index_ptr_get_f(rows_, icons_done_));
+        if (record->kind != DCB_ROW_FILE) continue;
+        // A folder's format may take a listing of it (a picture sequence), so it is asked here.
+        const FM_FILE_IDENTIFIER_TYPE file = record->file;
+        FID_FILE_IDENTIFIER_DISPLAY_DATA_TYPE display{};
+        fid_file_identifier_display_data_get_f(&display, &file, ffr_file_format_get_f(&file), nullptr, false);
+        record = reinterpret_cast<DCB_ROW_RECORD_TYPE*>(dt_data_element_index_ptr_get_f(rows_, icons_done_));
+        record->display = display;
+        if (display.icon) mn_item_icon_set_by_id(menu_id_get_f(), int16_t(icons_done_ + 1), int16_t(display.icon));
+    }
+}
+
+bool dcb_directory_combo_box_class::click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) {
+    row_icons_complete();
+    return cmb_combo_box_class::click_f(point, modifiers, time);
 }
 
 bool dcb_directory_combo_box_class::text_row_record_add_f() {
@@ -176,23 +191,29 @@ void dcb_directory_combo_box_class::empty_list() {
         }
         dt_data_element_count_set_e(rows_, 0);
     }
+    icons_done_ = 0;
     cmb_combo_box_class::empty_list();
 }
 
 // ---- rows ----
 
-bool dcb_directory_combo_box_class::file_data_get_f(DCB_ROW_RECORD_TYPE* out, int32_t row) {
+bool dcb_directory_combo_box_class::record_get_f(DCB_ROW_RECORD_TYPE* out, int32_t row) const {
     return rows_ && row >= 0 && dt_data_element_get_f(rows_, out, row, int16_t(sizeof *out));
+}
+
+bool dcb_directory_combo_box_class::file_data_get_f(DCB_ROW_RECORD_TYPE* out, int32_t row) {
+    row_icons_complete();
+    return record_get_f(out, row);
 }
 
 int32_t dcb_directory_combo_box_class::row_kind_get_f(int32_t row) {
     DCB_ROW_RECORD_TYPE record;
-    return file_data_get_f(&record, row) ? record.kind : -1;
+    return record_get_f(&record, row) ? record.kind : -1;
 }
 
 bool dcb_directory_combo_box_class::file_get_f(FM_FILE_IDENTIFIER_TYPE* out, int32_t row) {
     DCB_ROW_RECORD_TYPE record;
-    if (!file_data_get_f(&record, row) || record.kind != DCB_ROW_FILE || record.file.name[0] == 0) return false;
+    if (!record_get_f(&record, row) || record.kind != DCB_ROW_FILE || record.file.name[0] == 0) return false;
     *out = record.file;
     return true;
 }

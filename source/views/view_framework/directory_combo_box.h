@@ -63,9 +63,13 @@ public:
     // for a format other than 0, files of other formats; false at the first that cannot be
     // added.
     bool directory_files_add_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, int32_t format);
-    // Adds a file row with the file's icon and display name; true also for an invisible file,
-    // which is left out; false when the row record cannot be made.
+    // Adds a file row with the file's display name; true also for an invisible file, which is
+    // left out; false when the row record cannot be made. Its icon is worked out when the rows
+    // are first shown or read (row_icons_complete): the closed box shows a name alone.
     bool file_add_f(const FM_FILE_IDENTIFIER_TYPE* file);
+    // Gives every row still without its icon the icon of its file's format, in the row record
+    // and the menu.
+    void row_icons_complete();
     // A text row (kind 1, no file); the row count, 0 when the row record cannot be made.
     int32_t row_append_string_f(const char* text) override;
     // A separator, kept as a text row so that row records and menu rows stay in step.
@@ -73,7 +77,8 @@ public:
     // Lets go of every row's icon and empties the rows.
     void empty_list() override;
 
-    // Row lookups: false or -1 past the last row, the output then untouched.
+    // Row lookups: false or -1 past the last row, the output then untouched. The record's icon
+    // is complete.
     bool file_data_get_f(DCB_ROW_RECORD_TYPE* out, int32_t row);
     int32_t row_kind_get_f(int32_t row);
     // True for a file row whose name is not empty.
@@ -92,6 +97,8 @@ public:
     void mounted_volumes_change_check();
     int32_t volume_count_get_f() const { return volume_count_; }
 
+    // The rows' icons are completed, then the menu pops up.
+    bool click_f(const gm_2d_point_type* point, int32_t modifiers, int32_t time) override;
     // The volume check when the mount table changed.
     void file_system_changed() override;
     // The control's activation, then the volume check.
@@ -105,9 +112,12 @@ private:
     uint32_t mounts_seen_{}; // the mount table's changes at the last look
     int32_t volume_count_{};
     int32_t unseen_count_{};
+    int32_t icons_done_{}; // rows before this one have their icons
 
     // The row records, made on first use; null when they cannot be made.
     DT_DATA_HNDL rows_get_f();
+    // The row's record as it stands (its icon perhaps not yet worked out).
+    bool record_get_f(DCB_ROW_RECORD_TYPE* out, int32_t row) const;
     // Appends the record of a row without a file; false when it cannot be made.
     bool text_row_record_add_f();
 };

@@ -262,6 +262,12 @@ uint8_t dw_dance_window_menu_command_function_color_f(int16_t menu, int16_t item
         mn_item_enable_set(menu, 0, false);
         return 0;
     }
+    // With a floor the menu stands enabled whatever its figure holds, so enabling leaves the
+    // figure (and its floor geometry) to be made at the first choice.
+    if (phase == CM_PHASE_ENABLE) {
+        mn_item_enable_set(menu, 0, true);
+        return 1;
+    }
     const DT_DATA_HNDL figure = sf_stage_floor_figure_get_or_create_f(floor);
     if (!figure) return 1;
     if (!dr_dancer_skeleton_get_f(figure) || !dr_dancer_joints_color_table_get_f(figure)) return 0;

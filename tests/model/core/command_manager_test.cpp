@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <string>
@@ -533,6 +534,36 @@ TEST_F(CommandManager, MenuMapBothWays) {
     EXPECT_EQ(cm_menu_command_find_f(60, 2), 18);
     cm_command_menu_table_set(nullptr);
     EXPECT_EQ(current_command_menu_table_ptr, ct_command_menu_table);
+}
+
+// The lookups a whole menu or every command at once answer as the single ones do: the first
+// entry of an item wins, and only tables of the directory's orders count.
+TEST_F(CommandManager, BatchLookupsAnswerAsTheSingleOnes) {
+    const CM_COMMAND_MENU_TYPE other[] = {
+        {18, 60, 2, 0}, {19, 60, 2, 0}, {20, 60, 40, 0}, {21, 60, 0, 0}, {-1, 0, 0, 0}};
+    for (const CM_COMMAND_MENU_TYPE* table : {ct_command_menu_table, other}) {
+        cm_command_menu_table_set(table);
+        for (int16_t menu = 0; menu < CM_MENU_HANDLER_COUNT; ++menu) {
+            std::vector<int16_t> commands(32, int16_t(0x5eed));
+            cm_menu_commands_get(menu, commands.data(), 31);
+            EXPECT_EQ(commands[31], 0x5eed) << "nothing past count";
+            for (int16_t item = 1; item <= 31; ++item)
+                EXPECT_EQ(commands[size_t(item - 1)], cm_menu_command_find_f(menu, item)) << menu << "/" << item;
+        }
+    }
+    cm_command_menu_table_set(nullptr);
+
+    CM_COMMAND_ENTRY_TYPE entries[] = {
+        {14, recording_handler, 1, 0}, {15, nullptr, 1, 0}, {300, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
+    CM_COMMAND_TABLE_TYPE table = {0, 0, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
+    ASSERT_TRUE(ct_command_table_directory_install(2, &table));
+    ct_command_table_handler_set_f(108, recording_handler);
+    bool handled[CM_COMMAND_ENABLED_COUNT];
+    std::fill_n(handled, CM_COMMAND_ENABLED_COUNT, true);
+    cm_commands_handled_get(handled);
+    for (int16_t command = 0; command < CM_COMMAND_ENABLED_COUNT; ++command)
+        EXPECT_EQ(handled[command], cm_command_handled_f(command)) << command;
+    EXPECT_TRUE(handled[14] && handled[108] && !handled[15]) << "an inactive table counts, a null handler not";
 }
 
 TEST_F(CommandManager, PerCommandStateReachesItsMenuItem) {

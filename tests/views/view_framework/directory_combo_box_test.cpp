@@ -135,6 +135,7 @@ TEST_F(DirectoryComboBox, HiddenFilesAndOtherFormatsStayOutAndTextRowsHoldNoFile
     EXPECT_EQ(combo_->row_count_get_f(), 0);
     ASSERT_TRUE(combo_->directory_files_add_f(&folder, fourcc("DAN2")));
     EXPECT_EQ(rows(), std::vector<std::string>{"steps.yqa"});
+    combo_->row_icons_complete(); // as the list pops up
     EXPECT_EQ(mn_item_icon_id_get_f(combo_->menu_id_get_f(), 1), FID_ICON_DANCE);
 
     const FM_FILE_IDENTIFIER_TYPE hidden = item("a/.hidden");
@@ -201,6 +202,44 @@ TEST_F(DirectoryComboBox, AVolumeListFollowsMountTableChangesAndActivation) {
     places->deactivate();
     places->activate();
     EXPECT_TRUE(panel_->heard.empty());
+}
+
+// The closed box shows a name alone, so the rows' icons (a folder's may take a listing of it)
+// are worked out when the list pops up, as they would have been when it was filled.
+TEST_F(DirectoryComboBox, ThePopupShowsEachRowsIconWhenItOpens) {
+    fs::create_directories(root_ + "/a/walk");
+    const FM_FILE_IDENTIFIER_TYPE picture = item("a/walk/walk_0001.png");
+    win_->deactivate(); // items made after the window became active are made active with it
+    win_->activate();
+    ASSERT_TRUE(combo_->current_file_change_f(&picture));
+    const int16_t menu = combo_->menu_id_get_f();
+    ASSERT_GE(combo_->row_count_get_f(), 4);
+    EXPECT_EQ(mn_item_icon_id_get_f(menu, 2), 0) << "closed, no row has asked for its format";
+
+    press(100, 20, 30); // held, then let go on the current row
+    EXPECT_TRUE(ev_view_window_services.get().control_click_f(w_, {20, 100}, 0, hs_ticks_f()));
+    EXPECT_EQ(mn_item_icon_id_get_f(menu, 2), ffr_file_format_icon_small_get_f(fourcc("PICS")))
+        << "the picture sequence folder";
+    EXPECT_EQ(mn_item_icon_id_get_f(menu, 3), 350) << "a plain folder";
+    for (int32_t row = 0; row < combo_->row_count_get_f(); ++row) {
+        FM_FILE_IDENTIFIER_TYPE file;
+        ASSERT_TRUE(combo_->file_get_f(&file, row));
+        FID_FILE_IDENTIFIER_DISPLAY_DATA_TYPE shown{};
+        fid_file_identifier_display_data_get_f(&shown, &file, ffr_file_format_get_f(&file), nullptr, false);
+        EXPECT_EQ(mn_item_icon_id_get_f(menu, int16_t(row + 1)), shown.icon) << file.name;
+        DCB_ROW_RECORD_TYPE record{};
+        ASSERT_TRUE(combo_->file_data_get_f(&record, row));
+        EXPECT_EQ(record.display.icon, shown.icon) << file.name;
+    }
+
+    // Filled again for another file, its rows wait once more; reading a row works them out.
+    const FM_FILE_IDENTIFIER_TYPE folder = item("a/walk");
+    ASSERT_TRUE(combo_->current_file_change_f(&folder));
+    EXPECT_EQ(mn_item_icon_id_get_f(menu, 1), 0);
+    DCB_ROW_RECORD_TYPE record{};
+    ASSERT_TRUE(combo_->file_data_get_f(&record, 0));
+    EXPECT_EQ(record.display.icon, ffr_file_format_icon_small_get_f(fourcc("PICS")));
+    EXPECT_EQ(mn_item_icon_id_get_f(menu, 1), record.display.icon);
 }
 
 } // namespace

@@ -242,6 +242,10 @@ TEST_F(DanceWindowCommands, TheColourMenusGiveTheFrontStagesFloorTheChosenSwatch
     vw_view_window_show(stage);
     vw_view_window_select(stage);
     vw_view_window_layer_maintain_do();
+    mn_item_enable_set(DW_MENU_STAGE_COLOR, 0, false);
+    EXPECT_EQ(dw_dance_window_menu_command_function_color_f(DW_MENU_STAGE_COLOR, 0, CM_PHASE_ENABLE), 1);
+    EXPECT_TRUE(mn_item_enable_get_f(DW_MENU_STAGE_COLOR, 0)) << "a stage in front";
+    EXPECT_FALSE(sf_stage_floor_figure_find_f(document_)) << "enabling leaves the floor figure to the first choice";
     const auto* floor = reinterpret_cast<const SF_STAGE_FLOOR_TYPE_STRUCT*>(*dw_dance_window_stage_floor_get_f(stage));
     struct swatch_case {
         int16_t menu, item;
@@ -255,6 +259,7 @@ TEST_F(DanceWindowCommands, TheColourMenusGiveTheFrontStagesFloorTheChosenSwatch
         EXPECT_EQ(shown.green, chosen.green) << c.menu;
         EXPECT_EQ(shown.blue, chosen.blue) << c.menu;
     }
+    EXPECT_TRUE(sf_stage_floor_figure_find_f(document_)) << "made by the choice";
     EXPECT_EQ(dw_dance_window_menu_command_function_color_f(DW_MENU_STAGE_COLOR, 2, 2), CM_PHASE_NOT_HANDLED);
     vw_view_window_dispose(stage);
     mni_menus_dispose_all();
