@@ -579,8 +579,9 @@ int16_t dm_item_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* value) {
     int64_t number = 0;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return DM_NUMBER_INVALID;
-        number = number * 10 + (*c - '0');
-        if (number > INT32_MAX) return DM_NUMBER_INVALID;
+        // Digits past the long range still make a number: it reads as the largest, so that a
+        // range check says it is too big rather than that it is no number.
+        number = std::min<int64_t>(number * 10 + (*c - '0'), INT32_MAX);
     }
     if (value) *value = int32_t(number);
     return DM_NUMBER_VALID;

@@ -153,7 +153,7 @@ TEST_F(Dialogs, ValidatedWholeNumbers) {
         {"", DM_NUMBER_EMPTY, 0, "", 7, "7"},
         {"-5", DM_NUMBER_INVALID, DM_ALERT_NOT_WHOLE_NUMBER, "", 7, "7"},
         {"1.5", DM_NUMBER_INVALID, DM_ALERT_NOT_WHOLE_NUMBER, "", 7, "7"},
-        {"99999999999", DM_NUMBER_INVALID, DM_ALERT_NOT_WHOLE_NUMBER, "", 7, "7"},
+        {"99999999999", DM_NUMBER_INVALID, DM_ALERT_ABOVE_MAXIMUM, "100", 7, "7"},
         {"0", DM_NUMBER_INVALID, DM_ALERT_BELOW_MINIMUM, "1", 7, "7"},
         {"101", DM_NUMBER_INVALID, DM_ALERT_ABOVE_MAXIMUM, "100", 7, "7"},
     };

@@ -95,7 +95,17 @@ bool btn_button_class::key(int32_t character, int32_t, int32_t modifiers, int32_
     current_view_push_set();
     nc_control_hilite(control_get_f(), NC_PART_BUTTON);
     current_view_pop();
+    const int32_t window = window_id_find_f();
+    const int32_t item = id_get_f();
     parent_message_send_f(0, 0);
+    // A dialog that stays open (its OK refused) shows the button up again. The message may have
+    // closed the window and disposed the button, so the button is found again before use.
+    vwc_view_window_class* still = vw_view_window_obj_get_f(window);
+    if (still && still->visable_f() && still->child_find_f(item) == this) {
+        current_view_push_set();
+        nc_control_hilite(control_get_f(), NC_PART_NONE);
+        current_view_pop();
+    }
     return true;
 }
 

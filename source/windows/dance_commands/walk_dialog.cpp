@@ -392,8 +392,16 @@ void gtd_gaitor_dialog_class::parameter_move(prc_parameter_class* parameter, int
 }
 
 bool gtd_gaitor_dialog_class::accept_f() {
-    // A field still being typed in is left first, and shows its value as read.
-    keyboard_child_clear_f(false);
+    // A field still being typed in is left first, and shows its value as read. One holding no
+    // number within its range keeps the focus: the walk would take the last value typed that
+    // was, not the one shown, so the dialog stays open and says which field to mend.
+    auto* row = dynamic_cast<gpp_gaitor_param_pnl_class*>(keyboard_child_get_f());
+    if (!keyboard_child_clear_f(false)) {
+        char name[PRC_NAME_SIZE] = "";
+        if (row && row->current_parameter_get_f()) row->current_parameter_get_f()->name_get(name);
+        em_error_report_with_indexed_string(GTD_ERROR_TYPED_OUT_OF_RANGE, GTC_STRING_LIST_ERRORS, name);
+        return false;
+    }
     if (!walk_generate_f()) return false;
     // The dancer's selection becomes the caret just after the walk.
     DT_DATA_HNDL dancer = data_modified_get_f();

@@ -28,6 +28,9 @@ constexpr int16_t GTD_ROW_KIND = 17;
 constexpr int16_t GTD_STRING_LIST_TITLE = 3410;
 constexpr int16_t GTD_ALERT_FRAME_RATE = 3410;
 constexpr int32_t GTD_WALK_FRAME_RATE = 1800;
+// The error of list 3750 (the walk generator's) when OK finds a row's field holding no number
+// within its range, naming the row's parameter.
+constexpr int32_t GTD_ERROR_TYPED_OUT_OF_RANGE = 5;
 
 enum : int16_t {
     GTD_ITEM_START_STEP = 3,

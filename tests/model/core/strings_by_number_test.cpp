@@ -113,6 +113,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"2010", 0}, {"%s"}},                           // the palette's View strip: the view's name
         {{"2010", 1}, {"%s", "%s"}},                     // a stance window on no stance: document, window kind
         {{"3611", 3}, {"%s"}},                           // walk velocity unit: the length unit's name
+        {{"3750", 5}, {"%s"}},                           // a walk row typed out of range: its name
         {{"1360", 0}, {"%ld"}},                          // a score page's header: its number
         {{"1360", 1}, {"%ld"}},                          // the last frame
         {{"1360", 2}, {"%.2f"}},                         // frames a second

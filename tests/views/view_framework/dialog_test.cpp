@@ -150,6 +150,8 @@ TEST_F(Dialogs, OkIsRefusedWhileAFieldDoesNotValidate) {
     EXPECT_EQ(dialog->modal_handle_f(), 2);
     EXPECT_EQ(dialog->validated, 2);
     EXPECT_EQ(dialog->stored, 0);
+    auto* ok = static_cast<btn_button_class*>(dialog->child_find_f(1));
+    EXPECT_EQ(nc_control_hilite_get_f(ok->control_get_f()), NC_PART_NONE) << "the refused OK is not left pressed";
 
     dialog->item_string_set_e(kHeightItem, "2.5");
     return_key();

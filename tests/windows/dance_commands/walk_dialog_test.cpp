@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/memory_manager.h"
@@ -75,6 +76,23 @@ protected:
         for (int16_t i = 0; i < GTD_PARAMETER_COUNT; ++i)
             ids.push_back(dialog_->parameter_get_by_index_f(i)->id_get_f());
         return ids;
+    }
+
+    // The first row (Distance), its field given the focus, all its text selected, and the text
+    // typed over it (queued for the modal run).
+    gpp_gaitor_param_pnl_class* distance_typed(const char* text) {
+        gpp_gaitor_param_pnl_class* first = dialog_->row_get_f(0);
+        EXPECT_EQ(first->current_parameter_get_f()->id_get_f(), PRL_DISTANCE);
+        ve_view_class* field = first->child_find_f(GPP_ITEM_VALUE);
+        EXPECT_TRUE(field->keyboard_focus_set_f());
+        field->select_default();
+        type(text);
+        return first;
+    }
+    static std::string value_shown(gpp_gaitor_param_pnl_class* row) {
+        char text[256] = "";
+        row->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
+        return text;
     }
 
     DT_DATA_HNDL dancer_{};
@@ -175,23 +193,27 @@ TEST_F(WalkDialog, ATypedValueShowsItsDecimalsOnceTheFieldIsLeftByTabOrOK) {
     } ways[] = {{"Tab", SDL_SCANCODE_TAB, SDLK_TAB, DIC_ITEM_CANCEL}, {"OK", SDL_SCANCODE_RETURN, SDLK_RETURN, 0}};
     for (const auto& w : ways) {
         open();
-        gpp_gaitor_param_pnl_class* first = dialog_->row_get_f(0);
-        ASSERT_EQ(first->current_parameter_get_f()->id_get_f(), PRL_DISTANCE);
-        ve_view_class* field = first->child_find_f(GPP_ITEM_VALUE);
-        ASSERT_TRUE(field->keyboard_focus_set_f());
-        field->select_default();
-        type("4");
+        gpp_gaitor_param_pnl_class* first = distance_typed("4");
         key(w.scancode, w.sym);
         if (w.ends_by) key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
         ASSERT_EQ(dialog_->modal_handle_f(), w.ends_by ? w.ends_by : DIC_ITEM_OK) << w.way;
-        char text[256] = "";
-        first->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
-        EXPECT_STREQ(text, "4.00") << w.way;
+        EXPECT_EQ(value_shown(first), "4.00") << w.way;
         dialog_->dispose();
         gaitor_->dispose();
         dialog_ = nullptr;
         gaitor_ = nullptr;
     }
+}
+
+TEST_F(WalkDialog, OKRefusesAFieldHoldingANumberOutsideItsRange) {
+    open();
+    // 5 and 50 lie within the range, 500 past it: the walk would take 50 while the field reads 500.
+    gpp_gaitor_param_pnl_class* first = distance_typed("500");
+    return_key(); // OK
+    return_key(); // answers the alert saying why the dialog stays
+    escape_key();
+    ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL) << "OK walked a distance the field does not show";
+    EXPECT_EQ(value_shown(first), "500") << "the entry stays for the user to mend";
 }
 
 TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWas) {
