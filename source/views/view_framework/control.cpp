@@ -144,7 +144,13 @@ void ctl_control_class::value_set(int32_t value) {
         ctv_control_view::value_set(value);
         return;
     }
-    in_view_port([&] { nc_control_value_set(control_, control_short_f(value / scale_)); });
+    // A new value shows at once, as a click's does: a radio button turned off by its group's
+    // parent must not stay drawn on until the next update.
+    const int16_t before = nc_control_value_get_f(control_);
+    in_view_port([&] {
+        nc_control_value_set(control_, control_short_f(value / scale_));
+        if (nc_control_value_get_f(control_) != before && visable_f()) nc_control_draw(control_);
+    });
 }
 
 void ctl_control_class::min_set(int32_t minimum) {

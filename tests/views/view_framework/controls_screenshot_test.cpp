@@ -90,14 +90,18 @@ protected:
         en_appearance_version = saved_appearance_;
     }
     hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+    int32_t every_control_window_open() {
+        vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
+                                       []() -> vwc_view_window_class* { return new every_control_window; });
+        const int32_t w = window(VW_WINDOW_KIND_STAGE, -1, {80, 60, 440, 520});
+        vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);
+        return w;
+    }
     int32_t saved_appearance_ = 0;
 };
 
 TEST_F(ControlsScreenshot, EveryControlKindInOneWindowOnTheSdlBackend) {
-    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE,
-                                   []() -> vwc_view_window_class* { return new every_control_window; });
-    const int32_t w = window(VW_WINDOW_KIND_STAGE, -1, {80, 60, 440, 520});
-    vwt_class_function_new_install(VW_WINDOW_KIND_STAGE, nullptr);
+    const int32_t w = every_control_window_open();
     ASSERT_NE(w, -1);
     EXPECT_FALSE(em_error_occurred_f());
     auto* win = static_cast<every_control_window*>(obj(w));
@@ -119,6 +123,38 @@ TEST_F(ControlsScreenshot, EveryControlKindInOneWindowOnTheSdlBackend) {
     gm_2d_rect_type field{};
     nc_control_rect_get(win->name->control_get_f(), &field);
     EXPECT_NE(at(field.left - 5, (field.top + field.bottom) / 2), at(5, 5)) << "the focus ring shows left of the field";
+}
+
+// A dialog turns a group's other radio buttons off with value_set: the change must show at once,
+// not only at the window's next update, or two buttons of one group look on together.
+TEST_F(ControlsScreenshot, ARadioButtonSetOffByItsParentIsDrawnOffAtOnce) {
+    const int32_t w = every_control_window_open();
+    ASSERT_NE(w, -1);
+    auto* win = static_cast<every_control_window*>(obj(w));
+    vw_view_window_touch(w, nullptr);
+    zv_updates_run(20);
+    const std::vector<uint32_t> before = screenshot_save("controls_radio_before.png");
+    auto* linear = dynamic_cast<ctl_control_class*>(win->child_find_f(4));
+    auto* spline = dynamic_cast<ctl_control_class*>(win->child_find_f(5));
+    ASSERT_TRUE(linear && spline);
+    linear->value_set(1);
+    spline->value_set(0);
+    const std::vector<uint32_t> after = screenshot_save("controls_radio_after.png");
+    ASSERT_FALSE(before.empty() || after.empty());
+
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(w, &content);
+    // The button's round mark, left of its title: Linear's now as Spline's was, and the other way.
+    const auto mark = [&](const std::vector<uint32_t>& shot, int left) {
+        std::vector<uint32_t> pixels;
+        for (int v = 76; v < 94; ++v)
+            for (int h = left; h < left + 16; ++h)
+                pixels.push_back(shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu);
+        return pixels;
+    };
+    EXPECT_NE(mark(before, 28), mark(before, 124)) << "one on, one off";
+    EXPECT_EQ(mark(after, 28), mark(before, 124)) << "Linear drawn on";
+    EXPECT_EQ(mark(after, 124), mark(before, 28)) << "Spline drawn off";
 }
 
 } // namespace
