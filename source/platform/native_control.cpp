@@ -277,8 +277,16 @@ void nc_control_draw(nc_control_ref c) {
         hg_look_push_button(port, r, c->title.c_str(), pressed);
         if (c->default_button) hg_look_default_ring(port, r);
         break;
-    case NC_KIND_CHECK_BOX: hg_look_check_box(port, r, c->title.c_str(), c->value, pressed); break;
-    case NC_KIND_RADIO_BUTTON: hg_look_radio_button(port, r, c->title.c_str(), c->value, pressed); break;
+    // Their looks draw over what is there: erased first, a title drawn again on its own (a click,
+    // a value set) does not thicken.
+    case NC_KIND_CHECK_BOX:
+        hg_rect_draw(port, r, HG_ERASE);
+        hg_look_check_box(port, r, c->title.c_str(), c->value, pressed);
+        break;
+    case NC_KIND_RADIO_BUTTON:
+        hg_rect_draw(port, r, HG_ERASE);
+        hg_look_radio_button(port, r, c->title.c_str(), c->value, pressed);
+        break;
     case NC_KIND_BEVEL_BUTTON: {
         // A bevel without an icon shows its title, as a push button does.
         if (!c->bevel_icon) {

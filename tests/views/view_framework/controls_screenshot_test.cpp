@@ -144,17 +144,21 @@ TEST_F(ControlsScreenshot, ARadioButtonSetOffByItsParentIsDrawnOffAtOnce) {
 
     gm_2d_rect_type content{};
     vw_view_window_screen_rect_get(w, &content);
-    // The button's round mark, left of its title: Linear's now as Spline's was, and the other way.
-    const auto mark = [&](const std::vector<uint32_t>& shot, int left) {
+    // A band of the button's row from `left`: its round mark (16 wide) or its title beside it.
+    const auto band = [&](const std::vector<uint32_t>& shot, int left, int width) {
         std::vector<uint32_t> pixels;
         for (int v = 76; v < 94; ++v)
-            for (int h = left; h < left + 16; ++h)
+            for (int h = left; h < left + width; ++h)
                 pixels.push_back(shot[size_t(content.top + v) * kWidth + size_t(content.left + h)] & 0xFFFFFFu);
         return pixels;
     };
+    const auto mark = [&](const std::vector<uint32_t>& shot, int left) { return band(shot, left, 16); };
     EXPECT_NE(mark(before, 28), mark(before, 124)) << "one on, one off";
     EXPECT_EQ(mark(after, 28), mark(before, 124)) << "Linear drawn on";
     EXPECT_EQ(mark(after, 124), mark(before, 28)) << "Spline drawn off";
+    // Drawn again on its own, a title does not thicken.
+    EXPECT_EQ(band(after, 46, 60), band(before, 46, 60)) << "Linear's title";
+    EXPECT_EQ(band(after, 142, 60), band(before, 142, 60)) << "Spline's title";
 }
 
 } // namespace
