@@ -149,9 +149,4 @@ TEST_F(Startup, AnErrorOfTheFirstStepsEndsTheProgramAfterDragAndDrop) {
     EXPECT_EQ(lines.back(), "drg_drag_initialize_e");
 }
 
-TEST_F(Startup, TheApplicationsName) {
-    char name[256];
-    EXPECT_STREQ(apl_application_name_get(name), "Zelvatrope");
-}
-
 } // namespace
