@@ -1,0 +1,30 @@
+// One dancer on the built-in human figure: the figure files fixture with the committed built-in
+// folder installed, the human skeleton loaded and a dance of one dancer in a new document.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "dance/dance.h"
+#include "documents/document.h"
+#include "skeleton/figure_files_fixture.h"
+#include "skeleton/human_skeleton.h"
+
+class HumanDancerFixture : public FigureFilesFixture {
+protected:
+    void SetUp() override {
+        FigureFilesFixture::SetUp();
+        built_in_install();
+        human_ = hms_human_skeleton_get_f();
+        ASSERT_TRUE(human_);
+        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
+        DT_DATA_HNDL dance = dn_dance_create_f(document_);
+        ASSERT_TRUE(dance);
+        dc_document_data_hndl_set(document_, dance);
+        dancer_ = dn_dancer_add_f(document_, nullptr);
+        ASSERT_TRUE(dancer_);
+    }
+
+    SK_SKELETON_HNDL human_ = nullptr;
+    int32_t document_ = -1;
+    DT_DATA_HNDL dancer_ = nullptr;
+};
