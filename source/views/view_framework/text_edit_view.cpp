@@ -30,12 +30,12 @@ bool edit_appearance_f() { return en_appearance_version > 0; }
 tev_text_edit_view* tev_text_edit_view::text_edit_view_create_f(ve_view_class* parent, int16_t id, int16_t top,
                                                                 int16_t left, int16_t bottom, int16_t right,
                                                                 const char* text, bool border) {
-    return tev_edit_view_create_f<tev_text_edit_view>(parent, id, top, left, bottom, right, text, border);
+    return edit_view_create_f<tev_text_edit_view>(parent, id, top, left, bottom, right, text, border);
 }
 
 tev_text_edit_view* tev_text_edit_view::text_edit_view_create_from_template_f(ven_view_enclosure_class* enclosure,
                                                                               int16_t item) {
-    return tev_edit_view_create_from_template_f<tev_text_edit_view>(enclosure, item);
+    return edit_view_create_from_template_f<tev_text_edit_view>(enclosure, item);
 }
 
 bool tev_text_edit_view::text_edit_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,
