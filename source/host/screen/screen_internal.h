@@ -91,9 +91,18 @@ struct hs_window_record {
     hs_surface content;              // view of the content inside `pixels`
     pixman_image_t* image = nullptr; // over `pixels`, for compositing
     pixman_region32_t invalid;       // content-local
+    // Whether the content was all opaque when last looked at; `unchecked` is what was written
+    // in it since (content-local), looked at again at the next compose.
+    bool opaque = false;
+    pixman_region32_t unchecked;
 };
 
 struct hs_screen_state {
+    hs_screen_state();
+    ~hs_screen_state();
+    hs_screen_state(const hs_screen_state&) = delete;
+    hs_screen_state& operator=(const hs_screen_state&) = delete;
+
     bool open = false;
     hs_backend_kind kind = HS_BACKEND_HEADLESS;
     std::unique_ptr<hs_backend> backend;
@@ -101,6 +110,11 @@ struct hs_screen_state {
     pixman_image_t* screen_image = nullptr;
     hs_pixels bar;
     pixman_image_t* bar_image = nullptr;
+    bool bar_opaque = false;   // the strip was all opaque when last looked at
+    bool bar_unchecked = true; // and was written since
+    // What changed on the screen since the last compose, which composes only that: pixels
+    // written in windows and the bar, and where windows came, went, moved or changed order.
+    pixman_region32_t damage;
     // Front to back: the overlays first, then the plain windows.
     std::vector<std::unique_ptr<hs_window_record>> order;
     int32_t next_id = 1;
@@ -128,6 +142,10 @@ void hs_error_set(int16_t error, const char* text = "");
 hs_window_record* hs_window_find_record(int32_t window);
 // A pixman image over a surface's pixels (null when out of memory).
 pixman_image_t* hs_image_make(const hs_surface& surface);
+// Adds a screen rectangle (cut to the screen) to what the next compose composes.
+void hs_damage_add(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The whole window, when it shows.
+void hs_window_damage(const hs_window_record& record);
 // Paints a frame that the installed painter (or the default one) has not painted yet.
 void hs_window_frame_paint(hs_window_record& record);
 // Drops every window (closing the screen).
