@@ -197,6 +197,10 @@ void layers_compose(hs_screen_state& s) {
     }
     pixman_region32_fini(&part);
     pixman_region32_fini(&hidden);
+    const pixman_box32_t* rows = pixman_region32_extents(&s.damage);
+    const bool none = s.composed_top == s.composed_bottom;
+    s.composed_top = none ? rows->y1 : std::min(s.composed_top, rows->y1);
+    s.composed_bottom = none ? rows->y2 : std::max(s.composed_bottom, rows->y2);
     pixman_region32_clear(&s.damage);
 }
 
@@ -415,7 +419,8 @@ void hs_screen_present() {
     hs_screen_state& s = hs_state();
     const hs_surface* screen = hs_screen_compose_f();
     if (!screen) return;
-    s.backend->present(*screen, s.stale);
+    s.backend->present(*screen, s.stale, s.composed_top, s.composed_bottom);
+    s.composed_top = s.composed_bottom = 0;
     s.stale = false;
     s.presented = true;
     s.presented_at = s.backend->ticks();

@@ -20,8 +20,9 @@ public:
     // The next input event, waiting up to timeout_ticks; false when none came.
     virtual bool next_event(SDL_Event* out, uint32_t timeout_ticks) = 0;
     // Shows the composed screen: whole when `whole` (the display lost what it showed: a new
-    // size, an uncovering), else it may send only what differs from what it showed last.
-    virtual void present(const hs_surface& screen, bool whole) = 0;
+    // size, an uncovering), else it may send only what differs from what it showed last, which
+    // lies in the rows from changed_top to changed_bottom (those composed since).
+    virtual void present(const hs_surface& screen, bool whole, int32_t changed_top, int32_t changed_bottom) = 0;
     // Copies what was last shown (width x height, BGRA) into pixels; false when nothing was shown.
     virtual bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) = 0;
     virtual uint32_t ticks() = 0;
@@ -123,7 +124,8 @@ struct hs_screen_state {
     bool bar_unpainted = false; // the strip was remade at another size, or invalidated, and not painted since
     bool stale = false;         // resized or uncovered since the last present
     bool presented = false;     // presented at least once since open
-    uint32_t presented_at = 0;  // ticks of the last present
+    int32_t composed_top = 0, composed_bottom = 0; // the rows composed since the last present
+    uint32_t presented_at = 0;                     // ticks of the last present
     bool full_screen = false;
     bool placement_requested = false;
     hs_rect placement; // asked for the next open
