@@ -265,6 +265,8 @@ void hs_window_damage(const hs_window_record& w) {
 void hs_pixels_changed(const uint8_t* first, int32_t stride, int32_t width, int32_t height) {
     hs_screen_state& s = hs_state();
     if (!s.open || !first || width <= 0 || height <= 0) return;
+    width = std::min(width, HS_SIZE_MAX);
+    height = std::min(height, HS_SIZE_MAX);
     int32_t x = 0, y = 0;
     if (pixel_place(s.bar, first, &x, &y)) {
         s.bar_unchecked = true;
