@@ -572,8 +572,9 @@ void hg_port_pixels_changed(const hg_port* port, int32_t left, int32_t top, int3
                       bottom - top);
 }
 
-void hg_port_area_changed(hg_port* port) {
-    const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(hg_port_drawing_area(port)));
+void hg_port_area_changed(hg_port* port, const pixman_region32_t* area) {
+    const pixman_box32_t* box =
+        pixman_region32_extents(const_cast<pixman_region32_t*>(area ? area : hg_port_drawing_area(port)));
     hg_port_pixels_changed(port, box->x1 - port->left, box->y1 - port->top, box->x2 - port->left, box->y2 - port->top);
 }
 
@@ -756,13 +757,6 @@ namespace {
 
 constexpr int16_t MODE_ALPHA_OVER = -1; // source composited over the destination by its alpha
 
-// The copy wrote into the area (local coordinates) of the destination.
-void area_changed(hg_port* dest, pixman_region32_t* area) {
-    cairo_surface_mark_dirty(dest->target);
-    const pixman_box32_t* box = pixman_region32_extents(area);
-    hg_port_pixels_changed(dest, box->x1 - dest->left, box->y1 - dest->top, box->x2 - dest->left, box->y2 - dest->top);
-}
-
 void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rect, const hg_rect& dest_rect,
                  int16_t mode, const hg_region* mask) {
     if (!source || !dest || rect_empty(source_rect) || rect_empty(dest_rect)) return;
@@ -822,7 +816,8 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
                 }
             }
         }
-        area_changed(dest, &area);
+        cairo_surface_mark_dirty(dest->target);
+        hg_port_area_changed(dest, &area);
         pixman_region32_fini(&area);
         return;
     }
@@ -861,7 +856,8 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
             }
         }
     }
-    area_changed(dest, &area);
+    cairo_surface_mark_dirty(dest->target);
+    hg_port_area_changed(dest, &area);
     pixman_region32_fini(&area);
 }
 
