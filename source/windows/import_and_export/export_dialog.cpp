@@ -1,6 +1,7 @@
 #include "import_and_export/export_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "view_framework/numeric_edits.h"
 #include "view_framework/view_windows.h"
@@ -21,6 +22,8 @@ constexpr int16_t kEdcDialogFont = 0;
 constexpr int32_t kEdcMovieFormat = fourcc("MooV");
 constexpr char kEdcFromFrame[] = "From Frame";
 constexpr char kEdcToFrame[] = "To Frame";
+constexpr char kEdcHeight[] = "Height";
+constexpr char kEdcWidth[] = "Width";
 
 int32_t edc_format_of(FTL_FILTER_DATA_HNDL filter) {
     return dt_data_kind_get_f(filter.as<DT_DATA_HEADER_TYPE_STRUCT>());
@@ -221,6 +224,10 @@ bool edc_export_file_dialog_class::item_values_set_e() {
         for (int16_t field : {EDC_ITEM_FROM, EDC_ITEM_TO})
             if (auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(field)))
                 edit->range_set(1, o.last_key_frame + 1);
+        // A frame of no pixels records nothing, and the size is stored in 16 bits.
+        for (int16_t field : {EDC_ITEM_HEIGHT, EDC_ITEM_WIDTH})
+            if (auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(field)))
+                edit->range_set(1, EDC_SIZE_MAX);
         if (auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(EDC_ITEM_INBETWEENS)))
             edit->range_set(0, EDC_INBETWEENS_MAX);
         item_long_set_e(EDC_ITEM_FROM, o.start_frame + 1);
@@ -252,6 +259,17 @@ bool edc_export_file_dialog_class::item_values_validate_f() {
     if (!last_valid) {
         dm_parameter_text_set(kEdcToFrame, std::to_string(first).c_str(), std::to_string(to->max_get_f()).c_str(), "");
         dm_alert_note_do_f(EDC_ALERT_RANGE);
+        return false;
+    }
+    for (const auto& [item, name] : {std::pair{EDC_ITEM_HEIGHT, kEdcHeight}, std::pair{EDC_ITEM_WIDTH, kEdcWidth}}) {
+        auto* field = dynamic_cast<lge_long_edit_view_class*>(child_find_f(item));
+        if (!field || !field->visable_get_f() || field->long_get_f(nullptr)) continue;
+        dm_parameter_text_set(name, std::to_string(field->min_get_f()).c_str(),
+                              std::to_string(field->max_get_f()).c_str(), "");
+        dm_alert_note_do_f(EDC_ALERT_SIZE_RANGE);
+        // Left selected, ready to be typed over.
+        field->keyboard_focus_set_f();
+        field->select_default();
         return false;
     }
     return true;

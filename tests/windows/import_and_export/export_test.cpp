@@ -33,6 +33,8 @@
 #include "support/log_lines.h"
 #include "platform/file_dialogs.h"
 #include "platform/dialog_script.h"
+#include "platform/dialog_internal.h"
+#include "external_code_interface/zelvatrope_plugin.h"
 
 namespace fs = std::filesystem;
 
@@ -423,6 +425,50 @@ TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
     EXPECT_EQ(+(*options)->inbetween_frames, 1);
     EXPECT_STREQ((*options)->file_name, "") << "another format than at opening";
     EXPECT_TRUE(dt_data_field_hndl_get_f(directory, EF_RENDER_SETTINGS_KIND)) << "the render settings chosen";
+    dialog->dispose();
+}
+
+int32_t sizes_hidden(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+    return selector == ZV_SELECTOR_DIMENSIONS_SHOWN ? 0 : 5;
+}
+
+// A frame size of no pixels, or past 16 bits, or no number at all, keeps the dialog up with an
+// alert naming the field (OK then stores nothing); a format that hides the sizes is not held up
+// by them.
+TEST_F(ExportTest, TheDialogRefusesAFrameSizeItCannotRecord) {
+    DT_DATA_HNDL directory = options_set(0, 12, 1);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TNSZ"), false, 0, "No sizes", sizes_hidden, 0, 0,
+                                 nullptr);
+    auto* dialog = new edc_export_file_dialog_class;
+    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1, window_), -1);
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_EXPORT, fourcc("TNSZ"));
+    dialog->item_string_set_e(EDC_ITEM_HEIGHT, "0");
+    EXPECT_TRUE(dialog->item_values_validate_f()) << "the sizes hidden";
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_IMAGE_RECORDER, kPng);
+    dialog->item_value_set_e(EDC_ITEM_CUSTOM_SIZE, 1);
+    struct Case {
+        const char* height;
+        const char* width;
+        const char* alert; // empty: accepted
+    } cases[] = {
+        {"0", "80", "Height must be a whole number of pixels from 1 to 32767."},
+        {"60", "0", "Width must be a whole number of pixels from 1 to 32767."},
+        {"60", "40000", "Width must be a whole number of pixels from 1 to 32767."},
+        {"", "80", "Height must be a whole number of pixels from 1 to 32767."},
+        {"-5", "80", "Height must be a whole number of pixels from 1 to 32767."},
+        {"1", "32767", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.height) + " x " + c.width);
+        dialog->item_string_set_e(EDC_ITEM_HEIGHT, c.height);
+        dialog->item_string_set_e(EDC_ITEM_WIDTH, c.width);
+        dm_alert_last_shown_reset();
+        EXPECT_EQ(dialog->item_values_validate_f(), !*c.alert);
+        EXPECT_EQ(dm_alert_last_shown_f(), *c.alert ? EDC_ALERT_SIZE_RANGE : 0);
+        if (*c.alert) {
+            EXPECT_EQ(dm_parameters_substituted_f("^0 must be a whole number of pixels from ^1 to ^2."), c.alert);
+        }
+    }
     dialog->dispose();
 }
 
