@@ -74,7 +74,7 @@ public:
     bool item_values_set_e() override;
     bool item_values_store_f() override;
     // From and To within their ranges, else alert 254, and a shown height and width within 1 to
-    // EDC_SIZE_MAX, else alert 256 with the field selected; the dialog stays on either alert.
+    // EDC_SIZE_MAX, else alert 256; the dialog stays, the refused field selected for typing.
     bool item_values_validate_f() override;
     // The base's change, then the items the new format wants.
     void format_change() override;

@@ -433,8 +433,9 @@ int32_t sizes_hidden(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, i
 }
 
 // A frame size of no pixels, or past 16 bits, or no number at all, keeps the dialog up with an
-// alert naming the field (OK then stores nothing); a format that hides the sizes is not held up
-// by them.
+// alert naming the field, as a frame outside the dance does (OK then stores nothing); the
+// refused field is left with the keyboard focus, selected for typing. A format that hides the
+// sizes is not held up by them.
 TEST_F(ExportTest, TheDialogRefusesAFrameSizeItCannotRecord) {
     DT_DATA_HNDL directory = options_set(0, 12, 1);
     flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TNSZ"), false, 0, "No sizes", sizes_hidden, 0, 0,
@@ -446,28 +447,39 @@ TEST_F(ExportTest, TheDialogRefusesAFrameSizeItCannotRecord) {
     EXPECT_TRUE(dialog->item_values_validate_f()) << "the sizes hidden";
     dialog->format_list_default_select_f(FLT_FILTER_KIND_IMAGE_RECORDER, kPng);
     dialog->item_value_set_e(EDC_ITEM_CUSTOM_SIZE, 1);
+    constexpr char kSize[] = "^0 must be a whole number of pixels from ^1 to ^2.";
+    constexpr char kFrame[] = "^0 must be a frame from ^1 to ^2.";
     struct Case {
-        const char* height;
-        const char* width;
+        int16_t item;
+        const char* typed;
         const char* alert; // empty: accepted
     } cases[] = {
-        {"0", "80", "Height must be a whole number of pixels from 1 to 32767."},
-        {"60", "0", "Width must be a whole number of pixels from 1 to 32767."},
-        {"60", "40000", "Width must be a whole number of pixels from 1 to 32767."},
-        {"", "80", "Height must be a whole number of pixels from 1 to 32767."},
-        {"-5", "80", "Height must be a whole number of pixels from 1 to 32767."},
-        {"1", "32767", ""},
+        {EDC_ITEM_HEIGHT, "0", "Height must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_WIDTH, "0", "Width must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_WIDTH, "40000", "Width must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_HEIGHT, "", "Height must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_HEIGHT, "-5", "Height must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_TO, "50", "To Frame must be a frame from 1 to 13."},
+        {EDC_ITEM_WIDTH, "32767", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.height) + " x " + c.width);
-        dialog->item_string_set_e(EDC_ITEM_HEIGHT, c.height);
-        dialog->item_string_set_e(EDC_ITEM_WIDTH, c.width);
+        SCOPED_TRACE(std::to_string(c.item) + ": " + c.typed);
+        dialog->item_string_set_e(EDC_ITEM_TO, "13");
+        dialog->item_string_set_e(EDC_ITEM_HEIGHT, "1");
+        dialog->item_string_set_e(EDC_ITEM_WIDTH, "80");
+        dialog->item_string_set_e(c.item, c.typed);
         dm_alert_last_shown_reset();
         EXPECT_EQ(dialog->item_values_validate_f(), !*c.alert);
-        EXPECT_EQ(dm_alert_last_shown_f(), *c.alert ? EDC_ALERT_SIZE_RANGE : 0);
-        if (*c.alert) {
-            EXPECT_EQ(dm_parameters_substituted_f("^0 must be a whole number of pixels from ^1 to ^2."), c.alert);
+        if (!*c.alert) {
+            EXPECT_EQ(dm_alert_last_shown_f(), 0);
+            continue;
         }
+        const bool frame = c.item == EDC_ITEM_TO;
+        EXPECT_EQ(dm_alert_last_shown_f(), frame ? EDC_ALERT_RANGE : EDC_ALERT_SIZE_RANGE);
+        EXPECT_EQ(dm_parameters_substituted_f(frame ? kFrame : kSize), c.alert);
+        auto* field = dynamic_cast<tev_text_edit_view*>(dialog->child_find_f(c.item));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->keyboard_focus_get_f()) << "left to be typed over";
     }
     dialog->dispose();
 }
