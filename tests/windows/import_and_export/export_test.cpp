@@ -34,6 +34,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_internal.h"
+#include "core/platform_services.h"
 #include "external_code_interface/zelvatrope_plugin.h"
 
 namespace fs = std::filesystem;
@@ -266,6 +267,38 @@ TEST_F(ExportTest, AMovieCancelledHalfWayIsClosedWithItsFrames) {
     std::ifstream(out) >> packets;
     EXPECT_GE(packets, 1);
     EXPECT_LT(packets, 81) << "ended before the last of 81 frames";
+}
+
+int error_shows = 0;
+int32_t window_under_alert = -1;
+
+// An error alert as the program shows one: its modal loop draws the windows under it again,
+// the first time here.
+void error_shown_over_window() {
+    if (++error_shows == 1) vw_view_window_draw(window_under_alert, 0);
+}
+
+// A frame that cannot be written (its folder gone) ends the export: its error is shown once,
+// though the stage is drawn again under the alert, and the stage stops playing.
+TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheExportWithOneAlert) {
+    fs::create_directories(folder_ / "gone");
+    DT_DATA_HNDL directory = options_set(0, 12, 1);
+    FM_FILE_IDENTIFIER_TYPE file = file_in(folder_ / "gone", "walk.png");
+    ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &file));
+    fs::remove_all(folder_ / "gone");
+    const PS_PLATFORM_SERVICES kept = ps_platform_services.get();
+    PS_PLATFORM_SERVICES services = kept;
+    services.error_display = error_shown_over_window;
+    ps_platform_services.install(services);
+    error_shows = 0;
+    window_under_alert = window_;
+    ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+    run_out();
+    ps_platform_services.install(kept);
+    EXPECT_EQ(error_shows, 1);
+    EXPECT_EQ(playing(), nullptr);
+    EXPECT_EQ(stw_status_window_obj, nullptr);
+    EXPECT_TRUE(written().empty());
 }
 
 TEST_F(ExportTest, ASecondExportWhileTheDancePlaysIsRefused) {
