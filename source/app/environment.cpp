@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "app/host_utilities.h"
-#include "app/startup.h"
 #include "component_manager/component_manager.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
@@ -361,6 +360,11 @@ void item_formatted_set(int16_t menu, int16_t item, int32_t format_id, const cha
 }
 
 } // namespace
+
+char* apl_application_name_get(char* buffer) {
+    st_indexed_str_get_f(EN_STRING_LIST_APPLICATION, 0, buffer);
+    return buffer;
+}
 
 void mni_menu_text_setup() {
     const MNH_MENU_HOOKS& menus = mnh_menu_hooks.get();

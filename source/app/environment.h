@@ -12,6 +12,7 @@
 #include "file/file_manager.h"
 
 constexpr int32_t EN_STRING_RESUME_FILE = 15044;
+constexpr int16_t EN_STRING_LIST_APPLICATION = 1510;   // item 0: the application's name
 constexpr int16_t EN_STRING_LIST_DEFAULT_FILES = 1510; // items 4 and 5: the default palette menus
 constexpr int16_t EN_COMMAND_AFTER_DEFAULT_FILES = 176;
 constexpr int16_t EN_COMMAND_NEW_DANCE = 1;
@@ -94,6 +95,9 @@ uint8_t en_command_icon_resources_build_f(int16_t command, intptr_t parameter, i
 bool lch_launch_apprlication_with_documents_f(const FM_FILE_IDENTIFIER_TYPE* application,
                                               const FM_FILE_IDENTIFIER_TYPE* document, bool first_flag,
                                               bool second_flag);
+
+// The application's display name (list 1510 item 0) into buffer (256 bytes); returns buffer.
+char* apl_application_name_get(char* buffer);
 
 // ---- Menu texts ----
 // Sets the menu item texts that name window kinds, 3D view kinds and the application.

@@ -151,11 +151,6 @@ void in_startup_file_open() {
     em_error_count_set(errors);
 }
 
-char* apl_application_name_get(char* buffer) {
-    st_indexed_str_get_f(IN_STRING_LIST_APPLICATION, 0, buffer);
-    return buffer;
-}
-
 void apl_plug_in_probe_main(const char* path, bool components_only) {
     // The channel first, before a library can print anything.
     const int channel = hc_probe_channel_open_f();

@@ -12,7 +12,6 @@ constexpr int32_t IN_STRING_PALETTE_MENUS_FOLDER = 15102;
 constexpr int32_t IN_STRING_PALETTES_FOLDER = 15103;
 constexpr int32_t IN_STRING_STARTUP_FILE = 15105;
 constexpr int32_t IN_STRING_MOVIES_FOLDER = 15150;
-constexpr int16_t IN_STRING_LIST_APPLICATION = 1510; // item 0: the application's name
 constexpr int16_t IN_MENU_PALETTES = 43;
 constexpr int16_t IN_MENU_MOVIES = 38;
 constexpr int16_t IN_COMMAND_CONTROL_PANEL = 52;
@@ -40,8 +39,6 @@ bool in_initialize();
 // Opens the start-up file beside the application (string 15105) as the user opens files;
 // whatever error that leaves is discarded.
 void in_startup_file_open();
-// The application's display name (list 1510 item 0) into buffer (256 bytes); returns buffer.
-char* apl_application_name_get(char* buffer);
 // The program: the start log, the environment, the start-up steps, the preferences, the
 // control panel, the event loop, then the exit. Does not return.
 [[noreturn]] void apl_application_main();

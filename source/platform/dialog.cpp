@@ -383,6 +383,30 @@ void validation_alert(int16_t alert, int16_t list, int16_t index, const std::str
     dm_alert_note_do_f(alert);
 }
 
+// A number item's state and number checked against [min, max]: out of range or not a number,
+// the user is told why (the edge passed as `edge_text(below)` writes it) and `reset` puts the
+// default back into the item, which is selected. The number, or the default, into *value.
+template <typename T, class EdgeText, class Reset>
+int16_t item_number_checked_f(dm_dialog_ptr dialog, int16_t item, int16_t result, T number, T* value, T default_value,
+                              T min, T max, int16_t list, int16_t index, int16_t not_number_alert, EdgeText edge_text,
+                              Reset reset) {
+    if (result == DM_NUMBER_VALID && (number < min || number > max)) {
+        validation_alert(number < min ? DM_ALERT_BELOW_MINIMUM : DM_ALERT_ABOVE_MAXIMUM, list, index,
+                         edge_text(number < min));
+        result = DM_NUMBER_INVALID;
+    } else if (result == DM_NUMBER_INVALID) {
+        validation_alert(not_number_alert, list, index, "");
+    }
+    if (result == DM_NUMBER_VALID) {
+        if (value) *value = number;
+        return result;
+    }
+    if (value) *value = default_value;
+    reset();
+    dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
+    return result;
+}
+
 // Whether the text is a decimal number or the beginning of one.
 bool decimal_text_valid(const std::string& text) {
     size_t i = 0;
@@ -603,43 +627,21 @@ int16_t dm_item_float_get_f(dm_dialog_ptr dialog, int16_t item, float* value) {
 int16_t dm_item_valid_long_get_f(dm_dialog_ptr dialog, int16_t item, int32_t* value, int32_t default_value, int32_t min,
                                  int32_t max, int16_t list, int16_t index) {
     int32_t number = 0;
-    int16_t result = dm_item_long_get_f(dialog, item, &number);
-    if (result == DM_NUMBER_VALID && (number < min || number > max)) {
-        validation_alert(number < min ? DM_ALERT_BELOW_MINIMUM : DM_ALERT_ABOVE_MAXIMUM, list, index,
-                         std::to_string(number < min ? min : max));
-        result = DM_NUMBER_INVALID;
-    } else if (result == DM_NUMBER_INVALID) {
-        validation_alert(DM_ALERT_NOT_WHOLE_NUMBER, list, index, "");
-    }
-    if (result == DM_NUMBER_VALID) {
-        if (value) *value = number;
-        return result;
-    }
-    if (value) *value = default_value;
-    dm_item_long_set(dialog, item, default_value);
-    dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
-    return result;
+    const int16_t result = dm_item_long_get_f(dialog, item, &number);
+    return item_number_checked_f(
+        dialog, item, result, number, value, default_value, min, max, list, index, DM_ALERT_NOT_WHOLE_NUMBER,
+        [&](bool below) { return std::to_string(below ? min : max); },
+        [&] { dm_item_long_set(dialog, item, default_value); });
 }
 
 int16_t dm_item_valid_float_get_f(dm_dialog_ptr dialog, int16_t item, float* value, float default_value, float min,
                                   float max, int16_t list, int16_t index) {
     float number = 0;
-    int16_t result = dm_item_float_get_f(dialog, item, &number);
-    if (result == DM_NUMBER_VALID && (number < min || number > max)) {
-        validation_alert(number < min ? DM_ALERT_BELOW_MINIMUM : DM_ALERT_ABOVE_MAXIMUM, list, index,
-                         number < min ? number_text("%.*f", min, 2) : number_text("%.*f", max, 0));
-        result = DM_NUMBER_INVALID;
-    } else if (result == DM_NUMBER_INVALID) {
-        validation_alert(DM_ALERT_NOT_DECIMAL, list, index, "");
-    }
-    if (result == DM_NUMBER_VALID) {
-        if (value) *value = number;
-        return result;
-    }
-    if (value) *value = default_value;
-    dm_item_float_set(dialog, item, default_value, 2);
-    dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
-    return result;
+    const int16_t result = dm_item_float_get_f(dialog, item, &number);
+    return item_number_checked_f(
+        dialog, item, result, number, value, default_value, min, max, list, index, DM_ALERT_NOT_DECIMAL,
+        [&](bool below) { return below ? number_text("%.*f", min, 2) : number_text("%.*f", max, 0); },
+        [&] { dm_item_float_set(dialog, item, default_value, 2); });
 }
 
 bool dm_item_valid_text_get_f(dm_dialog_ptr dialog, int16_t item, char* out, int16_t size, int16_t list,

@@ -145,6 +145,11 @@ TEST_F(Environment, TheIconResourceCommand) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+TEST_F(Environment, TheApplicationsName) {
+    char name[256];
+    EXPECT_STREQ(apl_application_name_get(name), "Zelvatrope");
+}
+
 TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
     static std::vector<std::string> set;
     set.clear();

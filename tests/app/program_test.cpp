@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/platform_start.h"
+#include "app/startup_steps.h"
 
 namespace {
 
@@ -94,31 +95,10 @@ TEST(Program, LogsEveryStepOfItsStartAndQuitsWhenAsked) {
                                                   "SDL_VIDEODRIVER=offscreen",
                                                   "SDL_AUDIODRIVER=dummy",
                                                   "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
-    const std::vector<std::string> start = {
-        "*******************",
-        "Start up",
-        "em_error_mgr_initialize_e",
-        "mm_memory_mgr_initialize",
-        "cm_command_mgr_initialize",
-        " em_error_display",
-        "mni_menus_initialize",
-        "fr_fraction_math_init_e",
-        "wm_initialize",
-        "um_initialize",
-        "vw_initialize",
-        "bd_body_initialize",
-        "dc_initialize",
-        "fp_file_path_initialize",
-        "drg_drag_initialize_e",
-        "wt_wait_initialize",
-        "hms_human_skeleton_get_f",
-        "fm_file_kind_formats_register",
-        "flr_plug_ins_check",
-        "cca_components_register_e",
-        "flr_filters_register_e",
-        "pm_palette_menu_named_directory_menu_append_f",
-        " in_initialize",
-    };
+    std::vector<std::string> start = {"*******************", "Start up"};
+    for (const auto* steps : {&kStartupStepsToTheWaitCursor, &kStartupStepsAfterTheWaitCursor})
+        start.insert(start.end(), steps->begin(), steps->end());
+    start.push_back(" in_initialize");
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     const fs::path joint_maps = state / "config" / "Zelvatrope" / "Joint Maps.zvi";
     ASSERT_EQ(chdir(work.c_str()), 0);

@@ -8,6 +8,7 @@
 
 #include "app/environment.h"
 #include "app/private_config_fixture.h"
+#include "app/startup_steps.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -30,23 +31,6 @@ std::vector<std::string> since(size_t before) {
         if (lines[i].rfind("Saved ", 0) != 0 && lines[i].rfind("Quit", 0) != 0) steps.push_back(lines[i]);
     return steps;
 }
-
-const std::vector<std::string> kStepsToTheWaitCursor = {
-    "em_error_mgr_initialize_e",
-    "mm_memory_mgr_initialize",
-    "cm_command_mgr_initialize",
-    " em_error_display",
-    "mni_menus_initialize",
-    "fr_fraction_math_init_e",
-    "wm_initialize",
-    "um_initialize",
-    "vw_initialize",
-    "bd_body_initialize",
-    "dc_initialize",
-    "fp_file_path_initialize",
-    "drg_drag_initialize_e",
-    "wt_wait_initialize",
-};
 
 std::vector<std::string> startup_calls;
 
@@ -91,11 +75,8 @@ TEST_F(Startup, ANormalStartRunsAndLogsEveryStepInOrder) {
 
     size_t before = log_lines().size();
     EXPECT_FALSE(in_initialize());
-    std::vector<std::string> expected = kStepsToTheWaitCursor;
-    for (const char* line :
-         {"hms_human_skeleton_get_f", "fm_file_kind_formats_register", "flr_plug_ins_check",
-          "cca_components_register_e", "flr_filters_register_e", "pm_palette_menu_named_directory_menu_append_f"})
-        expected.push_back(line);
+    std::vector<std::string> expected = kStartupStepsToTheWaitCursor;
+    expected.insert(expected.end(), kStartupStepsAfterTheWaitCursor.begin(), kStartupStepsAfterTheWaitCursor.end());
     EXPECT_EQ(since(before), expected);
 
     char palette_menus[256], palettes[256], movies[256], startup[256];
@@ -135,7 +116,7 @@ TEST_F(Startup, WithoutTheHumanSkeletonTheProgramEndsAfterShowingTheError) {
     fmi_file_identifier_name_set_f(&en_application_file_identifier, "zelvatrope");
     size_t before = log_lines().size();
     EXPECT_EXIT(in_initialize(), ::testing::ExitedWithCode(1), "built-in human figure");
-    EXPECT_EQ(since(before), kStepsToTheWaitCursor);
+    EXPECT_EQ(since(before), kStartupStepsToTheWaitCursor);
 }
 
 TEST_F(Startup, AnErrorOfTheFirstStepsEndsTheProgramAfterDragAndDrop) {
@@ -147,11 +128,6 @@ TEST_F(Startup, AnErrorOfTheFirstStepsEndsTheProgramAfterDragAndDrop) {
     std::vector<std::string> lines = since(before);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "drg_drag_initialize_e");
-}
-
-TEST_F(Startup, TheApplicationsName) {
-    char name[256];
-    EXPECT_STREQ(apl_application_name_get(name), "Zelvatrope");
 }
 
 } // namespace

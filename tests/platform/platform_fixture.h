@@ -13,9 +13,9 @@
 #include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "platform/menu.h"
-#include "support/sdl_mouse_event.h"
+#include "support/scripted_events.h"
 
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public ::testing::Test, protected ScriptedEvents {
 protected:
     static constexpr int32_t kWidth = 640;
     static constexpr int32_t kHeight = 600; // the Edit menu fits below the bar
@@ -74,17 +74,6 @@ protected:
         cm_commands_enable_handle_do();
     }
 
-    // Queues a scripted event a few ticks after the one queued before it, so that tracking
-    // loops see every move on its own.
-    static uint32_t& last_tick() {
-        static uint32_t last = 0;
-        return last;
-    }
-    static void push(const SDL_Event& event) {
-        last_tick() = std::max(last_tick() + 2, hs_ticks_f());
-        hs_headless_event_push(event, last_tick());
-    }
-    static void mouse(uint32_t type, int h, int v) { push(sdl_mouse_event(type, h, v)); }
     // Scripts a press at `from`, moves through `path` and a release at the last point.
     static void drag(gm_2d_point_type from, std::initializer_list<gm_2d_point_type> path) {
         mouse(SDL_MOUSEBUTTONDOWN, from.h, from.v);

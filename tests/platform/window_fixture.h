@@ -13,10 +13,10 @@
 #include "host/screen/screen.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "support/sdl_mouse_event.h"
+#include "support/scripted_events.h"
 #include "support/sdl_key_event.h"
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ::testing::Test, protected ScriptedEvents {
 protected:
     static constexpr int32_t SCREEN_WIDTH = 1024;
     static constexpr int32_t SCREEN_HEIGHT = 768;
@@ -41,16 +41,6 @@ protected:
         em_error_reset();
     }
 
-    // Scripted events arrive a couple of ticks apart, so that tracking loops see each one.
-    static uint32_t& last_tick() {
-        static uint32_t last = 0;
-        return last;
-    }
-    static void push(const SDL_Event& event) {
-        last_tick() = std::max(last_tick() + 2, hs_ticks_f());
-        hs_headless_event_push(event, last_tick());
-    }
-    static void mouse(uint32_t type, int x, int y) { push(sdl_mouse_event(type, x, y)); }
     // A click at a global point.
     static void click(int x, int y) {
         mouse(SDL_MOUSEBUTTONDOWN, x, y);

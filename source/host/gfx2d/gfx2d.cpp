@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/gfx2d/gfx2d_internal.h"
+#include "host/screen/screen.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ void pixel_pass(hg_port* port, void (*build)(cairo_t*, const void*), const void*
         }
     }
     cairo_surface_mark_dirty(port->target);
+    hg_port_pixels_changed(port, left, top, right, bottom);
 }
 
 struct rect_shape {
@@ -406,6 +408,7 @@ void pen_sweep_fill(hg_port* port, hg_point a, hg_point b, const hg_paint& paint
         }
     }
     cairo_surface_mark_dirty(port->target);
+    hg_port_area_changed(port);
 }
 
 // A frame of an oval, round rectangle or rectangle: the band between the shape and the shape
@@ -558,6 +561,23 @@ const pixman_region32_t* hg_port_drawing_area(hg_port* port) {
     return &port->area.r;
 }
 
+void hg_port_pixels_changed(const hg_port* port, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const hg_surface& s = port->surface;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, s.width);
+    bottom = std::min(bottom, s.height);
+    if (right <= left || bottom <= top) return;
+    hs_pixels_changed(s.pixels + size_t(top) * size_t(s.stride) + size_t(left) * 4, s.stride, right - left,
+                      bottom - top);
+}
+
+void hg_port_area_changed(hg_port* port, const pixman_region32_t* area) {
+    const pixman_box32_t* box =
+        pixman_region32_extents(const_cast<pixman_region32_t*>(area ? area : hg_port_drawing_area(port)));
+    hg_port_pixels_changed(port, box->x1 - port->left, box->y1 - port->top, box->x2 - port->left, box->y2 - port->top);
+}
+
 void hg_port_clip_apply(const hg_port* port, cairo_t* cr) {
     pixman_region32_t area;
     pixman_region32_init(&area);
@@ -582,6 +602,7 @@ void hg_port_cairo_draw(hg_port* port, void (*draw)(cairo_t* cr, void* user), vo
     draw(cr, user);
     cairo_restore(cr);
     cairo_surface_flush(port->target);
+    hg_port_area_changed(port);
 }
 
 void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), const void* shape, cairo_fill_rule_t rule,
@@ -606,6 +627,7 @@ void hg_port_path_paint(hg_port* port, void (*build)(cairo_t*, const void*), con
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_surface_flush(port->target);
+    hg_port_area_changed(port);
 }
 
 void hg_line_to(hg_port* port, int16_t h, int16_t v) {
@@ -795,6 +817,7 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
             }
         }
         cairo_surface_mark_dirty(dest->target);
+        hg_port_area_changed(dest, &area);
         pixman_region32_fini(&area);
         return;
     }
@@ -834,6 +857,7 @@ void copy_pixels(const hg_port* source, hg_port* dest, const hg_rect& source_rec
         }
     }
     cairo_surface_mark_dirty(dest->target);
+    hg_port_area_changed(dest, &area);
     pixman_region32_fini(&area);
 }
 
@@ -879,6 +903,7 @@ void hg_pixels_scroll(hg_port* port, const hg_rect& rect, int16_t dh, int16_t dv
         std::memmove(to, from, bytes);
     }
     cairo_surface_mark_dirty(port->target);
+    hg_port_pixels_changed(port, to_left, to_top, to_right, to_bottom);
 }
 
 uint8_t* hg_png_load(const char* path, int32_t* width, int32_t* height) {

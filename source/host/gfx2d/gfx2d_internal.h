@@ -59,6 +59,11 @@ struct hg_port {
 void hg_port_drawing_region(const hg_port* port, pixman_region32_t* out);
 // The same, kept in the port between changes of its clip or visible region.
 const pixman_region32_t* hg_port_drawing_area(hg_port* port);
+// Tells the screen that pixels of the port's surface were written: a box in surface
+// coordinates (cut to the surface), or an area in local coordinates (null: the whole drawing
+// area). The screen composes them again when they are a window's or the menu bar's.
+void hg_port_pixels_changed(const hg_port* port, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void hg_port_area_changed(hg_port* port, const pixman_region32_t* area = nullptr);
 // Applies the effective drawing area as cr's clip (cr in local coordinates).
 void hg_port_clip_apply(const hg_port* port, cairo_t* cr);
 // Fills the path built by build(cr) with paint. build makes a path in local coordinates.

@@ -127,6 +127,7 @@ void text_paint(hg_port* port, const char* text, int32_t length, double angle, d
         cairo_restore(cr);
         pango_cairo_update_layout(cr, layout);
         cairo_surface_flush(port->target);
+        hg_port_area_changed(port);
     }
 }
 

@@ -307,6 +307,7 @@ bool hgl_context_show_e(hgl_context* context) {
         uint8_t* pixel = content->pixels + static_cast<size_t>(v) * content->stride + static_cast<size_t>(left) * 4;
         for (int32_t h = left; h < right; ++h, pixel += 4) pixel[3] = 0xff;
     }
+    hs_pixels_changed(origin, content->stride, right - left, bottom - top);
     return false;
 }
 

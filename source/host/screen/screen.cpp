@@ -48,6 +48,8 @@ bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
     s.bar = std::move(bar);
     s.screen_image = screen_image;
     s.bar_image = bar_image;
+    s.bar_unchecked = true;
+    hs_damage_add(0, 0, width, height);
     return true;
 }
 
@@ -64,15 +66,6 @@ void frames_paint(hs_screen_state& s) {
     }
 }
 
-// A layer of the screen: a window (whole surface at its place) or the menu bar.
-struct compose_layer {
-    pixman_image_t* image;
-    int32_t left, top;       // of the image on the screen
-    pixman_box32_t content;  // what may be opaque (a window's content, the whole bar), on the screen
-    pixman_region32_t shown; // what is not hidden by opaque layers in front
-    bool copied = false;     // its shown content is opaque: copied, not blended
-};
-
 // Whether `count` pixels from `row` are all opaque (a loop the compiler vectorises).
 bool row_opaque(const uint32_t* row, int32_t count) {
     uint32_t all = 0xffffffff;
@@ -80,19 +73,49 @@ bool row_opaque(const uint32_t* row, int32_t count) {
     return (all >> 24) == 0xff;
 }
 
-// Whether every pixel of the image under the region (screen coordinates) is opaque.
-bool region_opaque(const compose_layer& layer, pixman_region32_t* region) {
-    const auto* pixels = reinterpret_cast<const uint8_t*>(pixman_image_get_data(layer.image));
-    const int stride = pixman_image_get_stride(layer.image);
+// Whether every pixel of the surface under the region (surface coordinates) is opaque.
+bool surface_opaque(const hs_surface& surface, pixman_region32_t* region) {
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
     for (int i = 0; i < count; ++i)
         for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y - layer.top) * stride);
-            if (!row_opaque(row + (boxes[i].x1 - layer.left), boxes[i].x2 - boxes[i].x1)) return false;
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(surface.pixels + static_cast<size_t>(y) * surface.stride);
+            if (!row_opaque(row + boxes[i].x1, boxes[i].x2 - boxes[i].x1)) return false;
         }
     return true;
 }
+
+// Looks again at what was written in the window's content since it was last looked at: all
+// of it when it was not opaque then, as the writes may have covered what was not.
+void window_opacity_update(hs_window_record& w) {
+    if (!pixman_region32_not_empty(&w.unchecked)) return;
+    if (!w.opaque) {
+        const pixman_box32_t whole{0, 0, w.width, w.height};
+        pixman_region32_reset(&w.unchecked, &whole);
+    }
+    w.opaque = surface_opaque(w.content, &w.unchecked);
+    pixman_region32_clear(&w.unchecked);
+}
+
+void bar_opacity_update(hs_screen_state& s) {
+    if (!s.bar_unchecked) return;
+    pixman_region32_t whole;
+    pixman_region32_init_rect(&whole, 0, 0, static_cast<uint32_t>(s.bar.surface.width),
+                              static_cast<uint32_t>(s.bar.surface.height));
+    s.bar_opaque = surface_opaque(s.bar.surface, &whole);
+    s.bar_unchecked = false;
+    pixman_region32_fini(&whole);
+}
+
+// A layer of the screen: a window (whole surface at its place) or the menu bar.
+struct compose_layer {
+    pixman_image_t* image;
+    int32_t left, top;       // of the image on the screen
+    pixman_box32_t content;  // a window's content or the whole bar, on the screen
+    bool opaque;             // the content is all opaque: copied, and what it hides is not drawn
+    pixman_region32_t shown; // of the damage, what is not hidden by opaque layers in front
+};
 
 // The shown part of the layer's content.
 void content_shown(const compose_layer& layer, pixman_region32_t* out) {
@@ -110,47 +133,51 @@ void region_composite(hs_screen_state& s, pixman_op_t op, const compose_layer& l
                                  boxes[i].y2 - boxes[i].y1);
 }
 
-// The desktop, the plain windows back to front, the menu bar and the overlays, as if each were
-// blended over the last; but what an opaque content in front hides is not drawn, and an
-// opaque content is copied, as most windows' contents are.
+// Where anything changed since the last compose: the desktop, the plain windows back to front,
+// the menu bar and the overlays, as if each were blended over the last; but what an opaque
+// content in front hides is not drawn, and an opaque content is copied, as most windows'
+// contents are. The rest of the screen still shows the same.
 void layers_compose(hs_screen_state& s) {
+    const auto width = static_cast<uint32_t>(s.screen.surface.width);
+    const auto height = static_cast<uint32_t>(s.screen.surface.height);
+    pixman_region32_intersect_rect(&s.damage, &s.damage, 0, 0, width, height);
+    if (!pixman_region32_not_empty(&s.damage)) return;
     std::vector<compose_layer> layers; // back to front
     layers.reserve(s.order.size() + 1);
-    auto add = [&layers](pixman_image_t* image, int32_t left, int32_t top, pixman_box32_t content) {
-        layers.push_back({image, left, top, content, {}});
-        pixman_region32_init_rect(&layers.back().shown, left, top, static_cast<uint32_t>(pixman_image_get_width(image)),
+    auto add = [&](pixman_image_t* image, int32_t left, int32_t top, pixman_box32_t content, bool opaque) {
+        layers.push_back({image, left, top, content, opaque, {}});
+        pixman_region32_t& shown = layers.back().shown;
+        pixman_region32_init_rect(&shown, left, top, static_cast<uint32_t>(pixman_image_get_width(image)),
                                   static_cast<uint32_t>(pixman_image_get_height(image)));
+        pixman_region32_intersect(&shown, &shown, &s.damage);
     };
     auto windows_add = [&](bool overlays) {
         for (auto it = s.order.rbegin(); it != s.order.rend(); ++it) {
-            const hs_window_record& w = **it;
+            hs_window_record& w = **it;
             if (!w.visible || w.overlay != overlays) continue;
+            window_opacity_update(w);
             add(w.image, w.left - w.insets.left, w.top - w.insets.top,
-                {w.left, w.top, w.left + w.width, w.top + w.height});
+                {w.left, w.top, w.left + w.width, w.top + w.height}, w.opaque);
         }
     };
     windows_add(false);
-    add(s.bar_image, 0, 0, {0, 0, s.bar.surface.width, s.bar.surface.height});
+    bar_opacity_update(s);
+    add(s.bar_image, 0, 0, {0, 0, s.bar.surface.width, s.bar.surface.height}, s.bar_opaque);
     windows_add(true);
 
     pixman_region32_t hidden, part;
     pixman_region32_init(&hidden);
     pixman_region32_init(&part);
-    const auto width = static_cast<uint32_t>(s.screen.surface.width);
-    const auto height = static_cast<uint32_t>(s.screen.surface.height);
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         compose_layer& layer = *it;
-        pixman_region32_intersect_rect(&layer.shown, &layer.shown, 0, 0, width, height);
         pixman_region32_subtract(&layer.shown, &layer.shown, &hidden);
+        if (!layer.opaque) continue;
         content_shown(layer, &part);
-        layer.copied = region_opaque(layer, &part);
-        if (layer.copied) pixman_region32_union(&hidden, &hidden, &part);
+        pixman_region32_union(&hidden, &hidden, &part);
     }
 
     // The desktop where no opaque content lies.
-    pixman_box32_t screen_box{0, 0, s.screen.surface.width, s.screen.surface.height};
-    pixman_region32_reset(&part, &screen_box);
-    pixman_region32_subtract(&part, &part, &hidden);
+    pixman_region32_subtract(&part, &s.damage, &hidden);
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&part, &count);
     for (int i = 0; i < count; ++i)
@@ -160,7 +187,7 @@ void layers_compose(hs_screen_state& s) {
         }
 
     for (compose_layer& layer : layers) {
-        if (layer.copied) {
+        if (layer.opaque) {
             content_shown(layer, &part);
             region_composite(s, PIXMAN_OP_SRC, layer, &part);
             pixman_region32_subtract(&layer.shown, &layer.shown, &part);
@@ -170,6 +197,36 @@ void layers_compose(hs_screen_state& s) {
     }
     pixman_region32_fini(&part);
     pixman_region32_fini(&hidden);
+    const pixman_box32_t* rows = pixman_region32_extents(&s.damage);
+    const bool none = s.composed_top == s.composed_bottom;
+    s.composed_top = none ? rows->y1 : std::min(s.composed_top, rows->y1);
+    s.composed_bottom = none ? rows->y2 : std::max(s.composed_bottom, rows->y2);
+    pixman_region32_clear(&s.damage);
+}
+
+// Where `first` lies in the pixels (column and row); false when it is not among them.
+bool pixel_place(const hs_pixels& pixels, const uint8_t* first, int32_t* x, int32_t* y) {
+    const auto begin = reinterpret_cast<uintptr_t>(pixels.words.data());
+    const auto at = reinterpret_cast<uintptr_t>(first);
+    if (pixels.words.empty() || at < begin || at >= begin + pixels.words.size() * 4) return false;
+    const uintptr_t offset = at - begin;
+    const auto stride = static_cast<uintptr_t>(pixels.surface.stride);
+    *y = static_cast<int32_t>(offset / stride);
+    *x = static_cast<int32_t>(offset % stride / 4);
+    return true;
+}
+
+// Adds a rectangle to a region; a region cut into many pieces becomes its bounding box, which
+// only means composing or looking at a little more.
+void region_add(pixman_region32_t* region, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (right <= left || bottom <= top) return;
+    pixman_region32_union_rect(region, region, left, top, static_cast<uint32_t>(right - left),
+                               static_cast<uint32_t>(bottom - top));
+    constexpr int PIECES_MAX = 32;
+    if (pixman_region32_n_rects(region) > PIECES_MAX) {
+        const pixman_box32_t box = *pixman_region32_extents(region);
+        pixman_region32_reset(region, &box);
+    }
 }
 
 } // namespace
@@ -187,6 +244,57 @@ bool hs_pixels::allocate(int32_t width, int32_t height, uint32_t fill) {
 pixman_image_t* hs_image_make(const hs_surface& surface) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, surface.width, surface.height,
                                     reinterpret_cast<uint32_t*>(surface.pixels), surface.stride);
+}
+
+hs_screen_state::hs_screen_state() { pixman_region32_init(&damage); }
+
+hs_screen_state::~hs_screen_state() { pixman_region32_fini(&damage); }
+
+void hs_damage_add(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    hs_screen_state& s = hs_state();
+    region_add(&s.damage, std::max(left, 0), std::max(top, 0), std::min(right, s.screen.surface.width),
+               std::min(bottom, s.screen.surface.height));
+}
+
+void hs_window_damage(const hs_window_record& w) {
+    if (w.visible)
+        hs_damage_add(w.left - w.insets.left, w.top - w.insets.top, w.left + w.width + w.insets.right,
+                      w.top + w.height + w.insets.bottom);
+}
+
+void hs_pixels_changed(const uint8_t* first, int32_t stride, int32_t width, int32_t height) {
+    hs_screen_state& s = hs_state();
+    if (!s.open || !first || width <= 0 || height <= 0) return;
+    width = std::min(width, HS_SIZE_MAX);
+    height = std::min(height, HS_SIZE_MAX);
+    int32_t x = 0, y = 0;
+    if (pixel_place(s.bar, first, &x, &y)) {
+        s.bar_unchecked = true;
+        if (stride == s.bar.surface.stride)
+            hs_damage_add(x, y, x + width, y + height);
+        else
+            hs_damage_add(0, 0, s.bar.surface.width, s.bar.surface.height);
+        return;
+    }
+    for (const auto& record : s.order) {
+        hs_window_record& w = *record;
+        if (!pixel_place(w.pixels, first, &x, &y)) continue;
+        if (stride != w.pixels.surface.stride) { // not a view of these pixels: all of them, to be safe
+            x = y = 0;
+            width = w.pixels.surface.width;
+            height = w.pixels.surface.height;
+        }
+        // Content-local.
+        const int32_t left = std::max(x - w.insets.left, 0), top = std::max(y - w.insets.top, 0);
+        const int32_t right = std::min(x + width - w.insets.left, w.width);
+        const int32_t bottom = std::min(y + height - w.insets.top, w.height);
+        region_add(&w.unchecked, left, top, right, bottom);
+        if (w.visible) {
+            const int32_t at_left = w.left - w.insets.left, at_top = w.top - w.insets.top;
+            hs_damage_add(at_left + x, at_top + y, at_left + x + width, at_top + y + height);
+        }
+        return;
+    }
 }
 
 hs_screen_state& hs_state() {
@@ -313,7 +421,8 @@ void hs_screen_present() {
     hs_screen_state& s = hs_state();
     const hs_surface* screen = hs_screen_compose_f();
     if (!screen) return;
-    s.backend->present(*screen, s.stale);
+    s.backend->present(*screen, s.stale, s.composed_top, s.composed_bottom);
+    s.composed_top = s.composed_bottom = 0;
     s.stale = false;
     s.presented = true;
     s.presented_at = s.backend->ticks();

@@ -105,8 +105,14 @@ void hs_screen_available_rect_get(hs_rect* out);
 // and pixels, the menu bar keeps its pixels and the new part of it is white. True on error.
 bool hs_screen_resize_e(int32_t width, int32_t height);
 // Paints invalid frames, then composites desktop, visible windows back to front, the menu
-// bar and the visible overlays; returns the screen surface (null when closed).
+// bar and the visible overlays where anything changed since the last compose; returns the
+// screen surface (null when closed).
 const hs_surface* hs_screen_compose_f();
+// Tells the compositor that pixels of a window's surface or of the menu-bar strip were written:
+// width x height pixels from `first`, rows `stride` bytes apart (pixels of other memory are
+// ignored). A compose composes only what changed since the last one, so code that writes those
+// pixels other than through host/gfx2d (which tells it) must call this.
+void hs_pixels_changed(const uint8_t* first, int32_t stride, int32_t width, int32_t height);
 // Composes and hands the screen to the backend to show; nothing when closed.
 void hs_screen_present();
 // Copies what the backend last showed into `pixels` (height rows of `stride` bytes, BGRA);

@@ -48,7 +48,7 @@ public:
         return false;
     }
 
-    void present(const hs_surface& screen, bool) override {
+    void present(const hs_surface& screen, bool, int32_t, int32_t) override {
         shown_.resize(static_cast<size_t>(screen.height) * screen.width);
         for (int32_t y = 0; y < screen.height; ++y)
             std::memcpy(&shown_[static_cast<size_t>(y) * screen.width],

@@ -72,7 +72,13 @@ public:
         return SDL_WaitEventTimeout(out, static_cast<int>(ms > 0x7fffffff ? 0x7fffffff : ms)) == 1;
     }
 
-    void present(const hs_surface& screen, bool whole) override {
+    void present(const hs_surface& screen, bool whole, int32_t changed_top, int32_t changed_bottom) override {
+        // The rows changed since the last present that reached the display.
+        if (changed_top < changed_bottom) {
+            const bool none = pending_top_ == pending_bottom_;
+            pending_top_ = none ? changed_top : std::min(pending_top_, changed_top);
+            pending_bottom_ = none ? changed_bottom : std::max(pending_bottom_, changed_bottom);
+        }
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return;
         int width = screen.width < target->w ? screen.width : target->w;
@@ -90,6 +96,8 @@ public:
         };
         const size_t row_bytes = static_cast<size_t>(width) * 4;
         if (!whole && presented_ && same_order) {
+            top = std::max(top, pending_top_);
+            bottom = std::max(top, std::min(bottom, pending_bottom_));
             auto row_same = [&](int y) { return std::memcmp(source_row(y), target_row(y), row_bytes) == 0; };
             while (top < bottom && row_same(top)) ++top;
             while (bottom > top && row_same(bottom - 1)) --bottom;
@@ -103,7 +111,10 @@ public:
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         if (failed != 0) return;
         const SDL_Rect band{0, top, width, bottom - top};
-        if (top == bottom || SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0) presented_ = true;
+        if (top == bottom || SDL_UpdateWindowSurfaceRects(window_, &band, 1) == 0) {
+            presented_ = true;
+            pending_top_ = pending_bottom_ = 0;
+        }
     }
 
     bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) override {
@@ -213,6 +224,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     bool presented_ = false;
+    int pending_top_ = 0, pending_bottom_ = 0;
     hs_busy_x11* busy_ = nullptr; // null until first wanted, and where there is no X display
     bool busy_tried_ = false;
 };

@@ -20,8 +20,9 @@ public:
     // The next input event, waiting up to timeout_ticks; false when none came.
     virtual bool next_event(SDL_Event* out, uint32_t timeout_ticks) = 0;
     // Shows the composed screen: whole when `whole` (the display lost what it showed: a new
-    // size, an uncovering), else it may send only what differs from what it showed last.
-    virtual void present(const hs_surface& screen, bool whole) = 0;
+    // size, an uncovering), else it may send only what differs from what it showed last, which
+    // lies in the rows from changed_top to changed_bottom (those composed since).
+    virtual void present(const hs_surface& screen, bool whole, int32_t changed_top, int32_t changed_bottom) = 0;
     // Copies what was last shown (width x height, BGRA) into pixels; false when nothing was shown.
     virtual bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) = 0;
     virtual uint32_t ticks() = 0;
@@ -91,9 +92,18 @@ struct hs_window_record {
     hs_surface content;              // view of the content inside `pixels`
     pixman_image_t* image = nullptr; // over `pixels`, for compositing
     pixman_region32_t invalid;       // content-local
+    // Whether the content was all opaque when last looked at; `unchecked` is what was written
+    // in it since (content-local), looked at again at the next compose.
+    bool opaque = false;
+    pixman_region32_t unchecked;
 };
 
 struct hs_screen_state {
+    hs_screen_state();
+    ~hs_screen_state();
+    hs_screen_state(const hs_screen_state&) = delete;
+    hs_screen_state& operator=(const hs_screen_state&) = delete;
+
     bool open = false;
     hs_backend_kind kind = HS_BACKEND_HEADLESS;
     std::unique_ptr<hs_backend> backend;
@@ -101,6 +111,11 @@ struct hs_screen_state {
     pixman_image_t* screen_image = nullptr;
     hs_pixels bar;
     pixman_image_t* bar_image = nullptr;
+    bool bar_opaque = false;   // the strip was all opaque when last looked at
+    bool bar_unchecked = true; // and was written since
+    // What changed on the screen since the last compose, which composes only that: pixels
+    // written in windows and the bar, and where windows came, went, moved or changed order.
+    pixman_region32_t damage;
     // Front to back: the overlays first, then the plain windows.
     std::vector<std::unique_ptr<hs_window_record>> order;
     int32_t next_id = 1;
@@ -109,7 +124,8 @@ struct hs_screen_state {
     bool bar_unpainted = false; // the strip was remade at another size, or invalidated, and not painted since
     bool stale = false;         // resized or uncovered since the last present
     bool presented = false;     // presented at least once since open
-    uint32_t presented_at = 0;  // ticks of the last present
+    int32_t composed_top = 0, composed_bottom = 0; // the rows composed since the last present
+    uint32_t presented_at = 0;                     // ticks of the last present
     bool full_screen = false;
     bool placement_requested = false;
     hs_rect placement; // asked for the next open
@@ -128,6 +144,10 @@ void hs_error_set(int16_t error, const char* text = "");
 hs_window_record* hs_window_find_record(int32_t window);
 // A pixman image over a surface's pixels (null when out of memory).
 pixman_image_t* hs_image_make(const hs_surface& surface);
+// Adds a screen rectangle (cut to the screen) to what the next compose composes.
+void hs_damage_add(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The whole window, when it shows.
+void hs_window_damage(const hs_window_record& record);
 // Paints a frame that the installed painter (or the default one) has not painted yet.
 void hs_window_frame_paint(hs_window_record& record);
 // Drops every window (closing the screen).

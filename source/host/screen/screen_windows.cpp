@@ -55,6 +55,8 @@ void region_rect_subtract(pixman_region32_t* region, const hs_rect& r) {
 
 // (Re)makes the window's whole surface for its size, keeping the content pixels that fit.
 bool window_surface_make(hs_window_record& w, int32_t width, int32_t height) {
+    hs_window_damage(w);
+    const bool had_content = w.image != nullptr;
     int32_t whole_width = width + w.insets.left + w.insets.right;
     int32_t whole_height = height + w.insets.top + w.insets.bottom;
     hs_pixels pixels;
@@ -88,6 +90,12 @@ bool window_surface_make(hs_window_record& w, int32_t width, int32_t height) {
     w.width = width;
     w.height = height;
     w.frame_invalid = true;
+    // A new content is white: opaque. A resized one kept its pixels and what was known of
+    // them; what it gained is white.
+    if (!had_content) w.opaque = true;
+    pixman_region32_intersect_rect(&w.unchecked, &w.unchecked, 0, 0, static_cast<uint32_t>(width),
+                                   static_cast<uint32_t>(height));
+    hs_window_damage(w);
     return true;
 }
 
@@ -133,17 +141,22 @@ void order_place(hs_screen_state& s, int32_t window, size_t (*where)(const hs_sc
     if (it == s.order.end()) return;
     std::unique_ptr<hs_window_record> record = std::move(*it);
     s.order.erase(it);
+    hs_window_damage(*record);
     size_t index = where(s, record->overlay, arg);
     s.order.insert(s.order.begin() + static_cast<std::ptrdiff_t>(index), std::move(record));
 }
 
 } // namespace
 
-hs_window_record::hs_window_record() { pixman_region32_init(&invalid); }
+hs_window_record::hs_window_record() {
+    pixman_region32_init(&invalid);
+    pixman_region32_init(&unchecked);
+}
 
 hs_window_record::~hs_window_record() {
     if (image) pixman_image_unref(image);
     pixman_region32_fini(&invalid);
+    pixman_region32_fini(&unchecked);
 }
 
 hs_window_record* hs_window_find_record(int32_t window) {
@@ -159,6 +172,7 @@ void hs_window_frame_paint(hs_window_record& record) {
     if (!record.frame_invalid) return;
     record.frame_invalid = false;
     if (record.frame == HS_FRAME_NONE) return;
+    hs_window_damage(record);
     hs_frame_painter painter = hs_state().painter ? hs_state().painter : default_frame_paint;
     painter(record.id, &record.pixels.surface);
 }
@@ -204,15 +218,19 @@ int32_t hs_window_create_f(const hs_rect& content, hs_frame_kind frame, uint16_t
 void hs_window_dispose(int32_t window) {
     hs_screen_state& s = hs_state();
     auto it = order_find(s, window);
-    if (it != s.order.end()) s.order.erase(it);
+    if (it == s.order.end()) return;
+    hs_window_damage(**it);
+    s.order.erase(it);
 }
 
 bool hs_window_exists_f(int32_t window) { return hs_window_find_record(window) != nullptr; }
 
 void hs_window_move(int32_t window, int16_t left, int16_t top) {
     if (hs_window_record* w = hs_window_find_record(window)) {
+        hs_window_damage(*w);
         w->left = left;
         w->top = top;
+        hs_window_damage(*w);
     }
 }
 
@@ -232,11 +250,17 @@ bool hs_window_size_set_e(int32_t window, int32_t width, int32_t height) {
 }
 
 void hs_window_show(int32_t window) {
-    if (hs_window_record* w = hs_window_find_record(window)) w->visible = true;
+    hs_window_record* w = hs_window_find_record(window);
+    if (!w) return;
+    w->visible = true;
+    hs_window_damage(*w);
 }
 
 void hs_window_hide(int32_t window) {
-    if (hs_window_record* w = hs_window_find_record(window)) w->visible = false;
+    hs_window_record* w = hs_window_find_record(window);
+    if (!w) return;
+    hs_window_damage(*w);
+    w->visible = false;
 }
 
 bool hs_window_visible_f(int32_t window) {

@@ -37,6 +37,20 @@ DN_DANCE_INFO_TYPE* info(int32_t document, const char* accessor) {
     return *record.as<DN_DANCE_INFO_TYPE>();
 }
 
+// A one-byte settings flag (the wider fields lie unaligned in the packed record), or zero
+// without settings; the accessor is named in the debug line.
+template <boolean DN_DANCE_INFO_TYPE::*flag>
+boolean info_flag_get(int32_t document, const char* accessor) {
+    const DN_DANCE_INFO_TYPE* p = info(document, accessor);
+    return p ? p->*flag : boolean{0};
+}
+
+// Sets a one-byte settings flag; nothing without settings.
+template <boolean DN_DANCE_INFO_TYPE::*flag>
+void info_flag_set(int32_t document, boolean on, const char* accessor) {
+    if (DN_DANCE_INFO_TYPE* p = info(document, accessor)) p->*flag = on;
+}
+
 // A dance's dancers; in a stance palette the one pseudo-dancer whose keys are its stances.
 DT_DATA_HNDL dancers_of(int32_t document) {
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
@@ -106,32 +120,28 @@ void dn_dance_number_of_frames_set(int32_t document, int32_t frames) {
     dsv_dance_services.get().number_of_frames_changed(document, frames);
 }
 boolean dn_dance_show_names_get_f(int32_t document) {
-    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_show_names_get_f");
-    return p ? p->show_names : boolean{0};
+    return info_flag_get<&DN_DANCE_INFO_TYPE::show_names>(document, "dn_dance_show_names_get_f");
 }
 void dn_dance_show_names_set(int32_t document, boolean on) {
-    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_show_names_set")) p->show_names = on;
+    info_flag_set<&DN_DANCE_INFO_TYPE::show_names>(document, on, "dn_dance_show_names_set");
 }
 boolean dn_dance_talking_notes_get_f(int32_t document) {
-    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_talking_notes_get_f");
-    return p ? p->talking_notes : boolean{0};
+    return info_flag_get<&DN_DANCE_INFO_TYPE::talking_notes>(document, "dn_dance_talking_notes_get_f");
 }
 void dn_dance_talking_notes_set(int32_t document, boolean on) {
-    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_talking_notes_set")) p->talking_notes = on;
+    info_flag_set<&DN_DANCE_INFO_TYPE::talking_notes>(document, on, "dn_dance_talking_notes_set");
 }
 boolean dn_dance_ghost_previous_get_f(int32_t document) {
-    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_previous_get_f");
-    return p ? p->previous_frame_ghost : boolean{0};
+    return info_flag_get<&DN_DANCE_INFO_TYPE::previous_frame_ghost>(document, "dn_dance_ghost_previous_get_f");
 }
 void dn_dance_ghost_previous_set(int32_t document, boolean on) {
-    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_previous_set")) p->previous_frame_ghost = on;
+    info_flag_set<&DN_DANCE_INFO_TYPE::previous_frame_ghost>(document, on, "dn_dance_ghost_previous_set");
 }
 boolean dn_dance_ghost_next_get_f(int32_t document) {
-    const DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_next_get_f");
-    return p ? p->next_frame_ghost : boolean{0};
+    return info_flag_get<&DN_DANCE_INFO_TYPE::next_frame_ghost>(document, "dn_dance_ghost_next_get_f");
 }
 void dn_dance_ghost_next_set(int32_t document, boolean on) {
-    if (DN_DANCE_INFO_TYPE* p = info(document, "dn_dance_ghost_next_set")) p->next_frame_ghost = on;
+    info_flag_set<&DN_DANCE_INFO_TYPE::next_frame_ghost>(document, on, "dn_dance_ghost_next_set");
 }
 
 // Dance level -----------------------------------------------------------------------------------

@@ -35,6 +35,22 @@ DR_DANCER_INFO_TYPE* dancer_info(DT_DATA_HNDL dancer) {
     return *record.as<DR_DANCER_INFO_TYPE>();
 }
 
+// A field of the settings record, or zero without a record. Only fields of one or two bytes:
+// the packed record leaves wider ones unaligned, which a member pointer may not reach.
+template <typename T, T DR_DANCER_INFO_TYPE::*field>
+T info_field_get(DT_DATA_HNDL dancer) {
+    static_assert(alignof(T) <= 2);
+    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
+    return p ? p->*field : T{0};
+}
+
+// Sets a field of one or two bytes of the settings record; nothing without a record.
+template <typename T, T DR_DANCER_INFO_TYPE::*field>
+void info_field_set(DT_DATA_HNDL dancer, T value) {
+    static_assert(alignof(T) <= 2);
+    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->*field = value;
+}
+
 // The header information of the location and height records.
 void header_info_set(DT_DATA_HNDL record, int32_t count) {
     if (!record ||
@@ -164,7 +180,7 @@ int16_t dr_dancer_transfer_mode_get_f(DT_DATA_HNDL dancer) {
     return p && p->transfer_mode != 0 ? p->transfer_mode : int16_t{8};
 }
 void dr_dancer_transfer_mode_set(DT_DATA_HNDL dancer, int16_t mode) {
-    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->transfer_mode = mode;
+    info_field_set<int16_t, &DR_DANCER_INFO_TYPE::transfer_mode>(dancer, mode);
 }
 void dr_dancer_line_width_get(DT_DATA_HNDL dancer, int16_t* x, int16_t* y) {
     const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
@@ -195,32 +211,28 @@ void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour)
         hms_human_skeleton_color_shirt_set(skeleton, table, colour);
 }
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
-    return p ? p->color_scheme : int16_t{0};
+    return info_field_get<int16_t, &DR_DANCER_INFO_TYPE::color_scheme>(dancer);
 }
 void dr_dancer_color_scheme_set(DT_DATA_HNDL dancer, int16_t scheme) {
-    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->color_scheme = scheme;
+    info_field_set<int16_t, &DR_DANCER_INFO_TYPE::color_scheme>(dancer, scheme);
 }
 char dr_dancer_joint_angles_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
-    return p ? p->joint_angles_interp_mode : char{0};
+    return info_field_get<char, &DR_DANCER_INFO_TYPE::joint_angles_interp_mode>(dancer);
 }
 void dr_dancer_joint_angles_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->joint_angles_interp_mode = mode;
+    info_field_set<char, &DR_DANCER_INFO_TYPE::joint_angles_interp_mode>(dancer, mode);
 }
 char dr_dancer_altitude_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
-    return p ? p->altitude_interp_mode : char{0};
+    return info_field_get<char, &DR_DANCER_INFO_TYPE::altitude_interp_mode>(dancer);
 }
 void dr_dancer_altitude_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->altitude_interp_mode = mode;
+    info_field_set<char, &DR_DANCER_INFO_TYPE::altitude_interp_mode>(dancer, mode);
 }
 char dr_dancer_path_interp_mode_get_f(DT_DATA_HNDL dancer) {
-    const DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
-    return p ? p->path_interp_mode : char{0};
+    return info_field_get<char, &DR_DANCER_INFO_TYPE::path_interp_mode>(dancer);
 }
 void dr_dancer_path_interp_mode_set(DT_DATA_HNDL dancer, char mode) {
-    if (DR_DANCER_INFO_TYPE* p = dancer_info(dancer)) p->path_interp_mode = mode;
+    info_field_set<char, &DR_DANCER_INFO_TYPE::path_interp_mode>(dancer, mode);
 }
 void dr_dancer_name_get(DT_DATA_HNDL dancer, char* out) {
     if (!out) return;

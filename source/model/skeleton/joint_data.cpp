@@ -52,6 +52,17 @@ bool set_with_defaults(SK_SKELETON_HNDL skeleton, int16_t joint, int32_t kind, i
     return skj_skeleton_joint_data_set_e(skeleton, joint, kind, size, value);
 }
 
+// The first joint whose name, as `name_get` gives it, is `name`; SKJ_NONE when none is.
+int16_t joint_named(SK_SKELETON_HNDL skeleton, const char* name,
+                    int16_t (*name_get)(SK_SKELETON_HNDL, int16_t, char*)) {
+    char entry[SKJ_JOINT_NAME_SIZE];
+    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
+        name_get(skeleton, j, entry);
+        if (st_str_equal_f(entry, name)) return j;
+    }
+    return SKJ_NONE;
+}
+
 SJK_JOINT_LIMITS_TYPE* limits_of(DT_DATA_HNDL limits, int16_t joint) {
     if (!limits || joint < 0 || joint >= dt_data_element_count_get_f(limits) ||
         dt_data_element_size_get_f(limits) != static_cast<int32_t>(sizeof(SJK_JOINT_LIMITS_TYPE)))
@@ -162,21 +173,11 @@ bool skj_joint_internal_name_set_e(SK_SKELETON_HNDL skeleton, int16_t joint, con
 }
 
 int16_t skj_joint_id_get_by_name_f(SK_SKELETON_HNDL skeleton, const char* name) {
-    char entry[SKJ_JOINT_NAME_SIZE];
-    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
-        skj_joint_name_get_e(skeleton, j, entry);
-        if (st_str_equal_f(entry, name)) return j;
-    }
-    return SKJ_NONE;
+    return joint_named(skeleton, name, skj_joint_name_get_e);
 }
 
 int16_t skj_joint_id_get_by_internal_name_f(SK_SKELETON_HNDL skeleton, const char* name) {
-    char entry[SKJ_JOINT_NAME_SIZE];
-    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
-        skj_joint_internal_name_get_e(skeleton, j, entry);
-        if (st_str_equal_f(entry, name)) return j;
-    }
-    return SKJ_NONE;
+    return joint_named(skeleton, name, skj_joint_internal_name_get_e);
 }
 
 int16_t skj_joint_id_get_by_display_name_f(SK_SKELETON_HNDL skeleton, const char* name) {

@@ -64,17 +64,12 @@ fte_float_edit_view_class* fte_float_edit_view_class::float_edit_view_create_f(v
                                                                                int16_t top, int16_t left,
                                                                                int16_t bottom, int16_t right,
                                                                                const char* text, bool border) {
-    return ctv_create_f<fte_float_edit_view_class>([&](fte_float_edit_view_class* f) {
-        return f->text_edit_view_init_e(parent, id, top, left, bottom, right, text, border);
-    });
+    return edit_view_create_f<fte_float_edit_view_class>(parent, id, top, left, bottom, right, text, border);
 }
 
 fte_float_edit_view_class* fte_float_edit_view_class::float_edit_view_create_from_template_f(
     ven_view_enclosure_class* enclosure, int16_t item) {
-    gm_2d_rect_type r{};
-    char text[256];
-    if (!ctv_template_item_get_f(enclosure, item, &r, text)) return nullptr;
-    return float_edit_view_create_f(enclosure, item, r.top, r.left, r.bottom, r.right, text, true);
+    return edit_view_create_from_template_f<fte_float_edit_view_class>(enclosure, item);
 }
 
 void fte_float_edit_view_class::range_set(float minimum, float maximum) {
@@ -160,17 +155,12 @@ lge_long_edit_view_class* lge_long_edit_view_class::long_edit_view_create_f(ve_v
                                                                             int16_t top, int16_t left, int16_t bottom,
                                                                             int16_t right, const char* text,
                                                                             bool border) {
-    return ctv_create_f<lge_long_edit_view_class>([&](lge_long_edit_view_class* l) {
-        return l->text_edit_view_init_e(parent, id, top, left, bottom, right, text, border);
-    });
+    return edit_view_create_f<lge_long_edit_view_class>(parent, id, top, left, bottom, right, text, border);
 }
 
 lge_long_edit_view_class* lge_long_edit_view_class::long_edit_view_create_from_template_f(
     ven_view_enclosure_class* enclosure, int16_t item) {
-    gm_2d_rect_type r{};
-    char text[256];
-    if (!ctv_template_item_get_f(enclosure, item, &r, text)) return nullptr;
-    return long_edit_view_create_f(enclosure, item, r.top, r.left, r.bottom, r.right, text, true);
+    return edit_view_create_from_template_f<lge_long_edit_view_class>(enclosure, item);
 }
 
 void lge_long_edit_view_class::range_set(int32_t minimum, int32_t maximum) {

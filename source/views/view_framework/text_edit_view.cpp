@@ -30,17 +30,12 @@ bool edit_appearance_f() { return en_appearance_version > 0; }
 tev_text_edit_view* tev_text_edit_view::text_edit_view_create_f(ve_view_class* parent, int16_t id, int16_t top,
                                                                 int16_t left, int16_t bottom, int16_t right,
                                                                 const char* text, bool border) {
-    return ctv_create_f<tev_text_edit_view>([&](tev_text_edit_view* t) {
-        return t->text_edit_view_init_e(parent, id, top, left, bottom, right, text, border);
-    });
+    return edit_view_create_f<tev_text_edit_view>(parent, id, top, left, bottom, right, text, border);
 }
 
 tev_text_edit_view* tev_text_edit_view::text_edit_view_create_from_template_f(ven_view_enclosure_class* enclosure,
                                                                               int16_t item) {
-    gm_2d_rect_type r{};
-    char text[256];
-    if (!ctv_template_item_get_f(enclosure, item, &r, text)) return nullptr;
-    return text_edit_view_create_f(enclosure, item, r.top, r.left, r.bottom, r.right, text, true);
+    return edit_view_create_from_template_f<tev_text_edit_view>(enclosure, item);
 }
 
 bool tev_text_edit_view::text_edit_view_init_e(ve_view_class* parent, int16_t id, int16_t top, int16_t left,

@@ -92,6 +92,25 @@ public:
     // The bounds inset by 2 - the total inset - the border thickness on every side.
     virtual void border_rect_get(gm_2d_rect_type* rect);
 
+protected:
+    // A field of kind T (this one or a number field) made and initialised as
+    // text_edit_view_init_e does; null after an error.
+    template <class T>
+    static T* edit_view_create_f(ve_view_class* parent, int16_t id, int16_t top, int16_t left, int16_t bottom,
+                                 int16_t right, const char* text, bool border) {
+        return ctv_create_f<T>(
+            [&](T* view) { return view->text_edit_view_init_e(parent, id, top, left, bottom, right, text, border); });
+    }
+    // The same over the bounds and text of the enclosure's template item, border on; null
+    // without it.
+    template <class T>
+    static T* edit_view_create_from_template_f(ven_view_enclosure_class* enclosure, int16_t item) {
+        gm_2d_rect_type r{};
+        char text[256];
+        if (!ctv_template_item_get_f(enclosure, item, &r, text)) return nullptr;
+        return edit_view_create_f<T>(enclosure, item, r.top, r.left, r.bottom, r.right, text, true);
+    }
+
 private:
     te_text_edit_hndl edit_{};
     uint8_t border_{};

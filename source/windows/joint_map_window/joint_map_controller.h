@@ -15,6 +15,7 @@
 
 class jmw_joint_map_viewer;
 
+constexpr int32_t JMW_STRING_SAVE_PROMPT = 17039;
 constexpr const char* JMW_NO_MAP_FOUND = "No joint map found for selected figures";
 constexpr float JMW_TWIST_OFFSET_EPSILON = 0.0001f;
 constexpr float JMW_COS_45 = 0.70710677f;

@@ -24,7 +24,6 @@ class ve_view_class;
 constexpr int32_t JMW_TEMPLATE = 2800;
 constexpr int32_t JMW_STRING_TITLE = 17037;
 constexpr int32_t JMW_STRING_FRAME = 17038;
-constexpr int32_t JMW_STRING_SAVE_PROMPT = 17039;
 constexpr int16_t JMW_AXIS_WIDGETS = 3;
 constexpr int16_t JMW_VIEW_SHRINK = 16;   // room right and below a skeleton view for its bars
 constexpr int16_t JMW_WIDGET_GAP = 3;     // pose mode: widgets this far left of the destination view

@@ -586,6 +586,7 @@ TEST_F(HostEvents, AWaitShowsWhatWasDrawnBeforeItSleeps) {
     for (int32_t v = 0; v < content->height; ++v)
         for (int32_t h = 0; h < content->width; ++h)
             std::memcpy(content->pixels + v * content->stride + h * 4, &red, 4);
+    hs_pixels_changed(content->pixels, content->stride, content->width, content->height);
     EventRecord event{};
     EXPECT_FALSE(he_event_next_wait_f(HE_M_DOWN_MASK, &event, 30, nullptr));
     std::vector<uint32_t> shown(320 * 240);

@@ -1,5 +1,6 @@
 #include "host/gfx2d/gfx2d.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/gfx2d/gfx2d_fixture.h"
+#include "host/screen/screen.h"
 
 namespace {
 
@@ -441,6 +443,82 @@ TEST(Gfx2dPort, CreationRefusesEmptySurfacesAndCurrentPortFollowsDispose) {
     EXPECT_EQ(hg_current_port_get(), cv->port());
     delete cv;
     EXPECT_EQ(hg_current_port_get(), nullptr);
+}
+
+// Whatever draws into a window's pixels tells the screen, whose next compose shows it.
+TEST(Gfx2dScreen, EveryKindOfDrawingIntoAWindowShowsAtTheNextCompose) {
+    ASSERT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 160, 120, "test"));
+    const int32_t window = hs_window_create_f({30, 20, 90, 120}, HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
+    const hs_surface* content = hs_window_content_surface_get_f(window);
+    const hg_surface surface{content->width, content->height, content->stride, content->pixels};
+    hg_port* port = hg_port_create(&surface, 0, 0);
+    canvas source(20, 20, 0, 0, BLACK_PIXEL);
+    canvas background(100, 60);
+    background.noise();
+    std::vector<shape_case> drawings = shapes();
+    const std::vector<shape_case> more = {
+        {"xor",
+         [](hg_port* p) {
+             hg_pen_mode_set(p, HG_MODE_PAT_XOR);
+             hg_rect_draw(p, {10, 50, 30, 90}, HG_PAINT);
+             hg_pen_normal(p);
+         }},
+        {"thick line",
+         [](hg_port* p) {
+             hg_pen_size_set(p, 3, 3);
+             hg_pen_location_set(p, 60, 5);
+             hg_line_to(p, 90, 40);
+             hg_pen_normal(p);
+         }},
+        {"copied pixels",
+         [&source](hg_port* p) {
+             hg_copy_bits(source.port(), p, {0, 0, 20, 20}, {30, 70, 50, 90}, HG_MODE_SRC_COPY, nullptr);
+         }},
+        {"scrolled",
+         [](hg_port* p) {
+             hg_pixels_scroll(p, {0, 0, 60, 100}, 7, 3);
+         }},
+        {"cairo",
+         [](hg_port* p) {
+             hg_port_cairo_draw(
+                 p,
+                 [](cairo_t* cr, void*) {
+                     cairo_set_source_rgb(cr, 1, 0, 0);
+                     cairo_rectangle(cr, 70, 40, 20, 15);
+                     cairo_fill(cr);
+                 },
+                 nullptr);
+         }},
+    };
+    drawings.insert(drawings.end(), more.begin(), more.end());
+    for (const shape_case& drawing : drawings) {
+        SCOPED_TRACE(drawing.name);
+        hg_copy_bits(background.port(), port, {0, 0, 60, 100}, {0, 0, 60, 100}, HG_MODE_SRC_COPY, nullptr);
+        const hs_surface* screen = hs_screen_compose_f();
+        std::vector<uint32_t> before(size_t(content->width) * size_t(content->height));
+        auto content_at = [&](int32_t h, int32_t v) {
+            uint32_t value;
+            std::memcpy(&value, content->pixels + size_t(v) * size_t(content->stride) + size_t(h) * 4, 4);
+            return value;
+        };
+        for (int32_t v = 0; v < content->height; ++v)
+            for (int32_t h = 0; h < content->width; ++h)
+                before[size_t(v) * size_t(content->width) + size_t(h)] = content_at(h, v);
+        drawing.draw(port);
+        screen = hs_screen_compose_f();
+        int changed = 0, differing_pixels = 0;
+        for (int32_t v = 0; v < content->height; ++v)
+            for (int32_t h = 0; h < content->width; ++h) {
+                uint32_t shown;
+                std::memcpy(&shown, screen->pixels + size_t(v + 30) * size_t(screen->stride) + size_t(h + 20) * 4, 4);
+                changed += content_at(h, v) != before[size_t(v) * size_t(content->width) + size_t(h)];
+                differing_pixels += shown != content_at(h, v);
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(differing_pixels, 0);
+    }
+    hg_port_dispose(port);
+    hs_screen_close();
 }
 
 } // namespace

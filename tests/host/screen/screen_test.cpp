@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -22,10 +23,22 @@ uint32_t pixel(const hs_surface* s, int32_t h, int32_t v) {
     return value;
 }
 
-void fill(const hs_surface* s, uint32_t color) {
+// Fills the surface without telling the screen.
+void fill_unseen(const hs_surface* s, uint32_t color) {
     for (int32_t v = 0; v < s->height; ++v)
         for (int32_t h = 0; h < s->width; ++h)
             std::memcpy(s->pixels + static_cast<size_t>(v) * s->stride + h * 4, &color, 4);
+}
+
+void fill(const hs_surface* s, uint32_t color) {
+    fill_unseen(s, color);
+    hs_pixels_changed(s->pixels, s->stride, s->width, s->height);
+}
+
+// The part of a surface inside a rectangle of it.
+hs_surface part_of(const hs_surface* s, hs_rect r) {
+    return {r.right - r.left, r.bottom - r.top, s->stride,
+            s->pixels + size_t(r.top) * size_t(s->stride) + size_t(r.left) * 4};
 }
 
 // Close channel by channel (compositing rounds by at most one step).
@@ -151,8 +164,21 @@ std::vector<uint32_t> screen_blended() {
 
 // Fills the rows from `v` down with one colour.
 void fill_below(const hs_surface* s, int32_t v, uint32_t color) {
-    const hs_surface part{s->width, s->height - v, s->stride, s->pixels + size_t(v) * size_t(s->stride)};
+    const hs_surface part = part_of(s, {int16_t(v), 0, int16_t(s->height), int16_t(s->width)});
     fill(&part, color);
+}
+
+// Composes, and expects the screen to be the plain blend of everything.
+void expect_plain_blend(const char* when) {
+    SCOPED_TRACE(when);
+    const hs_surface* screen = hs_screen_compose_f();
+    ASSERT_NE(screen, nullptr);
+    const std::vector<uint32_t> expected = screen_blended();
+    size_t differing = 0, first = 0;
+    for (size_t i = expected.size(); i-- > 0;)
+        if (reinterpret_cast<const uint32_t*>(screen->pixels)[i] != expected[i]) ++differing, first = i;
+    EXPECT_EQ(differing, 0u) << "first at (" << first % size_t(screen->width) << ", " << first / size_t(screen->width)
+                             << ")";
 }
 
 // Composing copies opaque contents and leaves out what they hide: framed windows with shadows,
@@ -162,7 +188,8 @@ TEST_F(HostScreen, ComposingGivesThePlainBlendOfEveryWindow) {
     const int32_t document = hs_window_create_f({40, 20, 100, 111}, HS_FRAME_DOCUMENT, 0, HS_WINDOW_VISIBLE);
     const hs_surface* document_content = hs_window_content_surface_get_f(document);
     fill(document_content, GREEN);
-    std::memcpy(document_content->pixels + 90 * 4, &HALF_BLACK, 4); // one translucent pixel, at the end of a row
+    const hs_surface last = part_of(document_content, {0, 90, 1, 91}); // one translucent pixel, at the end of a row
+    fill(&last, HALF_BLACK);
     const int32_t shadowed = hs_window_create_f({60, 60, 120, 150}, HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE);
     fill(hs_window_content_surface_get_f(shadowed), RED);
     hs_window_bring_to_front(shadowed);
@@ -172,16 +199,6 @@ TEST_F(HostScreen, ComposingGivesThePlainBlendOfEveryWindow) {
     const int32_t overlay = solid({10, 150, 40, 190}, BLUE, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY);
     fill_below(hs_window_content_surface_get_f(overlay), 15, 0);
 
-    auto expect_plain_blend = [](const char* when) {
-        SCOPED_TRACE(when);
-        const hs_surface* screen = hs_screen_compose_f();
-        ASSERT_NE(screen, nullptr);
-        const std::vector<uint32_t> expected = screen_blended();
-        size_t differing = 0, first = 0;
-        for (size_t i = expected.size(); i-- > 0;)
-            if (reinterpret_cast<const uint32_t*>(screen->pixels)[i] != expected[i]) ++differing, first = i;
-        EXPECT_EQ(differing, 0u) << "first at (" << first % 200 << ", " << first / 200 << ")";
-    };
     expect_plain_blend("as made");
     hs_window_move(shadowed, 10, 8);
     expect_plain_blend("the shadowed window moved under the menu bar");
@@ -189,6 +206,90 @@ TEST_F(HostScreen, ComposingGivesThePlainBlendOfEveryWindow) {
     expect_plain_blend("the document closed");
     hs_window_bring_to_front(translucent);
     expect_plain_blend("the translucent window brought to front");
+}
+
+// A compose composes only what changed since the last one: after each kind of change, one
+// after another, the screen is still the plain blend of everything.
+TEST_F(HostScreen, EachComposeAfterAChangeGivesThePlainBlend) {
+    static uint32_t bar_color = WHITE;
+    hs_menu_bar_painter_set([] { fill(hs_menu_bar_surface_get_f(), bar_color); });
+    const int32_t document = hs_window_create_f({40, 20, 100, 111}, HS_FRAME_DOCUMENT, HS_BOX_CLOSE, HS_WINDOW_VISIBLE);
+    fill(hs_window_content_surface_get_f(document), GREEN);
+    const int32_t shadowed = hs_window_create_f({60, 60, 120, 150}, HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE);
+    fill(hs_window_content_surface_get_f(shadowed), RED);
+    const int32_t translucent = hs_window_create_f({30, 100, 80, 190}, HS_FRAME_MODAL, 0, HS_WINDOW_VISIBLE);
+    fill_below(hs_window_content_surface_get_f(translucent), 25, HALF_BLACK);
+    const int32_t hidden = solid({50, 10, 90, 70}, BLUE, 0);
+    expect_plain_blend("as made");
+
+    int32_t menu = 0;
+    const auto paint = [](int32_t window, hs_rect r, uint32_t color) {
+        const hs_surface part = part_of(hs_window_content_surface_get_f(window), r);
+        fill(&part, color);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"drawn into a window",
+         [&] {
+             paint(document, {5, 5, 20, 30}, BLUE);
+         }},
+        {"a translucent hole drawn into an opaque window",
+         [&] {
+             paint(shadowed, {10, 10, 30, 40}, HALF_BLACK);
+         }},
+        {"the hole drawn over again",
+         [&] {
+             paint(shadowed, {10, 10, 30, 40}, GREEN);
+         }},
+        {"the translucent window painted opaque", [&] { fill(hs_window_content_surface_get_f(translucent), BLUE); }},
+        {"moved under the menu bar", [&] { hs_window_move(shadowed, 10, 8); }},
+        {"moved off the screen's edge", [&] { hs_window_move(document, 150, 120); }},
+        {"grown", [&] { ASSERT_FALSE(hs_window_size_set_e(document, 120, 90)); }},
+        {"shrunk", [&] { ASSERT_FALSE(hs_window_size_set_e(shadowed, 20, 10)); }},
+        {"shown", [&] { hs_window_show(hidden); }},
+        {"hidden", [&] { hs_window_hide(translucent); }},
+        {"brought to front", [&] { hs_window_bring_to_front(document); }},
+        {"sent behind", [&] { hs_window_send_behind(hidden, shadowed); }},
+        {"a menu opened over them",
+         [&] {
+             menu = hs_window_create_f({25, 5, 100, 80}, HS_FRAME_SHADOWED, 0, HS_WINDOW_VISIBLE | HS_WINDOW_OVERLAY);
+             paint(menu, {0, 0, 20, 75}, BLUE);
+         }},
+        {"the menu closed", [&] { hs_window_dispose(menu); }},
+        {"the menu bar painted again",
+         [&] {
+             bar_color = GREEN;
+             hs_menu_bar_invalidate();
+         }},
+        {"highlighted", [&] { hs_window_hilite_set(hidden, true); }},
+        {"the translucent window shown again", [&] { hs_window_show(translucent); }},
+        {"closed", [&] { hs_window_dispose(shadowed); }},
+        {"the screen resized", [&] { ASSERT_FALSE(hs_screen_resize_e(260, 180)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        expect_plain_blend(name);
+    }
+    hs_menu_bar_painter_set(nullptr);
+}
+
+// A compose with nothing changed composes nothing, and one after a change only what changed:
+// pixels written without telling the screen do not show until it is told of them.
+TEST_F(HostScreen, AComposeComposesOnlyWhatItWasToldChanged) {
+    const int32_t window = solid({40, 20, 100, 120}, GREEN);
+    const hs_surface* screen = hs_screen_compose_f();
+    const hs_surface* content = hs_window_content_surface_get_f(window);
+    fill_unseen(content, RED);
+    hs_screen_compose_f();
+    EXPECT_EQ(pixel(screen, 50, 60), GREEN);
+    const hs_surface told = part_of(content, {10, 10, 15, 15});
+    hs_pixels_changed(told.pixels, told.stride, told.width, told.height);
+    const uint32_t elsewhere[4] = {};
+    hs_pixels_changed(reinterpret_cast<const uint8_t*>(elsewhere), 8, 2, 2); // not the screen's: ignored
+    hs_screen_compose_f();
+    EXPECT_EQ(pixel(screen, 20 + 10, 40 + 10), RED);
+    EXPECT_EQ(pixel(screen, 20 + 14, 40 + 14), RED);
+    EXPECT_EQ(pixel(screen, 20 + 15, 40 + 15), GREEN);
+    EXPECT_EQ(pixel(screen, 50, 60), GREEN);
 }
 
 TEST_F(HostScreen, OrderWalksOverlaysFirstAndFrontSkipsHiddenAndOverlays) {
@@ -613,6 +714,7 @@ TEST(HostScreenBackends, SdlShowsEachChangeOfPartOfTheScreen) {
         for (int32_t y = top; y < bottom; ++y)
             for (int32_t x = 5; x < 20; ++x)
                 reinterpret_cast<uint32_t*>(content->pixels + y * content->stride)[x] = color;
+        hs_pixels_changed(content->pixels + top * content->stride, content->stride, content->width, bottom - top);
     };
     for (const auto& [top, bottom, color] :
          {std::tuple{10, 14, BLUE}, {10, 14, BLUE}, {content->height - 2, content->height, GREEN}}) {

@@ -27,14 +27,6 @@ protected:
         anm_animation_dispose(animation_);
         DanceFixture::TearDown();
     }
-    // The first error's code, and the stack emptied.
-    static int32_t refused() {
-        int32_t code = 0;
-        int16_t manager = 0, level = 0;
-        em_error_first_get(&code, &manager, &level);
-        em_error_reset();
-        return code;
-    }
 
     int32_t animation_ = DC_NO_DOCUMENT;
 };

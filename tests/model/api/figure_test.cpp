@@ -30,13 +30,6 @@ protected:
         EXPECT_TRUE(jot_texture_hndl_insert_f(t, figure_, joint));
         return t;
     }
-    static int32_t refused() {
-        int32_t code = 0;
-        int16_t manager = 0, level = 0;
-        em_error_first_get(&code, &manager, &level);
-        em_error_reset();
-        return code;
-    }
 
     DT_DATA_HNDL figure_;
 };

@@ -25,13 +25,6 @@ protected:
         skl_skeleton_dispose(skeleton_);
         DanceFixture::TearDown();
     }
-    static int32_t refused() {
-        int32_t code = 0;
-        int16_t manager = 0, level = 0;
-        em_error_first_get(&code, &manager, &level);
-        em_error_reset();
-        return code;
-    }
 
     DT_DATA_HNDL skeleton_;
     int16_t root_ = -1, child_ = -1;

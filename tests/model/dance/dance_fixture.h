@@ -68,6 +68,15 @@ protected:
         return j;
     }
 
+    // The first error's code, and the stack emptied.
+    static int32_t refused() {
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        em_error_first_get(&code, &manager, &level);
+        em_error_reset();
+        return code;
+    }
+
     DT_DATA_HNDL add_dancer() {
         DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
         EXPECT_TRUE(dancer);

@@ -209,7 +209,7 @@ TEST_F(DancerFrames, KeysOfEveryKindMadeInAnyOrderAreTheSame) {
         for (int32_t i = 0; i < dt_data_element_count_get_f(dancer); ++i) {
             DT_DATA_HNDL record = dt_data_element_hndl_get_f(dancer, i);
             if (!ky_key_frame_record_check_f(record)) continue;
-            std::vector<char> stream = ordered_fixture::file_stream(record);
+            std::vector<char> stream = record_image(record);
             std::fill(stream.begin() + 16, stream.begin() + 20, 0); // the record's id: the dancer's
             streams[order].push_back(stream);
         }

@@ -14,8 +14,8 @@
 #include "dance/laban_linear.h"
 #include "dance/pose_reference.h"
 #include "dance_fixture.h"
+#include "dance/human_dancer_fixture.h"
 #include "quaternion/key_frame_interpolation.h"
-#include "skeleton/figure_files_fixture.h"
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
@@ -316,20 +316,11 @@ namespace {
 
 // The pose bench's dance on the built-in human figure: a body key every 10 frames, each joint
 // turned about its own tilted axis by an angle that moves 20 to 60 degrees from key to key.
-class BenchDancePoses : public FigureFilesFixture {
+class BenchDancePoses : public HumanDancerFixture {
 protected:
     static constexpr int32_t kKeys = 24;
     void SetUp() override {
-        FigureFilesFixture::SetUp();
-        built_in_install();
-        human_ = hms_human_skeleton_get_f();
-        ASSERT_TRUE(human_);
-        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
-        DT_DATA_HNDL dance = dn_dance_create_f(document_);
-        ASSERT_TRUE(dance);
-        dc_document_data_hndl_set(document_, dance);
-        dancer_ = dn_dancer_add_f(document_, nullptr);
-        ASSERT_TRUE(dancer_);
+        ASSERT_NO_FATAL_FAILURE(HumanDancerFixture::SetUp());
         joints_ = ky_key_frame_joint_count_get_f(dancer_);
         keys_.resize(static_cast<size_t>(kKeys * joints_));
         for (int32_t k = 0; k < kKeys; ++k) {
@@ -348,14 +339,11 @@ protected:
     void TearDown() override {
         sjv_joints_values_dispose(pose_);
         dc_document_dispose_f(document_, false);
-        FigureFilesFixture::TearDown();
+        HumanDancerFixture::TearDown();
     }
     DT_DATA_HNDL body() const { return dt_data_field_hndl_get_f(dancer_, DT_DATA_KIND_KEY_BODY_ANGLES); }
     uq_quaternion* key(int32_t k) { return &keys_[static_cast<size_t>(k * joints_)]; }
 
-    SK_SKELETON_HNDL human_ = nullptr;
-    int32_t document_ = -1;
-    DT_DATA_HNDL dancer_ = nullptr;
     int16_t joints_ = 0;
     std::vector<uq_quaternion> keys_;
     SJV_VALUES_HNDL pose_ = nullptr;

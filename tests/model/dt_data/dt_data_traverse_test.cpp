@@ -18,6 +18,15 @@ struct Node {
     std::string text;
 };
 
+// Keeps every box the hierarchy walk lays out, in order.
+struct BoxRecorder : dttr_data_hierarchy_rects_traverse_class {
+    std::vector<dttr_box_type> boxes;
+    bool node_do_f(DT_DATA_HNDL, int32_t, dttr_box_type* box) override {
+        boxes.push_back(*box);
+        return true;
+    }
+};
+
 class Recorder : public dttr_data_traverse_using_table_class {
 public:
     explicit Recorder(const char* base) : base_(base) {}
@@ -198,13 +207,7 @@ TEST_F(DtDataTraverse, TreeWidthDepthAndBoxes) {
     EXPECT_EQ(dttr_data_tree_depth_get_f(root, 0), 2);
     EXPECT_EQ(dttr_data_tree_depth_get_f(leaf, 5), 5);
 
-    struct Boxes : dttr_data_hierarchy_rects_traverse_class {
-        std::vector<dttr_box_type> boxes;
-        bool node_do_f(DT_DATA_HNDL, int32_t, dttr_box_type* box) override {
-            boxes.push_back(*box);
-            return true;
-        }
-    } layout;
+    BoxRecorder layout;
     layout.row_height = 20;
     layout.column_width = 100;
     layout.box_height = 16;
@@ -238,13 +241,7 @@ TEST_F(DtDataTraverse, TreeWalksLeaveOutDeadChildrenAndPinFarBoxes) {
     EXPECT_EQ(dttr_data_tree_max_width_get_f(root), 2);
     EXPECT_EQ(dttr_data_tree_depth_get_f(root, 0), 1);
 
-    struct Boxes : dttr_data_hierarchy_rects_traverse_class {
-        std::vector<dttr_box_type> boxes;
-        bool node_do_f(DT_DATA_HNDL, int32_t, dttr_box_type* box) override {
-            boxes.push_back(*box);
-            return true;
-        }
-    } layout;
+    BoxRecorder layout;
     layout.row_height = 30;
     layout.column_width = 195;
     layout.box_height = 28;

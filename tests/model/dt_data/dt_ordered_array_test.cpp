@@ -512,7 +512,7 @@ TEST_F(OrderedArray, KeysPutInAnyOrderGiveTheSameRecord) {
                 EXPECT_EQ(element_at(r, at).value, 7 * k + 1);
                 EXPECT_EQ(dt_data_element_index_equal_get_f(r, 3 * k + 1), -1);
             }
-            streams.push_back(ordered_fixture::file_stream(r));
+            streams.push_back(record_image(r));
             if (!undoable) continue;
             const std::vector<El> made = kept_elements(r);
             dt_data_undo(r, 2);

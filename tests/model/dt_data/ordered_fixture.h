@@ -16,6 +16,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
+#include "support/record_image.h"
 
 namespace ordered_fixture {
 
@@ -68,15 +69,6 @@ inline std::vector<int32_t> live_ids(DT_DATA_HNDL record) {
     std::vector<int32_t> out;
     for (const El& e : elements(record))
         if (e.deleted == 0 && e.id != -1) out.push_back(e.id);
-    return out;
-}
-
-// The record as a file holds it.
-inline std::vector<char> file_stream(DT_DATA_HNDL record) {
-    Handle h = mm_handle_create_f(0);
-    EXPECT_FALSE(dt_data_handle_write_e(record, h));
-    std::vector<char> out(*h, *h + mm_handle_size_get_f(h));
-    mm_handle_dispose(h);
     return out;
 }
 

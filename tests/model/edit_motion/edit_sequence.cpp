@@ -271,6 +271,17 @@ private:
 
     // The allocation made to fail in this step (0 none); armed where the command begins.
     void arm() { hm_allocation_fail_after(fail_at_); }
+    // A timeline drag as the time view makes one: armed, the keys it moves (`undoable`) made
+    // undoable, then `edit` under the drag's command.
+    template <class Edit>
+    step_kind timeline_drag(DT_DATA_HNDL undoable, DT_DATA_HNDL active, Edit edit) {
+        arm();
+        if (!de_dance_selection_undoable_make_e(document_, undoable, active)) {
+            edit();
+            dc_document_command_set(document_, COMMAND_TIMELINE_DRAG);
+        }
+        return STEP_UNDOABLE;
+    }
 
     // Steps: each describes itself in text_ and answers what it promises.
     step_kind clear_step();
@@ -714,12 +725,7 @@ step_kind sequence_class::time_scale_step() {
         const int32_t last = ky_key_frame_last_get_f(dn_dancer_hndl_get_f(document_, id)) + 1;
         dn_dance_selection_insert_e(moved, id, start, std::max(end, last));
     }
-    arm();
-    if (!de_dance_selection_undoable_make_e(document_, moved, active)) {
-        de_dance_edit_compress_expand_e(document_, selection, factor, active);
-        dc_document_command_set(document_, COMMAND_TIMELINE_DRAG);
-    }
-    return STEP_UNDOABLE;
+    return timeline_drag(moved, active, [&] { de_dance_edit_compress_expand_e(document_, selection, factor, active); });
 }
 
 step_kind sequence_class::key_move_step() {
@@ -741,12 +747,7 @@ step_kind sequence_class::key_move_step() {
     const int32_t shift = first <= last && least <= most ? c_.between_f(least, most) : 0;
     text_ << "key move " << shift << " " << selection_text(selection) << active_text(active) << " limits " << low << "-"
           << high;
-    arm();
-    if (!de_dance_selection_undoable_make_e(document_, selection, active)) {
-        de_dance_edit_ids_adjust_e(document_, selection, shift, active);
-        dc_document_command_set(document_, COMMAND_TIMELINE_DRAG);
-    }
-    return STEP_UNDOABLE;
+    return timeline_drag(selection, active, [&] { de_dance_edit_ids_adjust_e(document_, selection, shift, active); });
 }
 
 step_kind sequence_class::frame_rate_step() {

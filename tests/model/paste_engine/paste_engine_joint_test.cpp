@@ -14,7 +14,7 @@
 #include "dt_data/dt_ordered_array.h"
 #include "edit_motion/geometry_edits.h"
 #include "gen/fraction.h"
-#include "skeleton/figure_files_fixture.h"
+#include "dance/human_dancer_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/joint_groups.h"
@@ -39,15 +39,9 @@ class PasteEngineFigures : public FigureFilesFixture {
 protected:
     void SetUp() override {
         FigureFilesFixture::SetUp();
-        built_in_install();
-        human_ = hms_human_skeleton_get_f();
+        human_ = built_in_human_install();
         ASSERT_TRUE(human_);
-        for (int32_t* d : {&document_, &clipboard_}) {
-            ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, d));
-            DT_DATA_HNDL dance = dn_dance_create_f(*d);
-            ASSERT_TRUE(dance);
-            dc_document_data_hndl_set(*d, dance);
-        }
+        for (int32_t* d : {&document_, &clipboard_}) ASSERT_NO_FATAL_FAILURE(dance_document_create(d));
         source_ = dn_dancer_add_f(clipboard_, nullptr);
         ASSERT_TRUE(source_);
         pose_key(source_, 0, [](int16_t j) { return 10.0f + j; });

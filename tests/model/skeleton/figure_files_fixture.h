@@ -71,6 +71,12 @@ protected:
                 std::filesystem::copy_file(entry.path(), built_in_ + "/" + entry.path().filename().string());
     }
 
+    // The committed built-in folder installed, then its human skeleton (null when it cannot load).
+    SK_SKELETON_HNDL built_in_human_install() {
+        built_in_install();
+        return hms_human_skeleton_get_f();
+    }
+
     // A new pose of the figure: arms out to the sides, the right knee raised a little.
     static SJV_VALUES_HNDL arms_out_knee_raised(SK_SKELETON_HNDL figure) {
         SJV_VALUES_HNDL pose = sjv_joints_values_create_f(figure);

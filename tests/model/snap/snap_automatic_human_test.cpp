@@ -7,30 +7,19 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "gen/fraction.h"
-#include "skeleton/figure_files_fixture.h"
+#include "dance/human_dancer_fixture.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/joint_values.h"
 #include "snap/snap_records.h"
 
 namespace {
 
-class SnapAutomaticHuman : public FigureFilesFixture {
+class SnapAutomaticHuman : public HumanDancerFixture {
 protected:
-    void SetUp() override {
-        FigureFilesFixture::SetUp();
-        built_in_install();
-        human_ = hms_human_skeleton_get_f();
-        ASSERT_TRUE(human_);
-        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
-        DT_DATA_HNDL dance = dn_dance_create_f(document_);
-        ASSERT_TRUE(dance);
-        dc_document_data_hndl_set(document_, dance);
-        dancer_ = dn_dancer_add_f(document_, nullptr);
-        ASSERT_TRUE(dancer_);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(HumanDancerFixture::SetUp()); }
     void TearDown() override {
         EXPECT_FALSE(em_error_occurred_f()) << "an error was left on the stack";
-        FigureFilesFixture::TearDown();
+        HumanDancerFixture::TearDown();
     }
     // A body key at the frame: the rest pose with the named joints turned about x.
     void pose_key(int32_t frame, std::vector<std::pair<const char*, float>> turns) {
@@ -62,9 +51,6 @@ protected:
         EXPECT_EQ(record.automatic, 1);
         return record.joint_id;
     }
-    SK_SKELETON_HNDL human_ = nullptr;
-    int32_t document_ = -1;
-    DT_DATA_HNDL dancer_;
 };
 
 TEST_F(SnapAutomaticHuman, PlantsTheJointWhoseSurfaceReachesLowest) {

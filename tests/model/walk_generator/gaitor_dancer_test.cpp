@@ -17,7 +17,7 @@
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
 #include "edit_motion/edit_bracket.h"
-#include "skeleton/figure_files_fixture.h"
+#include "dance/human_dancer_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map_list.h"
 #include "core/status_recorder.h"
@@ -33,13 +33,9 @@ protected:
     void SetUp() override {
         FigureFilesFixture::SetUp();
         dnd_dance_document_initialize();
-        built_in_install();
-        human_ = hms_human_skeleton_get_f();
+        human_ = built_in_human_install();
         ASSERT_TRUE(human_);
-        ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
-        DT_DATA_HNDL dance = dn_dance_create_f(document_);
-        ASSERT_TRUE(dance);
-        dc_document_data_hndl_set(document_, dance);
+        ASSERT_NO_FATAL_FAILURE(dance_document_create(&document_));
     }
     void TearDown() override {
         for (gdc_gaitor_dancer_class* g : gaitors_) g->dispose();

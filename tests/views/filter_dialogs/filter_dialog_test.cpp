@@ -10,20 +10,13 @@
 #include "dt_data/dt_data_file.h"
 #include "filter_dialogs_fixture.h"
 #include "platform/dialog_script.h"
+#include "support/record_image.h"
 
 namespace {
 
 constexpr int16_t kTemplate = 2350;
 constexpr int16_t kList = 3, kDefaults = 4, kPanel = 5;
 
-// The record as it would be written to a file.
-std::vector<char> image(DT_DATA_HNDL tree) {
-    Handle h = mm_handle_create_f(0);
-    EXPECT_FALSE(dt_data_handle_write_e(tree, h));
-    std::vector<char> bytes(*h, *h + mm_handle_size_get_f(h));
-    mm_handle_dispose(h);
-    return bytes;
-}
 
 class FilterDialog : public FilterDialogsTest {
 protected:
@@ -135,7 +128,7 @@ TEST_F(FilterDialog, TheDefaultsItemThrowsAwayExactlyTheSelectedFiltersSettings)
 
 TEST_F(FilterDialog, CancelTakesBackWhatTheFiltersStored) {
     test_filters::settings_count_up(globals_, kFormatB);
-    const std::vector<char> before = image(globals_);
+    const std::vector<char> before = record_image(globals_);
     open();
     dialog_->kind_add(kTestKind);
     dialog_->format_list_default_select_f(kTestKind, kFormatA);
@@ -145,10 +138,10 @@ TEST_F(FilterDialog, CancelTakesBackWhatTheFiltersStored) {
     smooth->parent_message_send_f(0, 0);
     pick(1);
     dialog_->filter_panel_get_f()->child_find_f(2)->parent_message_send_f(1, 0);
-    ASSERT_NE(image(globals_), before);
+    ASSERT_NE(record_image(globals_), before);
     escape_key();
     EXPECT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
-    EXPECT_EQ(image(globals_), before) << "the globals as they were before the dialog opened";
+    EXPECT_EQ(record_image(globals_), before) << "the globals as they were before the dialog opened";
 }
 
 TEST_F(FilterDialog, TheOptionsOfOneFilterStandWithoutAList) {

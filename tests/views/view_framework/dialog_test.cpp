@@ -15,6 +15,7 @@
 #include "dt_data/dt_undo.h"
 #include "platform/dialog_script.h"
 #include "templates_fixture.h"
+#include "support/record_image.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ DT_DATA_HNDL record_tree() {
     dt_data_element_hndl_insert_e(root, value_record(1, 10), -1);
     dt_data_element_hndl_insert_e(root, value_record(2, 20), -1);
     return root;
-}
-// The tree as it would be written to a file.
-std::vector<char> image(DT_DATA_HNDL tree) {
-    Handle h = mm_handle_create_f(0);
-    EXPECT_FALSE(dt_data_handle_write_e(tree, h));
-    std::vector<char> bytes(*h, *h + mm_handle_size_get_f(h));
-    mm_handle_dispose(h);
-    return bytes;
 }
 
 // A data dialog on the value tree: the height field (item 3, 0..3) is stored into value 1.
@@ -164,7 +157,7 @@ TEST_F(Dialogs, OkIsRefusedWhileAFieldDoesNotValidate) {
 
 TEST_F(Dialogs, CancelPutsTheRecordBackWithItsChildren) {
     DT_DATA_HNDL tree = record_tree();
-    const std::vector<char> before = image(tree);
+    const std::vector<char> before = record_image(tree);
     auto* dialog = new height_dialog;
     ASSERT_NE(dialog->data_dialog_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "Height",
                                          kDialogTemplate, tree),
@@ -173,11 +166,11 @@ TEST_F(Dialogs, CancelPutsTheRecordBackWithItsChildren) {
     value_set(dt_data_element_hndl_find_f(tree, kValueKind, 1), 99);
     dt_data_element_data_hndl_delete(tree, dt_data_element_hndl_find_f(tree, kValueKind, 2));
     dt_data_element_hndl_insert_e(tree, value_record(3, 30), -1);
-    ASSERT_NE(image(tree), before);
+    ASSERT_NE(record_image(tree), before);
 
     escape_key();
     EXPECT_EQ(dialog->modal_handle_f(), 2);
-    EXPECT_EQ(image(tree), before) << "byte for byte";
+    EXPECT_EQ(record_image(tree), before) << "byte for byte";
     EXPECT_EQ(dt_data_element_count_get_f(tree), 2);
     EXPECT_EQ(dialog->data_modified_get_f(), tree) << "the same record, changed in place";
     dialog->dispose();
@@ -242,7 +235,7 @@ protected:
         value_set(value, 21);
         dtu_data_undo_save_end_f();
         dc_document_undo_set(document_, stamp);
-        before_ = image(root_);
+        before_ = record_image(root_);
         undo_state_ = dc_document_undo_state_get_f(document_);
         last_stamp_ = dc_document_command_stamp_last_get_f(document_);
         record_ = dt_data_directory_create_f(fourcc("TSET"));
@@ -264,7 +257,7 @@ protected:
     // The document as it entered the dialog, its Undo of the last step included.
     void expect_as_it_was(const char* why) {
         DT_DATA_HNDL root = dc_document_data_hndl_get_f(document_);
-        EXPECT_EQ(image(root), before_) << why;
+        EXPECT_EQ(record_image(root), before_) << why;
         EXPECT_EQ(dc_document_undo_state_get_f(document_), undo_state_) << why;
         EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), last_stamp_) << why;
         EXPECT_FALSE(dtu_data_undo_save_active_f()) << why;

@@ -16,6 +16,7 @@
 #include "documents/preferences.h"
 #include "paste_engine/paste_params.h"
 #include "platform/menu.h"
+#include "support/environment_kept.h"
 
 class EditDialogsTest : public TimelineTest {
 protected:
@@ -25,7 +26,6 @@ protected:
         preferences_ = std::filesystem::temp_directory_path() / ("zv-edit-dialogs-" + std::to_string(getpid()));
         std::filesystem::remove_all(preferences_);
         std::filesystem::create_directories(preferences_);
-        if (const char* kept = std::getenv("XDG_CONFIG_HOME")) config_home_ = kept;
         setenv("XDG_CONFIG_HOME", preferences_.c_str(), 1);
         pf_preferences_document_kind_install();
         ASSERT_FALSE(pf_preferences_initialize_e());
@@ -35,10 +35,6 @@ protected:
         psp_previous_params_dispose();
         TimelineTest::TearDown();
         pf_preferences_hooks.reset();
-        if (config_home_.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
         std::filesystem::remove_all(preferences_);
     }
 
@@ -60,7 +56,7 @@ protected:
         return out;
     }
     std::filesystem::path preferences_;
-    std::string config_home_;
+    environment_kept config_home_{"XDG_CONFIG_HOME"}; // put back after the test
 
     uint8_t run(int16_t command, char phase = CM_PHASE_RUN) { return cm_command_do_f(command, 0, window_, phase); }
 };

@@ -29,17 +29,10 @@
 #include "walk_generator/gaitor_dancer.h"
 #include "walk_generator/walk_parameter_relations.h"
 #include "walk_generator/walk_parameters.h"
+#include "support/record_image.h"
 
 namespace {
 
-// The record as it would be written to a file.
-std::vector<char> image(DT_DATA_HNDL record) {
-    Handle h = mm_handle_create_f(0);
-    EXPECT_FALSE(dt_data_handle_write_e(record, h));
-    std::vector<char> bytes(*h, *h + mm_handle_size_get_f(h));
-    mm_handle_dispose(h);
-    return bytes;
-}
 
 class WalkDialog : public EditDialogsTest {
 protected:
@@ -219,7 +212,7 @@ TEST_F(WalkDialog, OKRefusesAFieldHoldingANumberOutsideItsRange) {
 TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWas) {
     ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, 0, -1, 0));
     ASSERT_FALSE(de_dance_selection_undoable_make_e(document_, selection(), nullptr));
-    const std::vector<char> before = image(dancer_);
+    const std::vector<char> before = record_image(dancer_);
     const int32_t stamp = dc_document_command_stamp_last_get_f(document_);
     const int16_t undo = dc_document_undo_state_get_f(document_);
     const bool changed = dc_document_changed_get_f(document_);
@@ -232,7 +225,7 @@ TEST_F(WalkDialog, CancelAfterPreviewsLeavesTheDancerByteForByteAndTheUndoAsItWa
     EXPECT_EQ(play(), 0);
     escape_key();
     ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
-    EXPECT_EQ(image(dancer_), before);
+    EXPECT_EQ(record_image(dancer_), before);
     EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), stamp);
     EXPECT_EQ(dc_document_undo_state_get_f(document_), undo);
     EXPECT_EQ(dc_document_changed_get_f(document_), changed);
@@ -319,12 +312,12 @@ TEST_F(WalkCommand, ACancelledJointMapWalksNothingAndKeepsTheUndo) {
         return int16_t(DE_JOINT_MAP_EDIT_CANCELLED);
     };
     de_assume_hooks.install(hooks);
-    const std::vector<char> first = image(dancer_), second = image(figure);
+    const std::vector<char> first = record_image(dancer_), second = record_image(figure);
     const int16_t undo = dc_document_undo_state_get_f(document_);
     EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(image(dancer_), first);
-    EXPECT_EQ(image(figure), second);
+    EXPECT_EQ(record_image(dancer_), first);
+    EXPECT_EQ(record_image(figure), second);
     EXPECT_EQ(dc_document_undo_state_get_f(document_), undo);
     de_assume_hooks.install(kept);
     dn_dance_selection_clear(selection());

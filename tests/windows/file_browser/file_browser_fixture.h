@@ -23,6 +23,7 @@
 #include "filter_dialogs/status_window.h"
 #include "platform/menu.h"
 #include "view_framework/view_window.h"
+#include "support/environment_kept.h"
 
 class FileBrowserTest : public TimelineTest {
 protected:
@@ -34,7 +35,6 @@ protected:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "config");
         std::filesystem::create_directories(root_ / "files");
-        if (const char* kept = std::getenv("XDG_CONFIG_HOME")) config_home_ = kept;
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         pf_preferences_document_kind_install();
         ASSERT_FALSE(pf_preferences_initialize_e());
@@ -50,10 +50,6 @@ protected:
         mni_menus_dispose_all();
         TimelineTest::TearDown();
         pf_preferences_hooks.reset();
-        if (config_home_.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
         std::filesystem::remove_all(root_);
     }
 
@@ -159,7 +155,7 @@ protected:
     }
     static constexpr int16_t VW_WINDOW_KIND_FILE_BROWSER_TEST = 99;
     std::filesystem::path root_;
-    std::string config_home_;
+    environment_kept config_home_{"XDG_CONFIG_HOME"}; // put back after the test
     bool own_volume_ = false;
     vwc_view_window_class* host_ = nullptr;
     int32_t host_id_ = -1;
