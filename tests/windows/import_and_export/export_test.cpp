@@ -30,6 +30,7 @@
 #include "host/files/files.h"
 #include "script/script_writer.h"
 #include "stage/stage_fixture.h"
+#include "view_framework/text_edit_view.h"
 #include "support/log_lines.h"
 #include "platform/file_dialogs.h"
 #include "platform/dialog_script.h"
