@@ -103,7 +103,8 @@ TEST_F(ExportEndScreenshot, TheStageIsDrawnWholeWithItsFieldsWhenTheExportEnds) 
         ASSERT_FALSE(playing());
         ASSERT_FALSE(em_error_occurred_f());
         zv_updates_run();
-        const std::vector<uint32_t> after = view_pixels(zv_screen_shot(kWidth, kHeight, first ? "stage_after_export.png" : nullptr));
+        const std::vector<uint32_t> after =
+            view_pixels(zv_screen_shot(kWidth, kHeight, first ? "stage_after_export.png" : nullptr));
         first = false;
 
         vw_view_window_touch(window_, nullptr);
