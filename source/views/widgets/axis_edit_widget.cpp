@@ -297,6 +297,7 @@ int32_t aew_axis_edit_widget::childs_message_f(ve_view_class* sender, int32_t me
     if (!sender || !dial_ || !field_) return 0;
     const int32_t part = child_relative_id_get_f(sender->id_get_f());
     if (locked_ && (part == AEW_PART_DIAL || part == AEW_PART_FIELD || part == AEW_PART_ARROWS)) return 0;
+    typed_ = part == AEW_PART_FIELD;
     switch (part) {
     case AEW_PART_DIAL: {
         const float shown = message <= ANW_MESSAGE_LOWER_MOVE ? dial_->float_min_get_f()

@@ -101,6 +101,9 @@ public:
     // Gives back the kept value and limits and enables the parts.
     dtc_data_class* unlock() override;
     bool locked_get_f() const { return locked_; }
+    // Whether the value messages (6 to 8) under way come from a number typed in the field: each
+    // key typed sends them, so a parent may count one number's keys as one change.
+    bool value_typed_f() const { return typed_; }
 
     anw_angle_widget* dial_get_f() const { return dial_; }
     fte_float_edit_view_class* field_get_f() const { return field_; }
@@ -122,6 +125,7 @@ private:
     axd_axis_display_class* display_{};
     gm_color_type colour_{};
     bool locked_{};
+    bool typed_{};
     float saved_value_{}, saved_upper_{}, saved_lower_{};
     float step_ = AEW_STEP;
     char title_[AEW_TITLE_SIZE]{};

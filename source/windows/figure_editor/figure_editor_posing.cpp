@@ -307,17 +307,40 @@ void few_figure_editor_window::axis_message(aew_axis_edit_widget* widget, int32_
             handle_axis_angles_changed(axis, widget->float_value_get_f());
         }
         break;
-    case ANW_MESSAGE_VALUE_BEGIN: track_start(widget); break;
+    case ANW_MESSAGE_VALUE_BEGIN: {
+        // Each key typed in the field is a gesture of its own; a number's later keys carry on
+        // its first key's change, so that Undo gives back the pose from before the number.
+        const few_typed_change_type now = typed_change_get_f(widget);
+        if (now.widget && now == typed_change_ && !range_edit_enabled())
+            gesture_keyed_ = true;
+        else
+            track_start(widget);
+        break;
+    }
     case ANW_MESSAGE_VALUE_MOVE:
         handle_axis_angles_changed(axis, widget->float_value_get_f());
         track(widget, reinterpret_cast<const gm_2d_point_type*>(value));
         break;
-    case ANW_MESSAGE_VALUE_END: track_end(widget); break;
+    case ANW_MESSAGE_VALUE_END:
+        track_end(widget);
+        typed_change_ = typed_change_get_f(widget);
+        break;
     case AEW_MESSAGE_LOCK:
         if (joint >= 0) figure_edit_view_->angle_axis_lock_set(axis, value != 0);
         break;
     default: break;
     }
+}
+
+few_figure_editor_window::few_typed_change_type few_figure_editor_window::typed_change_get_f(
+    const aew_axis_edit_widget* widget) {
+    const int32_t document = document_id_get_f();
+    // Only a pose change that is the document's last step, not undone, can be carried on.
+    if (!widget->value_typed_f() || !figure_edit_view_ || dc_document_undo_state_get_f(document) != DC_UNDO_CAN_UNDO ||
+        dc_document_command_get_f(document) != FEW_COMMAND_POSE_DRAG)
+        return {};
+    return {widget, figure_edit_view_->joint_selected_get_f(), dancer_id_get_f(), frame_get_f(),
+            dc_document_command_stamp_last_get_f(document)};
 }
 
 void few_figure_editor_window::sphere_message(sph_sphere_control_class* sphere, int32_t message,

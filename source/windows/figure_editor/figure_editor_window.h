@@ -203,6 +203,14 @@ private:
     DT_DATA_HNDL shown_dancer_{};
     // Whether the gesture under way wrote its key: only that key is undone and rewritten.
     bool gesture_keyed_{};
+    // The last change typed into an axis field: the next key typed there, on the same joint,
+    // dancer and frame with no step of the document between, carries that change on.
+    struct few_typed_change_type {
+        const aew_axis_edit_widget* widget = nullptr;
+        int16_t joint = -1;
+        int32_t dancer = -1, frame = -1, stamp = -1;
+        bool operator==(const few_typed_change_type&) const = default;
+    } typed_change_;
 
     bool children_create_e();
     bool dance_document_f();
@@ -213,6 +221,8 @@ private:
     void ancillary_views_redraw();
     void sphere_message(sph_sphere_control_class* sphere, int32_t message, const gm_2d_point_type* point);
     void axis_message(aew_axis_edit_widget* widget, int32_t message, intptr_t value);
+    // The typed change as it would be now; a widget that is not typing gives none.
+    few_typed_change_type typed_change_get_f(const aew_axis_edit_widget* widget);
     void check_box_message(int16_t id);
     void item_draw(ve_view_class* item);
 };

@@ -71,8 +71,10 @@ std::string pt_temporary_pdf_path() {
     return path;
 }
 
-// One page drawn into an image of the paper and added to the file; whether it was the last.
-bool pt_page_print(hp_pdf* pdf, const MyDocData& data, int16_t page, double points_per_pixel, bool* failed) {
+// One page drawn into an image of the paper and added to the file (counted in *added); whether
+// it was the last.
+bool pt_page_print(hp_pdf* pdf, const MyDocData& data, int16_t page, double points_per_pixel, bool* failed,
+                   int32_t* added) {
     const int32_t width = data.paper.right - data.paper.left, height = data.paper.bottom - data.paper.top;
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0xFF);
     const hg_surface surface{width, height, width * 4, pixels.data()};
@@ -92,7 +94,10 @@ bool pt_page_print(hp_pdf* pdf, const MyDocData& data, int16_t page, double poin
     // A page function may answer "last" for a page past its end, drawing nothing: that page is
     // no page of the document.
     const bool blank = std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0xFF; });
-    if (!(last && blank)) *failed = !hp_pdf_page_add(pdf, &surface, points_per_pixel);
+    if (!(last && blank)) {
+        *failed = !hp_pdf_page_add(pdf, &surface, points_per_pixel);
+        ++*added;
+    }
     return last;
 }
 
@@ -195,12 +200,19 @@ int16_t MyDoPrintLoop(PT_PRINT_SESSION_TYPE* session, const PT_PAGE_FORMAT_TYPE*
     const int16_t errors = em_error_count_get_f();
     hp_pdf* pdf = path.empty() ? nullptr : hp_pdf_create(path.c_str(), paper.width, paper.height);
     bool failed = pdf == nullptr;
+    int32_t added = 0;
     for (int16_t n = settings->first_page; !failed && n <= settings->last_page && session->error == 0; ++n) {
-        if (pt_page_print(pdf, *data, int16_t(n - 1), points_per_pixel, &failed)) break;
+        if (pt_page_print(pdf, *data, int16_t(n - 1), points_per_pixel, &failed, &added)) break;
         if (pt_status_since(errors)) break;
     }
     failed = !hp_pdf_close(pdf) || failed;
     int16_t status = pt_status_since(errors);
+    // Pages asked for past the document's end: an empty file or job would pass for a print.
+    if (!failed && status == 0 && added == 0) {
+        em_error_report_with_string_resource(PT_STRING_NO_PAGES_IN_RANGE, long(settings->first_page),
+                                             long(settings->last_page));
+        status = PT_ERROR_PRINTING;
+    }
     if (failed && status == 0) {
         em_error_report_with_string_resource(PT_STRING_PDF_NOT_WRITTEN,
                                              (to_printer ? path : settings->pdf_path).c_str());

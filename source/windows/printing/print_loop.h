@@ -14,9 +14,10 @@
 #include "printing/print_data.h"
 
 constexpr int16_t PT_PRINT_DIALOG = 1352;
-constexpr int16_t PT_STRING_JOB_REFUSED = 1353;     // the printer (%s) refused the job: the reason (%s)
-constexpr int16_t PT_STRING_PDF_NOT_WRITTEN = 1354; // the PDF file (%s) could not be written
-constexpr int16_t PT_STRING_PDF_DESTINATION = 1355; // the destination menu's item for a PDF file
+constexpr int16_t PT_STRING_JOB_REFUSED = 1353;       // the printer (%s) refused the job: the reason (%s)
+constexpr int16_t PT_STRING_PDF_NOT_WRITTEN = 1354;   // the PDF file (%s) could not be written
+constexpr int16_t PT_STRING_PDF_DESTINATION = 1355;   // the destination menu's item for a PDF file
+constexpr int16_t PT_STRING_NO_PAGES_IN_RANGE = 1356; // pages %ld to %ld hold none of the document
 constexpr int16_t PT_LAST_PAGE_MAX = 100;
 constexpr int16_t PT_ERROR_PRINTING = -30870; // a printing failure the error stack already explains
 constexpr int32_t PT_FORMAT_PDF = fourcc("PDF ");
@@ -91,7 +92,8 @@ void MyPrintDialogDoneProc(PT_PRINT_SESSION_TYPE* session, MyDocData* data, bool
 // Pages first..last (last at most 100, stored back) drawn and written, stopping after the page
 // the function calls the last (left out when it stayed blank: the score's page function says
 // "last" for the page past its end); a CUPS destination gets the finished file as a job. 0, or
-// the first failure's status (its error recorded).
+// the first failure's status (its error recorded). A range holding no page of the document is a
+// failure: nothing is written or sent.
 int16_t MyDoPrintLoop(PT_PRINT_SESSION_TYPE* session, const PT_PAGE_FORMAT_TYPE* format,
                       PT_PRINT_SETTINGS_TYPE* settings, const MyDocData* data);
 // Records status as a platform error (manager 0) unless it is 0 or 128 (the user cancelled)

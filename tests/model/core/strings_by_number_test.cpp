@@ -68,6 +68,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15175", {"%s"}},                           // the name a damaged file is put aside under: its name's base
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
         {"1354", {"%s"}},                            // a PDF file not written: its path
+        {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last
         {"16201", {"%s"}},                           // refused figure name: the name
         {"17100", {"%s"}},                           // no reader for a file: file name
         {"17102", {"%s"}},                           // a plug-in opened as a file: file name

@@ -10,6 +10,7 @@
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/buttons.h"
+#include "view_framework/numeric_edits.h"
 #include "widgets/angle_widget.h"
 
 namespace {
@@ -216,6 +217,52 @@ TEST_F(FigureEditorPosing, AnAxisLockedInTheViewLocksItsWidgetAtTheNextRefresh) 
     // The widget's lock click reaches the view.
     editor()->childs_message_f(y, AEW_MESSAGE_LOCK, 0);
     EXPECT_FALSE(fev()->angle_axis_lock_get_f(1));
+}
+
+TEST_F(FigureEditorPosing, ANumberTypedInAnAxisFieldIsOneUndoStepBackToThePoseBeforeIt) {
+    DT_DATA_HNDL dancer = dancer_add();
+    ASSERT_TRUE(enter(dancer, 0));
+    const int16_t forearm = joint("Right Forearm"), hand = joint("Right Hand");
+    auto x_angle = [&](int16_t j) {
+        quaternion q{};
+        fev()->joint_orientation_float_get(j, &q);
+        float angles[3] = {};
+        few_figure_editor_window::twist_angles_get(q, angles);
+        return angles[0];
+    };
+    // Each key reaches the editor as the field's own change, as the user types it.
+    auto type_in_x = [&](const char* keys) {
+        fte_float_edit_view_class* field = child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS)->field_get_f();
+        ASSERT_TRUE(field->keyboard_focus_set_f());
+        field->string_set_e("");
+        for (const char* c = keys; *c; ++c) ASSERT_TRUE(field->key(uint8_t(*c), 0, 0, int32_t(hs_ticks_f())));
+    };
+    SJV_VALUES_HNDL before = pose_of(dancer, 0);
+    select_joints({"Right Forearm"});
+    type_in_x("90");
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_NEAR(x_angle(forearm), 90.0f, 0.2f);
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    SJV_VALUES_HNDL undone = pose_of(dancer, 0);
+    EXPECT_TRUE(poses_equal(before, undone)) << "not the pose after the first key";
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    dn_dance_enter_body_current_frame_update(document_, editor_);
+    EXPECT_NEAR(x_angle(forearm), 90.0f, 0.2f) << "redo gives the whole number back";
+
+    // A number typed for another joint, or after an Undo, is a change of its own.
+    select_joints({"Right Hand"});
+    type_in_x("45");
+    EXPECT_NEAR(x_angle(hand), 45.0f, 0.2f);
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    dn_dance_enter_body_current_frame_update(document_, editor_);
+    EXPECT_NEAR(x_angle(forearm), 90.0f, 0.2f) << "the forearm's number stays";
+    EXPECT_NEAR(x_angle(hand), 0.0f, 0.2f);
+    type_in_x("30");
+    ASSERT_FALSE(de_dance_edit_undo(document_));
+    dn_dance_enter_body_current_frame_update(document_, editor_);
+    EXPECT_NEAR(x_angle(hand), 0.0f, 0.2f);
+    EXPECT_NEAR(x_angle(forearm), 90.0f, 0.2f);
+    for (SJV_VALUES_HNDL v : {before, undone}) sjv_joints_values_dispose(v);
 }
 
 TEST_F(FigureEditorPosing, AnAxisValueTwistsTheJointAndTheWidgetShowsIt) {

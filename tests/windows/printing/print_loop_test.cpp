@@ -30,6 +30,13 @@ bool counting_page(int32_t, int16_t page, const gm_2d_rect_type* page_rect, cons
     return page == g_last_at;
 }
 
+// A document of three pages, answering "last" for the blank page past its end as the score does.
+bool three_pages(int32_t document, int16_t page, const gm_2d_rect_type* page_rect, const gm_2d_rect_type* update) {
+    if (page >= 3) return true;
+    counting_page(document, page, page_rect, update);
+    return false;
+}
+
 class PrintLoop : public PrintingTest {
 protected:
     void SetUp() override {
@@ -38,13 +45,14 @@ protected:
         g_last_at = -1;
     }
     // The loop run on its own, to a PDF file below the temporary folder.
-    int16_t loop_run(int16_t first, int16_t last, const PT_PAGE_FORMAT_TYPE& format, PT_PRINT_SETTINGS_TYPE* settings) {
+    int16_t loop_run(int16_t first, int16_t last, const PT_PAGE_FORMAT_TYPE& format, PT_PRINT_SETTINGS_TYPE* settings,
+                     pt_page_function function = counting_page) {
         settings->pdf_path = root_ + "/pages.pdf";
         settings->first_page = first;
         settings->last_page = last;
         MyDocData data;
         data.format = format;
-        data.page_function = counting_page;
+        data.page_function = function;
         DT_DATA_HNDL record = print_record_make();
         pt_print_data_from_mac_e(record, &format);
         EXPECT_TRUE(pt_print_rects_for_destination_get(record, "", &data.page, &data.paper));
@@ -166,6 +174,24 @@ TEST_F(PrintLoop, AFileThatCannotBeWrittenIsReportedAndTheOldFileKept) {
     std::string kept;
     std::getline(old, kept);
     EXPECT_EQ(kept, "the earlier file");
+}
+
+TEST_F(PrintLoop, PagesAskedForPastTheDocumentsEndWriteNothingAndSaySo) {
+    const std::string path = root_ + "/pages.pdf";
+    PT_PRINT_SETTINGS_TYPE settings;
+    ASSERT_EQ(loop_run(2, 60, PT_PAGE_FORMAT_TYPE{}, &settings, three_pages), 0);
+    EXPECT_EQ(pdfinfo(path, "Pages"), "2") << "pages 2 and 3, the blank one past the end left out";
+
+    g_pages_count = 0;
+    const log_lines log;
+    EXPECT_NE(loop_run(50, 60, PT_PAGE_FORMAT_TYPE{}, &settings, three_pages), 0);
+    EXPECT_EQ(log.added(), std::vector<std::string>{"Printing to " + path + " failed"});
+    ASSERT_TRUE(em_error_occurred_f());
+    char message[256];
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::string(message).find("50 to 60"), std::string::npos) << message;
+    EXPECT_EQ(pdfinfo(path, "Pages"), "2") << "the earlier file stays";
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 TEST_F(PrintLoop, TheDialogPrintsToTheChosenPdfFileAndItsCancelRecordsNoError) {
