@@ -88,7 +88,6 @@ TEST_F(EventLoop, TheCommandKeyOfADisabledItemRunsNothingElse) {
     commands_install({kPaste, kPasteSpecial});
     enabled()[kPasteSpecial] = false;
     enabling_run();
-    window_make(1, 100, 100);
     key(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL | KMOD_LSHIFT);
     turns(3);
     EXPECT_EQ(runs()[kPaste], 0);
