@@ -18,8 +18,12 @@ DT_DATA_HNDL child_add(DT_DATA_HNDL record, int32_t kind, int32_t size, int32_t 
     return dt_data_element_add_without_template_f(record, -1, kind, size, element_size, DT_ELEMENT_KIND_GENERIC);
 }
 
+// Whether the record keeps a text: one-byte elements (a record read from a damaged file may not).
+bool text_record(DT_DATA_HNDL record) { return hdr(record).element_size == 1; }
+
 // Replaces the elements of a one-byte-element record by the text and its NUL.
 bool text_set(DT_DATA_HNDL record, const char* text) {
+    if (!text_record(record)) return false;
     if (!text) text = "";
     if (dt_data_element_count_set_e(record, 0)) return false;
     return !dt_data_elements_insert_e(record, text, -1, static_cast<int32_t>(std::strlen(text)) + 1);
@@ -107,6 +111,11 @@ DT_DATA_HNDL dtvr_data_version_add_f(DT_DATA_HNDL record, int32_t id, const VR_V
                                      const char* message) {
     if (!record || !version) return nullptr;
     DT_DATA_HNDL v = dt_data_element_hndl_find_f(record, DT_DATA_KIND_VERSION, id);
+    // One read from a damaged file that cannot hold a version and its text is made anew.
+    if (v && !(version_room(v) && text_record(v))) {
+        dt_data_element_data_hndl_delete(record, v);
+        v = nullptr;
+    }
     if (!v) v = child_add(record, DT_DATA_KIND_VERSION, DTVR_FIXED_SIZE, 1);
     if (!v || !version_room(v)) return nullptr;
     std::memcpy(*v.as<char>() + DT_DATA_SMALL_HEADER_SIZE, version, sizeof *version);
@@ -338,6 +347,10 @@ bool dtp_data_name_set_f(DT_DATA_HNDL record, const char* name) {
 
 int32_t dtp_data_property_name_set_f(DT_DATA_HNDL record, const char* name, int32_t id) {
     DT_DATA_HNDL child = dt_data_element_hndl_find_f(record, DT_DATA_KIND_PROPERTY_NAME, id);
+    if (child && !text_record(child)) {
+        dt_data_element_data_hndl_delete(record, child); // from a damaged file: made anew
+        child = nullptr;
+    }
     if (!child) return dtp_data_property_name_add_f(record, name, id);
     return text_set(child, name) ? id : -1;
 }

@@ -1,6 +1,7 @@
 #include "edit_motion/edit_primitives.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -13,6 +14,7 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "dt_data/dt_ordered_array.h"
+#include "dt_data/dt_ordered_array_internal.h"
 #include "dt_data/dt_sparse_array.h"
 #include "dt_data/dt_undo.h"
 #include "edit_motion/edit_bracket.h"
@@ -95,6 +97,23 @@ bool note_format(int32_t string_number, const char* text, char* out) {
     if (!st_string_get_f(format, string_number)) return false;
     st_nprintf_f(out, DRF_NOTE_SIZE, format, text);
     return true;
+}
+
+// A dancer brought in from another dance carries the stamps of that dance's own edits, which
+// here would name other commands (an undo or redo under one would take its keys): its keys
+// start without history, those it had deleted dropped.
+void key_history_forget(DT_DATA_HNDL dancer) {
+    ky_key_frame_deletion_commit(dancer, std::numeric_limits<dt_stamp_type>::max());
+    key_records_walk(dancer, nullptr, [](DT_DATA_HNDL record) {
+        for (int32_t e = 0; e < dt_ordered::count_of(record); ++e) {
+            DT_ELEMENT_HEADER_TYPE header = dt_ordered::header_get(record, e);
+            header.inserted_stamp = 0;
+            dt_ordered::header_set(record, e, header);
+        }
+        (*record)->last_action_stamp = 0;
+        dt_ordered::order_forget(record);
+        return true;
+    });
 }
 
 } // namespace
@@ -379,6 +398,7 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard) {
             static constexpr int32_t left_out[] = {DT_DATA_KIND_UNDO_DIRECTORY};
             dancer = dt_data_duplicate_partial_f(child, 1, left_out);
             if (!dancer) break;
+            key_history_forget(dancer);
             dn_dancer_insert_e(document, dancer);
             if (em_error_occurred_f()) {
                 if (dt_data_element_data_hndl_index_get_f(container, dancer) < 0) dt_data_dispose(dancer);

@@ -305,7 +305,7 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     const int32_t source = read ? paste_source_document_f(request, &source_selection, !settings.don_t_comment) : -1;
     const bool asks = !(request && request->no_questions);
     bool go = source >= 0 && source_selection && selection_has_frames_f(source_selection);
-    if (go && command == DNC_COMMAND_PASTE_SPECIAL) {
+    if (go && (command == DNC_COMMAND_PASTE_SPECIAL || command == DNC_COMMAND_PASTE_SPECIAL_REQUEST)) {
         // The dialog edits (and tries) the last paste's parameters; OK pastes with them.
         go = psd_paste_special_dialog_class::do_f(document, destination, source, source_selection,
                                                   psp_previous_params_get_f(), dc_document_data_hndl_get_f(source));

@@ -70,11 +70,11 @@ uint8_t dn_command_function_dance_copy_real_f(int16_t command, intptr_t paramete
 // 255 snap records: removes those keys of the selection, one undo step. Off without frames
 // selected; with a typed note, 16 deletes its selected text.
 uint8_t dn_command_function_dance_clear(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 15 (and 169, 183, 185 with a DNC_PASTE_REQUEST_TYPE): pastes the clipboard's motion, or the
-// file's, into the destination selection by the paste parameters, one undo step. 100 first
-// runs the Paste Special dialog over the last Paste Special's parameters and pastes with them
-// on OK. 15 and 100 are off with both clipboards empty (100 also without a selected dancer); a
-// damaged 'DANC' image is refused with an error.
+// 15 (and 169, 183, 184, 185 with a DNC_PASTE_REQUEST_TYPE): pastes the clipboard's motion, or
+// the file's, into the destination selection by the paste parameters, one undo step. 100 and
+// 184 first run the Paste Special dialog over the last Paste Special's parameters and paste
+// with them on OK. 15 and 100 are off with both clipboards empty (100 also without a selected
+// dancer); a damaged 'DANC' image is refused with an error.
 uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 186-193, 247, 248: the default paste parameters' switches, each item checked by its state.
 // Off when there are no defaults.

@@ -83,6 +83,7 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0}},
     {kStage | kTimeline | kCamera, {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0}},
     {kStage | kTimeline | kCamera, {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0}},
+    {kStage | kTimeline | kCamera, {DNC_COMMAND_PASTE_SPECIAL_REQUEST, dn_command_function_dance_paste, 1, 0}},
     {kStage | kTimeline | kCamera, {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor | kStanceEdit,
      {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0}},

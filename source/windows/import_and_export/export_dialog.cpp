@@ -1,6 +1,7 @@
 #include "import_and_export/export_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "view_framework/numeric_edits.h"
 #include "view_framework/view_windows.h"
@@ -21,6 +22,8 @@ constexpr int16_t kEdcDialogFont = 0;
 constexpr int32_t kEdcMovieFormat = fourcc("MooV");
 constexpr char kEdcFromFrame[] = "From Frame";
 constexpr char kEdcToFrame[] = "To Frame";
+constexpr char kEdcHeight[] = "Height";
+constexpr char kEdcWidth[] = "Width";
 
 int32_t edc_format_of(FTL_FILTER_DATA_HNDL filter) {
     return dt_data_kind_get_f(filter.as<DT_DATA_HEADER_TYPE_STRUCT>());
@@ -38,6 +41,16 @@ int32_t edc_filter_query_f(FTL_FILTER_DATA_HNDL filter, int32_t selector, DT_DAT
         exc_external_function_call_f(flt_filter_function_get_f(filter), selector, first, 0, 0, 0, 0, 0, 0, 0);
     flt_filter_unload_given_hndl(filter);
     return answer & 0xff;
+}
+
+// Shows the alert naming the field and the bounds it takes, and leaves the field selected with
+// the keyboard focus, ready to be typed over; false, for the dialog to stay.
+bool edc_field_refuse_f(lge_long_edit_view_class* field, int16_t alert, const char* name, int32_t low, int32_t high) {
+    dm_parameter_text_set(name, std::to_string(low).c_str(), std::to_string(high).c_str(), "");
+    dm_alert_note_do_f(alert);
+    field->keyboard_focus_set_f();
+    field->select_default();
+    return false;
 }
 
 } // namespace
@@ -221,6 +234,10 @@ bool edc_export_file_dialog_class::item_values_set_e() {
         for (int16_t field : {EDC_ITEM_FROM, EDC_ITEM_TO})
             if (auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(field)))
                 edit->range_set(1, o.last_key_frame + 1);
+        // A frame of no pixels records nothing, and the size is stored in 16 bits.
+        for (int16_t field : {EDC_ITEM_HEIGHT, EDC_ITEM_WIDTH})
+            if (auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(field)))
+                edit->range_set(1, EDC_SIZE_MAX);
         if (auto* edit = dynamic_cast<lge_long_edit_view_class*>(child_find_f(EDC_ITEM_INBETWEENS)))
             edit->range_set(0, EDC_INBETWEENS_MAX);
         item_long_set_e(EDC_ITEM_FROM, o.start_frame + 1);
@@ -239,20 +256,17 @@ bool edc_export_file_dialog_class::item_values_set_e() {
 bool edc_export_file_dialog_class::item_values_validate_f() {
     auto* from = dynamic_cast<lge_long_edit_view_class*>(child_find_f(EDC_ITEM_FROM));
     auto* to = dynamic_cast<lge_long_edit_view_class*>(child_find_f(EDC_ITEM_TO));
-    if (!from || !to || !from->visable_get_f()) return true; // a format without a range
-    int32_t first = 0, last = 0;
-    const bool first_valid = from->long_get_f(&first);
-    const bool last_valid = to->long_get_f(&last);
-    if (!first_valid) {
-        dm_parameter_text_set(kEdcFromFrame, std::to_string(from->min_get_f()).c_str(), std::to_string(last).c_str(),
-                              "");
-        dm_alert_note_do_f(EDC_ALERT_RANGE);
-        return false;
+    if (from && to && from->visable_get_f()) { // else a format without a range
+        int32_t first = 0, last = 0;
+        const bool first_valid = from->long_get_f(&first);
+        const bool last_valid = to->long_get_f(&last);
+        if (!first_valid) return edc_field_refuse_f(from, EDC_ALERT_RANGE, kEdcFromFrame, from->min_get_f(), last);
+        if (!last_valid) return edc_field_refuse_f(to, EDC_ALERT_RANGE, kEdcToFrame, first, to->max_get_f());
     }
-    if (!last_valid) {
-        dm_parameter_text_set(kEdcToFrame, std::to_string(first).c_str(), std::to_string(to->max_get_f()).c_str(), "");
-        dm_alert_note_do_f(EDC_ALERT_RANGE);
-        return false;
+    for (const auto& [item, name] : {std::pair{EDC_ITEM_HEIGHT, kEdcHeight}, std::pair{EDC_ITEM_WIDTH, kEdcWidth}}) {
+        auto* field = dynamic_cast<lge_long_edit_view_class*>(child_find_f(item));
+        if (field && field->visable_get_f() && !field->long_get_f(nullptr))
+            return edc_field_refuse_f(field, EDC_ALERT_SIZE_RANGE, name, field->min_get_f(), field->max_get_f());
     }
     return true;
 }

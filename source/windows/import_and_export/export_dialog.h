@@ -13,6 +13,8 @@
 constexpr int16_t EDC_TEMPLATE = 2500;
 constexpr int16_t EDC_STRING_LIST_TITLES = 2060; // 0 the frame-size group, 1 the frame range
 constexpr int16_t EDC_ALERT_RANGE = 254;
+constexpr int16_t EDC_ALERT_SIZE_RANGE = 256; // a frame size outside 1 to EDC_SIZE_MAX pixels
+constexpr int16_t EDC_SIZE_MAX = 32767;
 constexpr int16_t EDC_INBETWEENS_MAX = 300;
 
 // The dialog's items.
@@ -71,7 +73,8 @@ public:
     bool create_e() override;
     bool item_values_set_e() override;
     bool item_values_store_f() override;
-    // From and To within their ranges, else alert 254 and the dialog stays.
+    // From and To within their ranges, else alert 254, and a shown height and width within 1 to
+    // EDC_SIZE_MAX, else alert 256; the dialog stays, the refused field selected for typing.
     bool item_values_validate_f() override;
     // The base's change, then the items the new format wants.
     void format_change() override;

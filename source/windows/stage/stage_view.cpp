@@ -279,6 +279,9 @@ void svc_stage_view_class::update(bool off_screen) { v3c_view_3d_class::update(p
 void svc_stage_view_class::draw() {
     if (document_ == -1) return;
     if (playing_f()) {
+        // An alert over a frame (one that could not be recorded) redraws the windows under it:
+        // the next frame waits until this one is done, rather than playing inside it.
+        if (frame_playing_) return;
         const DT_DATA_HNDL playing = stage_playing_get(*record_);
         da_animate_data_get_f(playing)->redraw_mode = 1;
         idle();
@@ -430,7 +433,9 @@ void svc_stage_view_class::idle() {
         const boolean kept = preferences ? preferences->continuous_play : 0;
         // A view that may not loop plays through once whatever the preference says.
         if (preferences && !continuous_play_enabled_) preferences->continuous_play = 0;
+        frame_playing_ = true;
         result = dn_dance_animate_f(document_, playing, &params);
+        frame_playing_ = false;
         if (PF_PREFERENCES_TYPE* again = stage_preferences(); again && !continuous_play_enabled_)
             again->continuous_play = kept;
     }

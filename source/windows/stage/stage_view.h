@@ -132,6 +132,7 @@ private:
     bool continuous_play_enabled_{};
     bool update_control_panel_{};
     bool movie_background_{};
+    bool frame_playing_{}; // inside the playing of a frame, which may show an alert
     int16_t initial_width_ = 150;
     int16_t initial_height_ = 150;
 };

@@ -178,4 +178,37 @@ TEST_F(DtDataVariables, VersionsGateReadingAndWarnOnce) {
     EXPECT_FALSE(dtvr_data_version_warning_get_f(record, text));
 }
 
+// A version or name record read from a damaged file with elements wider than a byte is made
+// anew when written: the text is not copied as that many wider elements.
+TEST_F(DtDataVariables, ADamagedTextRecordIsMadeAnewWhenWritten) {
+    VR_VERSION_TYPE_STRUCT program{};
+    ASSERT_TRUE(vr_version_get_f(&program));
+    const std::string text(200, 'v');
+    struct Case {
+        const char* what;
+        int32_t kind, size;
+    };
+    for (const Case& c : {Case{"version", DT_DATA_KIND_VERSION, DTVR_FIXED_SIZE},
+                          Case{"name", DT_DATA_KIND_PROPERTY_NAME, DT_DATA_SMALL_HEADER_SIZE}}) {
+        SCOPED_TRACE(c.what);
+        DT_DATA_HNDL damaged =
+            dt_data_element_add_without_template_f(record, -1, c.kind, c.size, 4, DT_ELEMENT_KIND_GENERIC);
+        ASSERT_TRUE(damaged);
+        dt_data_id_set(damaged, 7);
+        ASSERT_FALSE(dt_data_element_count_set_e(damaged, 3));
+        char out[256] = "";
+        if (c.kind == DT_DATA_KIND_VERSION) {
+            DT_DATA_HNDL v = dtvr_data_version_add_f(record, 7, &program, text.c_str());
+            ASSERT_TRUE(v);
+            EXPECT_EQ(dt_data_element_count_get_f(v), 201);
+        } else {
+            EXPECT_EQ(dtp_data_property_name_set_f(record, text.c_str(), 7), 7);
+            ASSERT_TRUE(dtp_data_property_name_get_f(record, out, 7, sizeof out));
+            EXPECT_EQ(out, text);
+        }
+        EXPECT_FALSE(em_error_occurred_f());
+    }
+}
+
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "dance_commands_fixture.h"
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -221,8 +222,16 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     keyed_dancer({0, 4});
     int32_t source = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
-    keyed_dancer({0, 3, 6}, source);
+    DT_DATA_HNDL trio = keyed_dancer({0, 3, 6}, source);
     keyed_dancer({2}, source);
+    // A file keeps the stamps of the edits its own dance made; one may be the stamp the import
+    // runs under here, and the import's redo must leave keys so stamped alone.
+    const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
+    DT_DATA_HNDL keys = dt_data_field_hndl_get_f(trio, DT_DATA_KIND_KEY_LOCATIONS);
+    (*keys)->last_action_stamp = stamp;
+    for (int32_t i = 0; i < dt_data_element_count_get_f(keys); ++i)
+        std::memcpy(dt_data_element_index_ptr_get_f(keys, i) + offsetof(DT_ELEMENT_HEADER_TYPE, inserted_stamp), &stamp,
+                    sizeof stamp);
     const FM_FILE_IDENTIFIER_TYPE duet = file("Duet.zva");
     ASSERT_FALSE(dc_document_save_as_file_e(source, &duet));
     dc_document_dispose_f(source, false);
@@ -234,8 +243,13 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     EXPECT_EQ(location_keys(dn_dancer_hndl_get_f(document_, 1)).size(), 3u);
     EXPECT_EQ(dn_dance_selection_dancer_id_get_f(selection(), 0), 2) << "the last one comes selected";
     EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_IMPORT_FIGURES);
+    const Keys imported = location_keys(dn_dancer_hndl_get_f(document_, 1));
     ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
     EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1); // redo
+    ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
+    EXPECT_EQ(location_keys(dn_dancer_hndl_get_f(document_, 1)), imported) << "the redo keeps the file's keys";
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
 
     const std::string text = folder_ + "/notes.txt";
     std::ofstream(text) << "no dance here";

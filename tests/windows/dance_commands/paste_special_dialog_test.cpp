@@ -17,6 +17,7 @@
 #include "edit_motion/edit_primitives.h"
 #include "platform/clipboard.h"
 #include "platform/dialog_script.h"
+#include "support/file_identifier.h"
 #include "view_framework/popup_menus.h"
 
 namespace {
@@ -134,6 +135,33 @@ TEST_F(PasteSpecial, OKPastesTheClipboardAsOneUndoableStep) {
     EXPECT_EQ(keys(source_dancer_, 0, 100), source_keys_) << "the source dancer untouched";
     ASSERT_EQ(dn_command_function_dance_undo(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_EQ(keys(target_dancer_, 0, 100), target_keys_);
+}
+
+// The File Browser's Paste Special… hands the command a dance file: the dialog asks first, and
+// only its OK pastes.
+TEST_F(PasteSpecial, FromAFileTheDialogAsksBeforeThePaste) {
+    int32_t steps = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &steps));
+    DT_DATA_HNDL dancer = dn_dancer_add_from_skeleton_file_f(steps, nullptr);
+    ASSERT_TRUE(dancer);
+    for (int32_t f : {0, 5, 10}) ASSERT_FALSE(ky_key_frame_key_frame_e(dancer, f, -1, 0));
+    DNC_PASTE_REQUEST_TYPE request{};
+    request.file = zv_file_identifier(preferences_.string(), "Steps.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(steps, &request.file));
+    dc_document_dispose_f(steps, false);
+    const auto paste = [&](char phase) {
+        return dn_command_function_dance_paste(DNC_COMMAND_PASTE_SPECIAL_REQUEST, reinterpret_cast<intptr_t>(&request),
+                                               window_, phase);
+    };
+    EXPECT_EQ(paste(CM_PHASE_ENABLE), 1);
+    escape_key();
+    paste(CM_PHASE_RUN);
+    EXPECT_EQ(keys(target_dancer_, 0, 100), target_keys_) << "Cancel pastes nothing";
+    return_key();
+    paste(CM_PHASE_RUN);
+    const std::vector<int32_t> pasted = keys(target_dancer_, 20, 100);
+    for (int32_t f : {20, 25, 30}) EXPECT_NE(std::find(pasted.begin(), pasted.end(), f), pasted.end()) << f;
+    EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_PASTE_SPECIAL_REQUEST);
 }
 
 } // namespace

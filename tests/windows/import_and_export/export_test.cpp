@@ -33,6 +33,9 @@
 #include "support/log_lines.h"
 #include "platform/file_dialogs.h"
 #include "platform/dialog_script.h"
+#include "platform/dialog_internal.h"
+#include "core/platform_services.h"
+#include "external_code_interface/zelvatrope_plugin.h"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +269,38 @@ TEST_F(ExportTest, AMovieCancelledHalfWayIsClosedWithItsFrames) {
     EXPECT_LT(packets, 81) << "ended before the last of 81 frames";
 }
 
+int error_shows = 0;
+int32_t window_under_alert = -1;
+
+// An error alert as the program shows one: its modal loop draws the windows under it again,
+// the first time here.
+void error_shown_over_window() {
+    if (++error_shows == 1) vw_view_window_draw(window_under_alert, 0);
+}
+
+// A frame that cannot be written (its folder gone) ends the export: its error is shown once,
+// though the stage is drawn again under the alert, and the stage stops playing.
+TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheExportWithOneAlert) {
+    fs::create_directories(folder_ / "gone");
+    DT_DATA_HNDL directory = options_set(0, 12, 1);
+    FM_FILE_IDENTIFIER_TYPE file = file_in(folder_ / "gone", "walk.png");
+    ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &file));
+    fs::remove_all(folder_ / "gone");
+    const PS_PLATFORM_SERVICES kept = ps_platform_services.get();
+    PS_PLATFORM_SERVICES services = kept;
+    services.error_display = error_shown_over_window;
+    ps_platform_services.install(services);
+    error_shows = 0;
+    window_under_alert = window_;
+    ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+    run_out();
+    ps_platform_services.install(kept);
+    EXPECT_EQ(error_shows, 1);
+    EXPECT_EQ(playing(), nullptr);
+    EXPECT_EQ(stw_status_window_obj, nullptr);
+    EXPECT_TRUE(written().empty());
+}
+
 TEST_F(ExportTest, ASecondExportWhileTheDancePlaysIsRefused) {
     ASSERT_EQ(start_export(0, 12, 1, "walk.png"), EF_RECORDING_STARTED);
     EXPECT_EQ(start_export(0, 12, 1, "run.png"), EF_RECORDING_FAILED);
@@ -423,6 +458,62 @@ TEST_F(ExportTest, TheDialogStoresTheRangeAndForgetsTheNameOfAnotherFormat) {
     EXPECT_EQ(+(*options)->inbetween_frames, 1);
     EXPECT_STREQ((*options)->file_name, "") << "another format than at opening";
     EXPECT_TRUE(dt_data_field_hndl_get_f(directory, EF_RENDER_SETTINGS_KIND)) << "the render settings chosen";
+    dialog->dispose();
+}
+
+int32_t sizes_hidden(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+    return selector == ZV_SELECTOR_DIMENSIONS_SHOWN ? 0 : 5;
+}
+
+// A frame size of no pixels, or past 16 bits, or no number at all, keeps the dialog up with an
+// alert naming the field, as a frame outside the dance does (OK then stores nothing); the
+// refused field is left with the keyboard focus, selected for typing. A format that hides the
+// sizes is not held up by them.
+TEST_F(ExportTest, TheDialogRefusesAFrameSizeItCannotRecord) {
+    DT_DATA_HNDL directory = options_set(0, 12, 1);
+    flt_filter_format_register_e(FLT_FILTER_KIND_EXPORT, fourcc("TNSZ"), false, 0, "No sizes", sizes_hidden, 0, 0,
+                                 nullptr);
+    auto* dialog = new edc_export_file_dialog_class;
+    ASSERT_NE(dialog->export_file_dialog_init_e(document_, directory, 1, window_), -1);
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_EXPORT, fourcc("TNSZ"));
+    dialog->item_string_set_e(EDC_ITEM_HEIGHT, "0");
+    EXPECT_TRUE(dialog->item_values_validate_f()) << "the sizes hidden";
+    dialog->format_list_default_select_f(FLT_FILTER_KIND_IMAGE_RECORDER, kPng);
+    dialog->item_value_set_e(EDC_ITEM_CUSTOM_SIZE, 1);
+    constexpr char kSize[] = "^0 must be a whole number of pixels from ^1 to ^2.";
+    constexpr char kFrame[] = "^0 must be a frame from ^1 to ^2.";
+    struct Case {
+        int16_t item;
+        const char* typed;
+        const char* alert; // empty: accepted
+    } cases[] = {
+        {EDC_ITEM_HEIGHT, "0", "Height must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_WIDTH, "0", "Width must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_WIDTH, "40000", "Width must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_HEIGHT, "", "Height must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_HEIGHT, "-5", "Height must be a whole number of pixels from 1 to 32767."},
+        {EDC_ITEM_TO, "50", "To Frame must be a frame from 1 to 13."},
+        {EDC_ITEM_WIDTH, "32767", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + ": " + c.typed);
+        dialog->item_string_set_e(EDC_ITEM_TO, "13");
+        dialog->item_string_set_e(EDC_ITEM_HEIGHT, "1");
+        dialog->item_string_set_e(EDC_ITEM_WIDTH, "80");
+        dialog->item_string_set_e(c.item, c.typed);
+        dm_alert_last_shown_reset();
+        EXPECT_EQ(dialog->item_values_validate_f(), !*c.alert);
+        if (!*c.alert) {
+            EXPECT_EQ(dm_alert_last_shown_f(), 0);
+            continue;
+        }
+        const bool frame = c.item == EDC_ITEM_TO;
+        EXPECT_EQ(dm_alert_last_shown_f(), frame ? EDC_ALERT_RANGE : EDC_ALERT_SIZE_RANGE);
+        EXPECT_EQ(dm_parameters_substituted_f(frame ? kFrame : kSize), c.alert);
+        auto* field = dynamic_cast<tev_text_edit_view*>(dialog->child_find_f(c.item));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->keyboard_focus_get_f()) << "left to be typed over";
+    }
     dialog->dispose();
 }
 
