@@ -453,7 +453,9 @@ void ev_event_handle_key_down(EventRecord* event) {
     }
     if (!modal && (event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY)) && menu_key_run_f(event)) return;
     if (event->modifiers & HE_CMD_KEY) {
-        mn_menu_select_key(character);
+        // The command key of a disabled item (Ctrl+Shift+V while Paste Special is off) runs
+        // nothing, rather than the item of the plain key (Paste).
+        if (!mn_menu_event_disabled_f(event)) mn_menu_select_key(character);
         return;
     }
     bool focused = false;

@@ -145,6 +145,9 @@ void mn_menu_select_key(uint8_t character);
 // The enabled item whose command key and modifiers match a key-down event, packed as
 // menu << 16 | item; 0 when none matches or the event holds neither command nor control.
 int32_t mn_menu_event_f(const EventRecord* event);
+// Whether a key-down event is exactly the command key of an item that is disabled (or in a
+// disabled menu) while no enabled item answers it.
+bool mn_menu_event_disabled_f(const EventRecord* event);
 // Clears the highlighted title, then runs a selection through the command manager; menus 0
 // and 8 and items 0 are ignored.
 void mn_menu_selection_handle(int16_t menu, int16_t item);

@@ -375,17 +375,18 @@ MenuRef bar_neighbour(MenuRef menu, int offset) {
 
 bool letters_equal(uint8_t a, uint8_t b) { return std::toupper(a) == std::toupper(b); }
 
-// The enabled item whose key and modifiers match; with loose, shift is not asked of items
-// whose key is not a letter (a shifted character already carries the shift).
-int32_t key_find(uint8_t character, uint8_t modifiers, bool loose) {
+// The item whose key and modifiers match, among the enabled items of enabled menus unless
+// all; with loose, shift is not asked of items whose key is not a letter (a shifted character
+// already carries the shift).
+int32_t key_find(uint8_t character, uint8_t modifiers, bool loose, bool all = false) {
     std::vector<MenuRef> menus(mn_menu_bar_list());
     for (MenuRef m : mn_menu_array)
         if (m && mn_menu_known_get(m->id) == m && !mn_menu_in_bar_f(m->id)) menus.push_back(m);
     for (MenuRef m : menus) {
-        if (!m->enabled) continue;
+        if (!m->enabled && !all) continue;
         for (size_t i = 0; i < m->items.size(); ++i) {
             const mn_item_record& item = m->items[i];
-            if (!item.enabled || item.key == 0 || (item.key >= 27 && item.key <= 31)) continue;
+            if ((!item.enabled && !all) || item.key == 0 || (item.key >= 27 && item.key <= 31)) continue;
             if (!letters_equal(item.key, character)) continue;
             uint8_t wanted = modifiers;
             if (loose && !std::isalpha(item.key)) wanted &= uint8_t(~MN_MODIFIER_SHIFT);
@@ -393,6 +394,15 @@ int32_t key_find(uint8_t character, uint8_t modifiers, bool loose) {
         }
     }
     return 0;
+}
+
+uint8_t key_modifiers_of(const EventRecord& event) {
+    uint8_t modifiers = 0;
+    if (!(event.modifiers & HE_CMD_KEY)) modifiers |= MN_MODIFIER_NO_COMMAND;
+    if (event.modifiers & HE_SHIFT_KEY) modifiers |= MN_MODIFIER_SHIFT;
+    if (event.modifiers & HE_OPTION_KEY) modifiers |= MN_MODIFIER_OPTION;
+    if (event.modifiers & HE_CONTROL_KEY) modifiers |= MN_MODIFIER_CONTROL;
+    return modifiers;
 }
 
 bool is_moved_event(const EventRecord& event) {
@@ -605,13 +615,15 @@ void mn_menu_select_mouse(gm_2d_point_type point) {
 int32_t mn_menu_event_f(const EventRecord* event) {
     if (!event || !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY))) return 0;
     const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
-    uint8_t modifiers = 0;
-    if (!(event->modifiers & HE_CMD_KEY)) modifiers |= MN_MODIFIER_NO_COMMAND;
-    if (event->modifiers & HE_SHIFT_KEY) modifiers |= MN_MODIFIER_SHIFT;
-    if (event->modifiers & HE_OPTION_KEY) modifiers |= MN_MODIFIER_OPTION;
-    if (event->modifiers & HE_CONTROL_KEY) modifiers |= MN_MODIFIER_CONTROL;
+    const uint8_t modifiers = key_modifiers_of(*event);
     if (int32_t hit = key_find(character, modifiers, false)) return hit;
     return key_find(character, modifiers, true);
+}
+
+bool mn_menu_event_disabled_f(const EventRecord* event) {
+    if (!event || !(event->modifiers & (HE_CMD_KEY | HE_CONTROL_KEY))) return false;
+    const uint8_t character = uint8_t(event->message & HE_CHAR_CODE_MASK);
+    return mn_menu_event_f(event) == 0 && key_find(character, key_modifiers_of(*event), false, true) != 0;
 }
 
 void mn_menu_select_key(uint8_t character) {

@@ -240,11 +240,6 @@ void nc_control_dispose(nc_control_ref control) {
     delete control;
 }
 
-void nc_controls_port_replace(hg_port* old_port, hg_port* new_port) {
-    for (nc_control_ref c : nc_controls())
-        if (c->edit && (*c->edit)->port == old_port) (*c->edit)->port = new_port;
-}
-
 int32_t nc_control_kind_get_f(nc_control_ref c) {
     if (!c) return 0;
     switch (nc_family(c)) {

@@ -113,9 +113,6 @@ nc_control_ref nc_control_create_f(int16_t window, const gm_2d_rect_type* rect, 
                                    int16_t value, int16_t minimum, int16_t maximum, int16_t definition,
                                    void* reference);
 void nc_control_dispose(nc_control_ref control);
-// A window's port was made anew (after a resize): the edit texts drawing into the old one
-// draw into the new one.
-void nc_controls_port_replace(hg_port* old_port, hg_port* new_port);
 int32_t nc_control_kind_get_f(nc_control_ref control);
 // Draws the control into the current port when it is visible.
 void nc_control_draw(nc_control_ref control);

@@ -318,10 +318,13 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
         }
         if (last == 8 && item != 8) {
             const float length = rate > 0 ? float(frames) * 60.0f / float(rate) : 0.0f;
+            // A length shorter than the highest rate allows would store a rate the frames per
+            // minute field itself refuses.
+            const float shortest = std::max(0.1f, float(frames) * 60.0f / float(FRAME_RATE_MAX));
             float typed = 0;
-            valid = dm_item_valid_float_get_f(dialog, 8, &typed, length, 0.1f, float(frames) * 60.0f, FRAME_RATE_LIST,
-                                              7) == DM_NUMBER_VALID;
-            if (valid) rate = int32_t(float(frames) * 60.0f / typed);
+            valid = dm_item_valid_float_get_f(dialog, 8, &typed, length, shortest, float(frames) * 60.0f,
+                                              FRAME_RATE_LIST, 7) == DM_NUMBER_VALID;
+            if (valid) rate = std::min(FRAME_RATE_MAX, int32_t(float(frames) * 60.0f / typed));
             changed = valid;
         }
         if (item == 9) dn_dance_preferred_frame_rate_set(rate);

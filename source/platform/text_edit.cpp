@@ -25,6 +25,12 @@ constexpr char kReturn = 13;
 
 TE_TEXT_EDIT_RECORD& rec(te_text_edit_hndl record) { return **record; }
 
+// Every record alive, so that a window's port made anew reaches those drawing into it.
+std::vector<te_text_edit_hndl>& records() {
+    static std::vector<te_text_edit_hndl> all;
+    return all;
+}
+
 // The character boundaries before and after an offset of the record's text.
 int16_t text_char_before(te_text_edit_hndl record, int32_t offset) {
     return int16_t(hr_text_char_start_before(*rec(record).h_text, size_t(offset)));
@@ -236,6 +242,7 @@ te_text_edit_hndl te_text_edit_create_f(const gm_2d_rect_type* dest_rect, const 
     r.just = TE_JUST_LEFT;
     r.click_offset = -1;
     r.line_count = 1;
+    records().push_back(record);
     return record;
 }
 
@@ -249,8 +256,14 @@ void te_text_edit_font_set(te_text_edit_hndl record, int16_t font, int16_t size)
 
 void te_text_edit_dispose(te_text_edit_hndl record) {
     if (!record) return;
+    std::erase(records(), record);
     mm_handle_dispose(rec(record).h_text);
     mm_handle_dispose(record);
+}
+
+void te_text_edits_port_replace(hg_port* old_port, hg_port* new_port) {
+    for (te_text_edit_hndl record : records())
+        if (rec(record).port == old_port) rec(record).port = new_port;
 }
 
 void te_text_edit_activate(te_text_edit_hndl record) {

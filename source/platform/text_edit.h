@@ -58,6 +58,9 @@ te_text_edit_hndl te_text_edit_create_f(const gm_2d_rect_type* dest_rect, const 
 void te_text_edit_font_set(te_text_edit_hndl record, int16_t font, int16_t size);
 // Frees the record and its text; null is ignored.
 void te_text_edit_dispose(te_text_edit_hndl record);
+// A window's port was made anew (after a resize): every record drawing into the old one draws
+// into the new one.
+void te_text_edits_port_replace(hg_port* old_port, hg_port* new_port);
 // Show and hide the selection and caret.
 void te_text_edit_activate(te_text_edit_hndl record);
 void te_text_edit_deactivate(te_text_edit_hndl record);

@@ -2,8 +2,6 @@
 // screen, ordering, highlighting, the port stack and the frame's mouse tracking.
 #include "platform/window.h"
 
-#include "platform/native_control.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -12,8 +10,8 @@
 #include "host/events/events.h"
 #include "host/gfx2d/look_painter.h"
 #include "platform/menu.h"
-#include "platform/native_control.h"
 #include "platform/off_screen.h"
+#include "platform/text_edit.h"
 #include "platform/window_internal.h"
 
 WM_WINDOW_TYPE* wm_window_storage_array = nullptr;
@@ -103,7 +101,7 @@ bool window_port_refresh(WM_WINDOW_TYPE& w) {
         if (hg_current_port_get() == old) hg_current_port_set(made);
         for (WM_WINDOW_STACK_ENTRY& e : wm_window_stack)
             if (e.port == old) e.port = made;
-        nc_controls_port_replace(old, made);
+        te_text_edits_port_replace(old, made);
         hg_port_dispose(old);
     }
     return true;

@@ -10,6 +10,8 @@ constexpr int16_t kEdit = 3;
 constexpr int16_t kCopyItem = 4;
 constexpr int16_t kUndo = 12;
 constexpr int16_t kCopy = 14;
+constexpr int16_t kPaste = 15;
+constexpr int16_t kPasteSpecial = 100; // Ctrl+Shift+V
 constexpr int16_t kFrameNext = 23;
 constexpr int16_t kSelectAll = 17; // Ctrl+A
 
@@ -77,6 +79,26 @@ TEST_F(EventLoop, MenusByMouseAndByCommandKeyReachTheCommandManager) {
     turns(3);
     EXPECT_EQ(runs()[kFrameNext], 1);
     EXPECT_EQ(mn_menu_hilite_get_f(), 0);
+}
+
+// The command key of a disabled item runs nothing: Ctrl+Shift+V while Paste Special is off
+// is not taken for Paste's Ctrl+V, which would overwrite frames nobody asked to paste over.
+TEST_F(EventLoop, TheCommandKeyOfADisabledItemRunsNothingElse) {
+    mni_menus_initialize();
+    commands_install({kPaste, kPasteSpecial});
+    enabled()[kPasteSpecial] = false;
+    enabling_run();
+    key(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL | KMOD_LSHIFT);
+    turns(3);
+    EXPECT_EQ(runs()[kPaste], 0);
+    EXPECT_EQ(runs()[kPasteSpecial], 0);
+    enabled()[kPasteSpecial] = true;
+    enabling_run();
+    key(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL | KMOD_LSHIFT);
+    key(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL);
+    turns(4);
+    EXPECT_EQ(runs()[kPasteSpecial], 1);
+    EXPECT_EQ(runs()[kPaste], 1);
 }
 
 // Ctrl+A goes to the text field that has the keys, ahead of the menus' Select All, under a

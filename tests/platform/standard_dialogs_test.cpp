@@ -147,6 +147,29 @@ TEST_F(StandardDialogs, FrameRateFromFramesPerSecondAndLength) {
     EXPECT_EQ(rate, 600);
 }
 
+// 100 frames in 0.1 s would be 60000 frames a minute, past the 10000 the frames per minute field
+// takes: the length is refused with the shortest one allowed, 0.6 s, and nothing is stored.
+TEST_F(StandardDialogs, ALengthShorterThanTheHighestRateAllowsIsRefused) {
+    int32_t rate = -1;
+    tab_key();
+    tab_key();
+    type("0.1");
+    return_key(); // alert 251
+    return_key(); // answers the alert
+    escape_key();
+    dm_alert_last_shown_reset();
+    EXPECT_FALSE(di_dance_frame_rate_get_f(180, &rate, 100));
+    EXPECT_EQ(dm_alert_last_shown_f(), DM_ALERT_BELOW_MINIMUM);
+    EXPECT_EQ(dm_parameters_substituted_f("^1"), "0.60");
+    EXPECT_EQ(rate, 180);
+    tab_key();
+    tab_key();
+    type("0.6");
+    return_key();
+    EXPECT_TRUE(di_dance_frame_rate_get_f(180, &rate, 100));
+    EXPECT_EQ(rate, 10000);
+}
+
 // Set as Default keeps the rate in the preferences, where new dances find it.
 TEST_F(StandardDialogs, SetAsDefaultKeepsTheRateForNewDances) {
     const int32_t preferences = dc_document_allocate_f(DC_KIND_PREFERENCES);

@@ -286,7 +286,12 @@ void svc_stage_view_class::draw() {
         da_animate_data_get_f(playing)->redraw_mode = 1;
         idle();
         if (stage_playing_get(stage_record_fields(record_)) == playing) da_animate_data_get_f(playing)->redraw_mode = 0;
-        return;
+        if (playing_f()) return;
+        // The playback ended inside this update (an export of one frame does): the redraw its
+        // end asked for is spent with the update, and the recorded frame may cover only part
+        // of the view, so the stage is drawn whole now, on its cleared background (an update
+        // begun during playback draws straight to the window).
+        clear(nullptr);
     }
     current_view_push_set();
     gm_2d_rect_type bounds{};

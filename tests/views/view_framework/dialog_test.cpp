@@ -121,6 +121,30 @@ TEST_F(Dialogs, ATemplateDialogIsBuiltSizedAndCentred) {
     noshow->dispose();
 }
 
+// A resize makes the window's port anew: the field with the focus types and draws into the new
+// one, never the old one freed.
+TEST_F(Dialogs, AFieldWithTheFocusTypesAfterItsDialogIsResized) {
+    auto* dialog = new dft_dialog_from_template_class;
+    ASSERT_NE(dialog->dialog_dialog_from_template_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL,
+                                                         "Thin", kDialogTemplate),
+              -1);
+    dialog->show();
+    auto* field = dynamic_cast<tev_text_edit_view*>(dialog->child_find_f(kHeightItem));
+    ASSERT_NE(field, nullptr);
+    dialog->item_string_set_e(kHeightItem, "1");
+    ASSERT_TRUE(field->keyboard_focus_set_f());
+    gm_2d_rect_type bounds{};
+    dialog->bounds_get(&bounds);
+    dialog->size_set(int16_t(bounds.right + 60), int16_t(bounds.bottom + 40));
+    dialog->resize();
+    field->key('2', 0, 0, 0);
+    char text[256];
+    dialog->item_string_get(kHeightItem, text, 256);
+    EXPECT_STREQ(text, "12");
+    vw_view_window_draw(dialog->id_get_f(), 0);
+    dialog->dispose();
+}
+
 TEST_F(Dialogs, OkIsRefusedWhileAFieldDoesNotValidate) {
     DT_DATA_HNDL tree = record_tree();
     auto* dialog = new height_dialog;

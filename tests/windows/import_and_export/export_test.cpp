@@ -32,7 +32,9 @@
 #include "host/files/files.h"
 #include "script/script_writer.h"
 #include "stage/stage_fixture.h"
+#include "view_framework/text_edit_view.h"
 #include "support/log_lines.h"
+#include "support/screen_shot.h"
 #include "platform/file_dialogs.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_internal.h"
@@ -523,6 +525,73 @@ TEST_F(ExportTest, TheDialogRefusesAFrameSizeItCannotRecord) {
         EXPECT_TRUE(field->keyboard_focus_get_f()) << "left to be typed over";
     }
     dialog->dispose();
+}
+
+// The stage after an export has played it, on the SDL2 backend (offscreen driver): the export
+// starts from the window's redraw, as the program's does, and whether it ends inside that
+// redraw (one frame) or later (several), the stage is left as a fresh redraw draws it, the
+// selected dancer's fields shown. The first case is saved as a PNG in the build folder.
+class ExportEndScreenshot : public ExportTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ExportTest::SetUp();
+    }
+    hs_backend_kind backend() const override { return HS_BACKEND_SDL; }
+    // The stage view's pixels (0xRRGGBB) on the screen read now.
+    std::vector<uint32_t> view_pixels(const char* name = nullptr) const {
+        const std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight, name);
+        gm_2d_rect_type bounds{}, content{};
+        view_->bounds_get(&bounds);
+        vw_view_window_screen_rect_get(window_, &content);
+        std::vector<uint32_t> pixels;
+        for (int v = content.top + bounds.top; v < content.top + bounds.bottom; ++v)
+            for (int h = content.left + bounds.left; h < content.left + bounds.right; ++h)
+                pixels.push_back(shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu);
+        return pixels;
+    }
+};
+
+TEST_F(ExportEndScreenshot, TheStageIsDrawnWholeWithItsFieldsWhenTheExportEnds) {
+    struct Case {
+        const char* name;
+        int32_t end_frame;
+        int16_t dimensions;
+    } cases[] = {
+        {"one frame, custom size", 0, EFO_DIMENSIONS_CUSTOM},
+        {"thirteen frames, custom size", 12, EFO_DIMENSIONS_CUSTOM},
+        {"one frame, window size", 0, EFO_DIMENSIONS_WINDOW},
+    };
+    const char* saved = "stage_after_export.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(dancers_[1], 0, 1);
+        DT_DATA_HNDL directory = options_set(0, c.end_frame, 0); // 80 x 60: far smaller than the view
+        (*efo_export_file_options_hndl_get_f(directory))->demensions_kind = c.dimensions;
+        FM_FILE_IDENTIFIER_TYPE file = file_in(folder_, "walk.png");
+        ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &file));
+        ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
+        // The window's redraw comes first, then idle time plays what is left.
+        for (int i = 0; i < 400 && playing(); ++i) {
+            zv_updates_run();
+            turns(1);
+        }
+        ASSERT_EQ(playing(), nullptr);
+        ASSERT_FALSE(em_error_occurred_f());
+        zv_updates_run();
+        const std::vector<uint32_t> after = view_pixels(saved);
+        saved = nullptr;
+        vw_view_window_touch(window_, nullptr);
+        zv_updates_run();
+        const std::vector<uint32_t> fresh = view_pixels();
+        ASSERT_EQ(after.size(), fresh.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < after.size(); ++i) differ += after[i] != fresh[i];
+        EXPECT_LE(differ, after.size() / 200) << "the stage as a fresh redraw draws it";
+        vic_view_item_class* turn = vi_view_item_hndl_get_f(window_, SG_ITEM_TURN);
+        ASSERT_NE(turn, nullptr);
+        EXPECT_TRUE(turn->visable_f()) << "the selected dancer's fields are shown again";
+    }
 }
 
 class GatherMedia : public ExportTest {
