@@ -126,6 +126,8 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
     paste->dispose();
     dc_document_dispose_f(source, false);
 
+    // The anchor stands aside, and the preview snaps Anna to it: each close-up still centres its part.
+    ASSERT_TRUE(drf_dancer_frame_location_set(dn_dancer_hndl_get_f(document_, 1), 0, 2.0f, 1.0f, 0));
     select(0, 0, 21);
     snf_snap_to_figure_dialog_class* snap =
         snf_snap_to_figure_dialog_class::create_f(document_, dn_dancer_hndl_get_f(document_, 0), selection());
