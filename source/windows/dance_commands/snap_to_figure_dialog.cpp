@@ -210,12 +210,14 @@ void snf_snap_to_figure_dialog_class::side_show(bool anchor, int16_t joint, cons
             v->dance_display_hndl_set(shown);
         else
             dn_dance_selection_dispose(shown);
+        // A close-up looks at one part: it turns to a newly chosen joint, wherever it was picked.
+        const bool refit = fit || (v == close_up && v->joint_selected_get_f() != joint);
         if (v == close_up)
             close_up_joint_show(close_up, dancer, joint);
         else
             v->joint_select(joint);
         v->hit_point_local_set(point);
-        if (fit) v->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
+        if (refit) v->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
         v->touch(nullptr);
     }
     jsc_joint_selection_combo_box_class* popup = anchor ? anchor_joint_ : joint_;
@@ -341,7 +343,7 @@ int32_t snf_snap_to_figure_dialog_class::childs_message_f(ve_view_class* sender,
     case SNF_ITEM_ANCHOR_CLOSE_UP:
         if (close_up) {
             close_up->hit_point_local_get(&point);
-            side_show(anchor_side, anchor_side ? record_.anchor_joint_id : record_.joint_id, point, false);
+            side_show(anchor_side, close_up->joint_selected_get_f(), point, false);
         }
         break;
     case SNF_ITEM_ALTITUDE:

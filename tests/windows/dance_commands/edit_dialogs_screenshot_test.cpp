@@ -24,6 +24,7 @@
 #include "edit_motion/mirror.h"
 #include "host/gfx2d/gfx2d.h"
 #include "platform/clipboard.h"
+#include "skeleton/joint_data.h"
 
 namespace {
 
@@ -138,6 +139,15 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
     // Each close-up shows its dancer's part at the chosen joint, not only the hit point.
     EXPECT_GT(figure_drawn(pixels, snap, SNF_ITEM_CLOSE_UP), 200);
     EXPECT_GT(figure_drawn(pixels, snap, SNF_ITEM_ANCHOR_CLOSE_UP), 200);
+    // A head picked in the figure view: the close-up turns from the pelvis to the head.
+    auto* view = static_cast<amv_animation_view_class*>(static_cast<ve_view_class*>(snap)->child_find_f(SNF_ITEM_VIEW));
+    ASSERT_NE(view, nullptr);
+    const int16_t head =
+        skj_joint_id_get_by_display_name_f(dr_dancer_skeleton_get_f(dn_dancer_hndl_get_f(document_, 0)), "Head");
+    ASSERT_GE(head, 0);
+    view->joint_select(head);
+    snap->childs_message_f(view, 0, 0);
+    EXPECT_GT(figure_drawn(shot(snap, "snap_to_figure_dialog_head.png"), snap, SNF_ITEM_CLOSE_UP), 200);
     snap->dispose();
 }
 
