@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/error_manager.h"
-#include "dance/dancer_frame.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
@@ -145,7 +144,8 @@ bool tdv_texture_dialog_view_class::part_box_get_f(coord3* min, coord3* max) {
         *max = {b[1].x * scale, b[1].y * scale, b[1].z * scale};
         return true;
     }
-    // The part where the figure, drawn at the origin, holds it: its corners through the joint.
+    // The part where the figure, drawn at the origin, holds it: its corners through the joint,
+    // whose matrix leaves out the dancer's place on the stage.
     coord3 corners[8];
     for (int i = 0; i < 8; ++i)
         corners[i] = {(i & 1 ? b[1].x : b[0].x) / kUnitBounds, (i & 2 ? b[1].y : b[0].y) / kUnitBounds,
@@ -154,15 +154,11 @@ bool tdv_texture_dialog_view_class::part_box_get_f(coord3* min, coord3* max) {
     mx_load(m);
     mx_xform(corners, 8, corners);
     mx_pop();
-    const float frame = float(frame_get_f());
-    const coord3 at{drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_X),
-                    drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_ALTITUDE),
-                    drf_dancer_frame_value_get_f(dancer, frame, DRF_VALUE_Z)};
     *min = {1e30f, 1e30f, 1e30f};
     *max = {-1e30f, -1e30f, -1e30f};
     for (const coord3& c : corners) {
-        *min = {std::min(min->x, c.x - at.x), std::min(min->y, c.y - at.y), std::min(min->z, c.z - at.z)};
-        *max = {std::max(max->x, c.x - at.x), std::max(max->y, c.y - at.y), std::max(max->z, c.z - at.z)};
+        *min = {std::min(min->x, c.x), std::min(min->y, c.y), std::min(min->z, c.z)};
+        *max = {std::max(max->x, c.x), std::max(max->y, c.y), std::max(max->z, c.z)};
     }
     return true;
 }

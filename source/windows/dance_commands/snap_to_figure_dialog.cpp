@@ -12,6 +12,7 @@
 #include "dance_windows/dance_windows.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
+#include "skeleton/joint_selection.h"
 #include "skeleton/skeleton.h"
 #include "snap/snap_records.h"
 #include "view_framework/joint_selection_combo_box.h"
@@ -35,6 +36,17 @@ constexpr int16_t kSnapFigureBorders[] = {25, 27, 28, 31};
 
 // The first other dancer of the dance: the anchor proposed for the dancer.
 int32_t snap_figure_other_dancer(int32_t dancer) { return dancer == 0 ? 1 : 0; }
+
+// A close-up is made with no joints and draws only those it displays: it is given the chosen
+// one, on a selection of the dancer's own skeleton since the anchor may change.
+void close_up_joint_show(tdv_texture_dialog_view_class* close_up, DT_DATA_HNDL dancer, int16_t joint) {
+    JTS_SELECTION_HNDL joints = jts_joint_selection_create_f(dr_dancer_skeleton_get_f(dancer));
+    if (!joints) return;
+    jts_joint_selection_set(joints, joint, true);
+    close_up->joints_selection_set_e(joints);
+    close_up->joints_display_hndl_set(joints);
+    jts_joint_selection_dispose(joints);
+}
 
 } // namespace
 
@@ -198,9 +210,14 @@ void snf_snap_to_figure_dialog_class::side_show(bool anchor, int16_t joint, cons
             v->dance_display_hndl_set(shown);
         else
             dn_dance_selection_dispose(shown);
-        v->joint_select(joint);
+        // A close-up looks at one part: it turns to a newly chosen joint, wherever it was picked.
+        const bool refit = fit || (v == close_up && v->joint_selected_get_f() != joint);
+        if (v == close_up)
+            close_up_joint_show(close_up, dancer, joint);
+        else
+            v->joint_select(joint);
         v->hit_point_local_set(point);
-        if (fit) v->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
+        if (refit) v->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
         v->touch(nullptr);
     }
     jsc_joint_selection_combo_box_class* popup = anchor ? anchor_joint_ : joint_;
@@ -326,7 +343,7 @@ int32_t snf_snap_to_figure_dialog_class::childs_message_f(ve_view_class* sender,
     case SNF_ITEM_ANCHOR_CLOSE_UP:
         if (close_up) {
             close_up->hit_point_local_get(&point);
-            side_show(anchor_side, anchor_side ? record_.anchor_joint_id : record_.joint_id, point, false);
+            side_show(anchor_side, close_up->joint_selected_get_f(), point, false);
         }
         break;
     case SNF_ITEM_ALTITUDE:

@@ -24,6 +24,7 @@
 #include "edit_motion/mirror.h"
 #include "host/gfx2d/gfx2d.h"
 #include "platform/clipboard.h"
+#include "skeleton/joint_data.h"
 
 namespace {
 
@@ -73,6 +74,25 @@ protected:
                 n += (pixels[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != background;
         return n;
     }
+    // How many pixels of a dialog item are neither its background (its corner pixel) nor the
+    // reddish hit point marker: what the item draws of a figure.
+    int figure_drawn(const std::vector<uint32_t>& pixels, vwc_view_window_class* dialog, int16_t item) {
+        ve_view_class* view = static_cast<ve_view_class*>(dialog)->child_find_f(item);
+        if (!view) return 0;
+        gm_2d_rect_type w{}, b{};
+        vw_view_window_screen_rect_get(dialog->id_get_f(), &w);
+        view->bounds_get(&b);
+        const auto at = [&](int v, int h) { return pixels[size_t(w.top + v) * kWidth + size_t(w.left + h)]; };
+        const uint32_t background = at(b.top + 1, b.left + 1) & 0xFFFFFFu;
+        int n = 0;
+        for (int v = b.top; v < b.bottom; ++v)
+            for (int h = b.left; h < b.right; ++h) {
+                const uint32_t p = at(v, h) & 0xFFFFFFu;
+                const uint32_t r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, bl = p & 0xFFu;
+                n += p != background && !(r > 2 * g && r > 2 * bl);
+            }
+        return n;
+    }
 };
 
 TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
@@ -107,12 +127,27 @@ TEST_F(EditDialogsScreenshot, TheThinMirrorPasteSpecialAndSnapToFigureDialogs) {
     paste->dispose();
     dc_document_dispose_f(source, false);
 
+    // The anchor stands aside, and the preview snaps Anna to it: each close-up still centres its part.
+    ASSERT_TRUE(drf_dancer_frame_location_set(dn_dancer_hndl_get_f(document_, 1), 0, 2.0f, 1.0f, 0));
     select(0, 0, 21);
     snf_snap_to_figure_dialog_class* snap =
         snf_snap_to_figure_dialog_class::create_f(document_, dn_dancer_hndl_get_f(document_, 0), selection());
     ASSERT_NE(snap, nullptr);
     EXPECT_EQ(snap->childs_message_f(snap->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), PVD_PREVIEW_APPLIED);
-    EXPECT_GT(drawn(shot(snap, "snap_to_figure_dialog.png"), snap), 5000);
+    const std::vector<uint32_t> pixels = shot(snap, "snap_to_figure_dialog.png");
+    EXPECT_GT(drawn(pixels, snap), 5000);
+    // Each close-up shows its dancer's part at the chosen joint, not only the hit point.
+    EXPECT_GT(figure_drawn(pixels, snap, SNF_ITEM_CLOSE_UP), 200);
+    EXPECT_GT(figure_drawn(pixels, snap, SNF_ITEM_ANCHOR_CLOSE_UP), 200);
+    // A head picked in the figure view: the close-up turns from the pelvis to the head.
+    auto* view = static_cast<amv_animation_view_class*>(static_cast<ve_view_class*>(snap)->child_find_f(SNF_ITEM_VIEW));
+    ASSERT_NE(view, nullptr);
+    const int16_t head =
+        skj_joint_id_get_by_display_name_f(dr_dancer_skeleton_get_f(dn_dancer_hndl_get_f(document_, 0)), "Head");
+    ASSERT_GE(head, 0);
+    view->joint_select(head);
+    snap->childs_message_f(view, 0, 0);
+    EXPECT_GT(figure_drawn(shot(snap, "snap_to_figure_dialog_head.png"), snap, SNF_ITEM_CLOSE_UP), 200);
     snap->dispose();
 }
 
