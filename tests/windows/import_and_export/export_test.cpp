@@ -2,7 +2,9 @@
 // status window (numbering, in-betweens, Cancel), the commands' choices (proposed names, the
 // save-dialog query, Export Again's menu text), the Export dialog's storing, and Gather Media
 // Files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -287,6 +289,11 @@ TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheExportWithOneAlert) {
     DT_DATA_HNDL directory = options_set(0, 12, 1);
     FM_FILE_IDENTIFIER_TYPE file = file_in(folder_ / "gone", "walk.png");
     ASSERT_FALSE(efo_export_file_options_file_set_e(directory, &file));
+    // Folders are known by inode: held open, the removed folder's inode cannot be handed to a
+    // folder another process makes meanwhile, which the search by identity would then find
+    // and the frames would be written there.
+    const int held = open((folder_ / "gone").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
     fs::remove_all(folder_ / "gone");
     const PS_PLATFORM_SERVICES kept = ps_platform_services.get();
     PS_PLATFORM_SERVICES services = kept;
@@ -296,6 +303,7 @@ TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheExportWithOneAlert) {
     window_under_alert = window_;
     ASSERT_EQ(ef_export_image_file_f(document_, window_, &file, directory), EF_RECORDING_STARTED);
     run_out();
+    close(held);
     ps_platform_services.install(kept);
     EXPECT_EQ(error_shows, 1);
     EXPECT_EQ(playing(), nullptr);
