@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "dance/stance_palette.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "dt_data/dt_data_file.h"
 #include "edit_motion/geometry_edits.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/object_3d.h"
+#include "support/record_image.h"
 
 namespace {
 
@@ -78,15 +77,8 @@ protected:
         cm_commands_enable_handle();
         return cm_command_do_f(number, parameter, -1, CM_PHASE_RUN);
     }
-    static std::vector<char> image(DT_DATA_HNDL record) {
-        Handle handle = mm_handle_create_f(0);
-        EXPECT_FALSE(dt_data_handle_write_e(record, handle));
-        std::vector<char> bytes(*handle, *handle + mm_handle_size_get_f(handle));
-        mm_handle_dispose(handle);
-        return bytes;
-    }
     static std::vector<char> part_image(SK_SKELETON_HNDL skeleton, int16_t joint) {
-        return image(skj_joint_object_3d_get_f(skeleton, joint).as<DT_DATA_HEADER_TYPE_STRUCT>());
+        return record_image(skj_joint_object_3d_get_f(skeleton, joint).as<DT_DATA_HEADER_TYPE_STRUCT>());
     }
 
     DT_DATA_HNDL dancer_{};
@@ -180,7 +172,7 @@ TEST_F(BodySelectionCommands, PasteSpecialGivesTheSelectedJointsTheCopiedColours
     select_joints(kArms);
     DT_DATA_HNDL table = dr_dancer_joints_color_table_get_f(dancer_);
     ASSERT_TRUE(table);
-    const std::vector<char> before = image(table);
+    const std::vector<char> before = record_image(table);
     DT_DATA_HNDL kept = dt_data_duplicate_f(table);
     // Off unless the editor shows attributes and the dancer is coloured joint by joint.
     auto asked = [&] {
@@ -213,7 +205,8 @@ TEST_F(BodySelectionCommands, PasteSpecialGivesTheSelectedJointsTheCopiedColours
     dt_data_dispose(kept);
 
     EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
-    EXPECT_EQ(image(dr_dancer_joints_color_table_get_f(dancer_)), before) << "Undo gives the table back byte for byte";
+    EXPECT_EQ(record_image(dr_dancer_joints_color_table_get_f(dancer_)), before)
+        << "Undo gives the table back byte for byte";
 }
 
 TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopiedFiguresPartsAndUndoes) {
@@ -232,7 +225,7 @@ TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopie
     ASSERT_TRUE(enter(dancer_, 0));
     select_joints({"Right Forearm"});
     EXPECT_EQ(bc_body_command_function_part_replace_f(BC_COMMAND_PART_REPLACE, 0, editor_, CM_PHASE_ENABLE), 1);
-    const std::vector<char> before = image(own);
+    const std::vector<char> before = record_image(own);
     const std::vector<char> left_before = part_image(own, left);
     EXPECT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
     ASSERT_FALSE(em_error_occurred_f());
@@ -242,7 +235,7 @@ TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopie
     EXPECT_NE(skj_joint_object_3d_get_f(own, right), skj_joint_object_3d_get_f(other, right)) << "a copy";
 
     EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
-    EXPECT_EQ(image(own), before) << "Undo gives the figure back byte for byte";
+    EXPECT_EQ(record_image(own), before) << "Undo gives the figure back byte for byte";
 }
 
 } // namespace
