@@ -11,8 +11,10 @@
 
 #include "app/environment.h"
 #include "app/startup.h"
+#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
+#include "support/environment_kept.h"
 
 class PrivateConfigTest : public ::testing::Test {
 protected:
@@ -31,8 +33,14 @@ protected:
         in_startup_services.reset();
         en_environment_services.reset();
         em_error_reset();
-        unsetenv("XDG_CONFIG_HOME");
+        // The resume file of a folder about to go must not outlive it: a later test's quit
+        // would save it wherever that folder's id led.
+        en_resume_file_identifier = resume_file_before_;
         std::filesystem::remove_all(config);
     }
     std::filesystem::path config;
+
+private:
+    environment_kept config_home_{"XDG_CONFIG_HOME"}; // put back after the test
+    FM_FILE_IDENTIFIER_TYPE resume_file_before_ = en_resume_file_identifier;
 };
