@@ -515,15 +515,19 @@ int16_t hf_folder_path(int16_t volume, int32_t folder_id, std::string& out) {
     if (folder_id < 3) return HF_DIR_NOT_FOUND_ERR;
     auto& folders = state().folders;
     auto it = folders.find({volume, folder_id});
+    // Whichever way it is found, from now on the id names this folder alone, though it came from
+    // an earlier run's file.
     Identity identity;
-    std::string found;
-    if (it != folders.end() && folder_matches(volume, folder_id, it->second, identity)) {
-        found = it->second;
-    } else {
-        if (it != folders.end()) folders.erase(it);
-        if (!search_folder(volume, folder_id, found, identity)) return HF_DIR_NOT_FOUND_ERR;
+    if (it != folders.end()) {
+        if (folder_matches(volume, folder_id, it->second, identity)) {
+            state().identities.try_emplace({volume, folder_id}, identity);
+            out = it->second;
+            return HF_NO_ERR;
+        }
+        folders.erase(it);
     }
-    // From now on the id names this folder alone, though it came from an earlier run's file.
+    std::string found;
+    if (!search_folder(volume, folder_id, found, identity)) return HF_DIR_NOT_FOUND_ERR;
     remember_given(volume, folder_id, found, identity);
     out = found;
     return HF_NO_ERR;
