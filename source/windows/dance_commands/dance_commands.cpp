@@ -228,7 +228,11 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
         DT_DATA_HNDL own = dn_dance_window_selection_get(window);
         DT_DATA_HNDL previous = dt_data_duplicate_f(own);
         if (DT_DATA_HNDL restored = de_dance_edit_undo_selection_get_f(document)) {
+            const int32_t frame = dw_dance_window_current_frame_get_f(window);
             dn_dance_window_selection_set(window, restored);
+            // A figure editor goes to the undone edit's frame: the other windows go there too.
+            if (const int32_t now = dw_dance_window_current_frame_get_f(window); now != frame)
+                dw_dance_window_current_frame_set_all_except(window, now);
             cm_commands_enable_handle();
             // Redo brings back the selection the window had before this undo.
             if (previous && dc_document_command_get_f(document) != DE_COMMAND_RETROGRADE)
