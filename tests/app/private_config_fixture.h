@@ -1,5 +1,7 @@
 // App tests run with a private preferences folder (XDG_CONFIG_HOME), so the resume file and
-// the preferences of a test start land there and never in the user's own folders.
+// the preferences of a test start land there and never in the user's own folders. It lies in the
+// test program's own folder (beside its state folder), which goes when the program ends however
+// it ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/environment.h"
 #include "app/startup.h"
@@ -19,7 +20,7 @@
 class PrivateConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = std::filesystem::temp_directory_path() / ("zv-app-config-" + std::to_string(getpid()));
+        config = std::filesystem::path(std::getenv("XDG_STATE_HOME")).parent_path() / "app-config";
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
