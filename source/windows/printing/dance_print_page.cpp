@@ -456,12 +456,14 @@ void dp_header_line_layout(int32_t left, int32_t right, const int32_t widths[DP_
             left_end = x + widths[i];
             x = left_end + gap;
         }
-        int32_t right_start = right;
+        // With nothing at the right the left pieces may reach `right`.
+        int32_t cursor = right, right_start = right + space;
         for (int i = DP_HEADER_TIME; i >= DP_HEADER_DATE; --i) {
-            lefts[i] = shown[i] ? right_start - widths[i] : DP_HEADER_LEFT_OUT;
-            if (shown[i]) right_start = lefts[i] - space;
+            lefts[i] = shown[i] ? cursor - widths[i] : DP_HEADER_LEFT_OUT;
+            if (!shown[i]) continue;
+            right_start = lefts[i];
+            cursor = right_start - space;
         }
-        if (right_start == right) right_start += space; // nothing at the right
         if (left_end + space <= right_start || dropped == int(std::size(kLeftOut))) return;
         shown[kLeftOut[dropped]] = false;
     }
