@@ -412,10 +412,9 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
     const struct {
         const char* typed;
         const char* saved;
-    } names[] = {
-        {"plain", "plain.zva"}, {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"},
-        {"v1.2", "v1.2.zva"},   {"x.zvs", "x.zvs"},         {"x.zvp", "x.zvp"},
-        {"sub/deep", "deep.zva"}};
+    } names[] = {{"plain", "plain.zva"},  {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"},
+                 {"v1.2", "v1.2.zva"},    {"x.zvs", "x.zvs"},         {"x.zvp", "x.zvp"},
+                 {"sub/deep", "deep.zva"}};
     for (const auto& c : names) {
         dialog_in_folder();
         ctrl_key('a');

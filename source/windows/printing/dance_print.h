@@ -84,7 +84,14 @@ bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* 
 int32_t dp_frames_per_row_get_f(int16_t page_width, int16_t title_width, int16_t cell_width);
 // The pieces of a page's header line: page, last frame and frame rate from the left, date and
 // time at the right.
-enum : int { DP_HEADER_PAGE, DP_HEADER_LAST_FRAME, DP_HEADER_FRAME_RATE, DP_HEADER_DATE, DP_HEADER_TIME, DP_HEADER_PIECES };
+enum : int {
+    DP_HEADER_PAGE,
+    DP_HEADER_LAST_FRAME,
+    DP_HEADER_FRAME_RATE,
+    DP_HEADER_DATE,
+    DP_HEADER_TIME,
+    DP_HEADER_PIECES
+};
 constexpr int32_t DP_HEADER_LEFT_OUT = INT32_MIN;
 // The left edges of the header line's pieces of those widths between left and right: the left
 // pieces one after another, `gap` apart; the time ending at right, the date `space` before it.

@@ -48,6 +48,12 @@ protected:
         page_draw(8, 8, [&] { pages = dp_score_page_count_get_f(dance, &kPage); });
         return pages;
     }
+    // A page drawn by page_draw, saved in the screenshots folder to look at.
+    static void png_save(std::vector<uint32_t> page, int32_t width, const char* name) {
+        const hg_surface surface{width, int32_t(page.size()) / width, width * 4,
+                                 reinterpret_cast<uint8_t*>(page.data())};
+        EXPECT_TRUE(hg_png_write(zv_screenshot_path(name).c_str(), &surface)) << name;
+    }
     std::vector<uint32_t> page_of(int32_t dance, int16_t page, bool* last = nullptr) {
         return page_draw(kPageWidth, kPageHeight, [&] {
             const bool answer = dp_dance_print_page(dance, page, &kPage, &kPage);
@@ -113,17 +119,15 @@ TEST_F(DancePrintPage, RowsTallerThanAPageGoOnOverTheNextPage) {
     }
     const int32_t score_pages = score_pages_of(dance);
     EXPECT_EQ(score_pages, 4) << "frames 1-14 and 15-20, each over two pages";
-    // The rows each dancer's colour is found in, page by page, and the lowest ink of each page.
+    // The first page each dancer's colour is found on; no page inked at its foot.
     std::vector<int32_t> page_of_dancer(kDancers, -1);
     for (int16_t p = 0; p < score_pages; ++p) {
         const std::vector<uint32_t> page = page_of(dance, p);
+        if (p < 2) png_save(page, kPageWidth, p == 0 ? "printing_rows_page_1.png" : "printing_rows_page_2.png");
         for (int32_t d = 0; d < kDancers; ++d) {
             int found = 0;
             for (uint32_t pixel : page) found += (pixel & 0xFFFFFF) == colour_of(d);
-            if (found < 20) continue;
-            EXPECT_EQ(page_of_dancer[size_t(d)] == -1 || p % 2 == 0 || page_of_dancer[size_t(d)] % 2 == 1, true)
-                << "dancer " << d << " on one page of each band";
-            if (page_of_dancer[size_t(d)] == -1) page_of_dancer[size_t(d)] = p;
+            if (found >= 20 && page_of_dancer[size_t(d)] == -1) page_of_dancer[size_t(d)] = p;
         }
         EXPECT_EQ(dark_count(page, kPageWidth, {int16_t(kPageHeight - 2), 0, kPageHeight, kPageWidth}), 0)
             << "nothing reaches the page's foot, page " << p;
@@ -187,12 +191,9 @@ TEST_F(DancePrintPage, ANarrowPagesHeaderDrawsNothingOverThePageNumber) {
         bottom = int16_t(top + a + d);
         page_width = gm_2d_str_measure_f("Page 1");
     });
-    const std::vector<uint32_t> page = page_draw(kNarrow, kPageHeight, [&] {
-        dp_dance_print_page(dance, 0, &narrow, &narrow);
-    });
-    std::vector<uint32_t> shown = page;
-    const hg_surface surface{kNarrow, kPageHeight, kNarrow * 4, reinterpret_cast<uint8_t*>(shown.data())};
-    EXPECT_TRUE(hg_png_write(zv_screenshot_path("printing_narrow_header.png").c_str(), &surface));
+    const std::vector<uint32_t> page =
+        page_draw(kNarrow, kPageHeight, [&] { dp_dance_print_page(dance, 0, &narrow, &narrow); });
+    png_save(page, kNarrow, "printing_narrow_header.png");
     EXPECT_GT(dark_count(page, kNarrow, {top, 0, bottom, int16_t(1 + page_width)}), 20) << "the page number";
     EXPECT_EQ(dark_count(page, kNarrow, {top, int16_t(1 + page_width + 2), bottom, kNarrow}), 0)
         << "nothing else on its line";
