@@ -80,6 +80,18 @@ void dp_text_centred(const char* text, int32_t centre, int32_t baseline) {
     gm_2d_str_draw(text);
 }
 
+// Centred between r's sides, or shortened to fit them; answers the text's left edge.
+int32_t dp_text_centred_to_fit(const char* text, const gm_2d_rect_type& r, int32_t baseline) {
+    const int32_t width = gm_2d_str_measure_f(text);
+    if (width <= r.right - r.left) {
+        dp_text_centred(text, (r.left + r.right) / 2, baseline);
+        return (r.left + r.right) / 2 - width / 2;
+    }
+    gm_2d_move_to(r.left, int16_t(baseline));
+    gm_2d_str_draw_to_fit(text, int16_t(r.right - r.left), true);
+    return r.left;
+}
+
 void dp_line(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
     gm_2d_move_to(int16_t(h1), int16_t(v1));
     gm_2d_line_to(int16_t(h2), int16_t(v2));
@@ -103,17 +115,11 @@ void dp_dancer_colour_set(DT_DATA_HNDL dancer) {
 }
 
 void dp_header_draw(const DP_DANCE_PRINT_TYPE& p, dp_page_layout* l) {
-    const int32_t width = l->r.right - l->r.left;
     char name[256] = "";
     dc_document_name_get(l->document, name);
     gm_text_style_set(kDpStyleBold);
     dp_metrics m = dp_text_size(p.font_size_title);
-    if (gm_2d_str_measure_f(name) <= width) {
-        dp_text_centred(name, (l->r.left + l->r.right) / 2, l->r.top + m.ascent);
-    } else {
-        gm_2d_move_to(l->r.left, int16_t(l->r.top + m.ascent));
-        gm_2d_str_draw_to_fit(name, int16_t(width), true);
-    }
+    dp_text_centred_to_fit(name, l->r, l->r.top + m.ascent);
     gm_text_style_set(GM_STYLE_PLAIN);
     l->r.top = int16_t(l->r.top + m.ascent + m.descent);
 
@@ -314,16 +320,19 @@ void dp_floor_page_draw(const DP_DANCE_PRINT_TYPE& p, dp_page_layout l) {
     const SF_STAGE_FLOOR_TYPE_STRUCT& stage = **floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>();
     const double width = stage.stage_width, depth = stage.stage_depth;
     if (width <= 0 || depth <= 0) return;
-    dp_metrics m = dp_text_size(p.font_size_header);
-    char text[256];
-    dp_indexed_format(text, 3, width, depth, width * kDpFeetPerMetre, depth * kDpFeetPerMetre);
-    gm_2d_move_to(l.r.left, int16_t(l.r.top + m.ascent));
-    gm_2d_str_draw(text);
-    m = dp_text_size(p.font_size_title);
+    dp_metrics m = dp_text_size(p.font_size_title);
     char name[DR_DANCER_NAME_SIZE] = "";
     dr_dancer_name_get(dancer, name);
-    dp_text_centred(name, (l.r.left + l.r.right) / 2, l.r.top + m.ascent);
+    const int32_t name_left = dp_text_centred_to_fit(name, l.r, l.r.top + m.ascent);
     gm_text_style_set(GM_STYLE_PLAIN);
+    const dp_metrics header = dp_text_size(p.font_size_header);
+    char text[256];
+    dp_indexed_format(text, 3, width, depth, width * kDpFeetPerMetre, depth * kDpFeetPerMetre);
+    // The stage's size gives way to the dancer's name on a narrow page.
+    if (l.r.left + gm_2d_str_measure_f(text) + gm_2d_str_measure_f("  ") <= name_left) {
+        gm_2d_move_to(l.r.left, int16_t(l.r.top + header.ascent));
+        gm_2d_str_draw(text);
+    }
     l.r.top = int16_t(l.r.top + m.ascent + m.descent + m.leading);
     m = dp_text_size(kDpFloorPageTextSize);
     l.r.top = int16_t(l.r.top + m.ascent + m.descent + m.leading);

@@ -174,21 +174,26 @@ TEST_F(DancePrintPage, TheHeaderLineLeavesOutWhatDoesNotFitLeastMissedFirst) {
 }
 
 // A page too narrow for the header line prints the page number alone, never the date and time
-// over it, and shortens a long dance name to the page's width.
+// over it; a floor page too narrow for the stage's size beside the dancer's name prints the name
+// alone.
 TEST_F(DancePrintPage, ANarrowPagesHeaderDrawsNothingOverThePageNumber) {
     const int32_t dance = dance_make(1, 20);
     constexpr int16_t kNarrow = 110;
     constexpr gm_2d_rect_type narrow{0, 0, kPageHeight, kNarrow};
-    int16_t top = 0, bottom = 0, page_width = 0;
+    int16_t top = 0, bottom = 0, page_width = 0, floor_line = 0, name_left = 0;
+    int32_t score_pages = 0;
     page_draw(8, 8, [&] {
+        score_pages = dp_score_page_count_get_f(dance, &narrow);
         const DP_DANCE_PRINT_TYPE& p = **dp_print_data_get_f(dance);
         int16_t a = 0, d = 0, l = 0;
         gm_text_size_set(p.font_size_title);
         gm_text_info_get(&a, &d, &l);
         top = int16_t(1 + a + d);
+        name_left = int16_t(kNarrow / 2 - gm_2d_str_measure_f("Dancer A") / 2);
         gm_text_size_set(p.font_size_header);
         gm_text_info_get(&a, &d, &l);
         bottom = int16_t(top + a + d);
+        floor_line = int16_t(bottom + l + p.body_margin);
         page_width = gm_2d_str_measure_f("Page 1");
     });
     const std::vector<uint32_t> page =
@@ -197,7 +202,13 @@ TEST_F(DancePrintPage, ANarrowPagesHeaderDrawsNothingOverThePageNumber) {
     EXPECT_GT(dark_count(page, kNarrow, {top, 0, bottom, int16_t(1 + page_width)}), 20) << "the page number";
     EXPECT_EQ(dark_count(page, kNarrow, {top, int16_t(1 + page_width + 2), bottom, kNarrow}), 0)
         << "nothing else on its line";
-    EXPECT_EQ(dark_count(page, kNarrow, {0, 0, top, 1}), 0) << "the name starts within the page";
+
+    const std::vector<uint32_t> floor =
+        page_draw(kNarrow, kPageHeight, [&] { dp_dance_print_page(dance, int16_t(score_pages), &narrow, &narrow); });
+    png_save(floor, kNarrow, "printing_narrow_floor_page.png");
+    EXPECT_GT(dark_count(floor, kNarrow, {floor_line, name_left, int16_t(floor_line + 12), kNarrow}), 20);
+    EXPECT_EQ(dark_count(floor, kNarrow, {floor_line, 0, int16_t(floor_line + 12), int16_t(name_left - 1)}), 0)
+        << "nothing left of the dancer's name";
 }
 
 TEST_F(DancePrintPage, ALayoutOfLessThanOneFrameARowPrintsOneFrameARow) {
