@@ -425,9 +425,9 @@ FM_FILE_IDENTIFIER_TYPE file_in(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, con
 
 // The file the save dialog's name field names: a name in the shown folder, or a path ("/...",
 // "~/...", "a/b") into an existing folder, given the format's extension unless it ends with one
-// of a known format (the user named the kind of file). False when the field names no file to save: a path to a folder goes
-// there (the proposed name back in the field), and a name that cannot be used is refused,
-// saying why; one too long for the disk is shortened and shown first.
+// of a known format (the user named the kind of file). False when the field names no file to
+// save: a path to a folder goes there (the proposed name back in the field), and a name that
+// cannot be used is refused, saying why; one too long for the disk is shortened and shown first.
 bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& proposed, int32_t format,
                      FM_FILE_IDENTIFIER_TYPE* out) {
     char name[256], shown[256];
