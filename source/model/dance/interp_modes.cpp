@@ -224,14 +224,15 @@ private:
     const char* base_;
 };
 
-// Whether `count` keys (2: an interval; 4: an interval and the keys beside it, the interval's
-// own where there are none) stand live in these slots with these frames and no other live key
+// Whether `count` keys (1: the key at a frame; 2: an interval; 4: an interval and the keys
+// beside it, the interval's own where there are none) stand live in these slots with these frames and no other live key
 // between them: in a record whose live keys rise with the slot, the keys a search would find.
 bool keys_stand(const body_view& body, const int32_t* slots, const int32_t* frames, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = slots[i];
         if (slot < 0 || slot >= body.count() || !body.live(slot) || body.header(slot).id != frames[i]) return false;
     }
+    if (count == 1) return true;
     const int32_t first = count == 4 ? 1 : 0;
     if (body.live_between(slots[first] + 1, slots[first + 1])) return false;
     if (count == 4) {
@@ -284,36 +285,41 @@ int32_t index_at_most(const int32_t* frames, int32_t count, int32_t frame) {
 
 // The `count` keys (2 or 4) around the time as the index has them (between two keys, not on
 // the first; spline, at its whole frame: the keys beside them too, the interval's own where
-// there are none): true with their slots, their frames and the interval's place among the
-// live keys when the index finds them and the record shows them so. When it does not, the
-// index is made again, a search in a few of the key count after it was last made, and asked again.
-bool index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time, int32_t count,
-                int32_t* slots, int32_t* frames, int32_t* place) {
+// there are none), with their slots, their frames and the interval's place among the live keys,
+// when the index finds them and the record shows them so: how many were found, `count`; for
+// linear (2), 1 when the time falls exactly on a key, that key's slot and frame then first; 0
+// when none. When the record does not show them, the index is made again, a search in a few of
+// the key count after it was last made, and asked again.
+int32_t index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time, int32_t count,
+                   int32_t* slots, int32_t* frames, int32_t* place) {
     const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (cache->index_count < 0 ||
             (attempt > 0 && static_cast<int64_t>(cache->index_searches) * 8 >= cache->index_count)) {
             cache = index_make(body, view, cache);
-            if (cache->index_count < 0) return false;
+            if (cache->index_count < 0) return 0;
         } else if (attempt > 0) {
-            return false;
+            return 0;
         }
         ++cache->index_searches;
         const int32_t* indexed = index_frames(cache);
         const int32_t* indexed_slots = index_slots(cache);
         const int32_t n = cache->index_count;
         const int32_t i = index_at_most(indexed, n, whole);
-        if (i < 0 || i + 1 >= n || static_cast<double>(indexed[i]) == time) return false;
+        if (i < 0) return 0;
+        const bool on_key = static_cast<double>(indexed[i]) == time;
+        if (on_key ? count != 2 : i + 1 >= n) return 0;
+        const int32_t found = on_key ? 1 : count;
         const int32_t at[4] = {i > 0 ? i - 1 : i, i, i + 1, i + 2 < n ? i + 2 : i + 1};
         const int32_t* pick = count == 4 ? at : at + 1;
-        for (int32_t k = 0; k < count; ++k) {
+        for (int32_t k = 0; k < found; ++k) {
             slots[k] = indexed_slots[pick[k]];
             frames[k] = indexed[pick[k]];
         }
         *place = i;
-        if (keys_stand(view, slots, frames, count)) return true;
+        if (keys_stand(view, slots, frames, found)) return found;
     }
-    return false;
+    return 0;
 }
 
 // Whether the kept interval holds the interval of the keys in these slots; when not, it takes
@@ -354,8 +360,9 @@ int32_t interval_frame_of(double time) {
 // The kept interval for the keys around the time (2: between them, not on the first; 4: a
 // spline's at its whole frame), their slots in `keys`: the interval last found when its keys
 // still stand, else the index's, else those a search of the record finds (kept in the first
-// place); null when the time is not between two keys. Whether it holds them is for the caller
-// to ask (kept_holds).
+// place); null when the time is not between two keys (for 2, `keys` then holds the one key
+// whose rotations answer and -1, or -1 twice). Whether it holds them is for the caller to ask
+// (kept_holds). Another linear interval's bytes are fetched while the caller compares its keys.
 kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time,
                                   int32_t count, int32_t* keys) {
     const int32_t first = count == 4 ? 1 : 0;
@@ -365,7 +372,12 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
         return kept_get(cache, cache->found);
     }
     int32_t frames[4], place = 0;
-    if (!index_find(body, view, cache, time, count, keys, frames, &place)) {
+    const int32_t found = index_find(body, view, cache, time, count, keys, frames, &place);
+    if (found == 1) {
+        keys[1] = -1;
+        return nullptr;
+    }
+    if (found == 0) {
         place = 0;
         if (count == 4) {
             ky_key_frame_spline_keys_get(body, interval_frame_of(time), keys);
@@ -379,16 +391,28 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     cache->found = place % cache->kept_count;
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
-    return kept_get(cache, cache->found);
+    kept_interval_type* kept = kept_get(cache, cache->found);
+    if (count == 2) // a spline's run joint by joint takes only part of its 16 KB
+        for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
+    return kept;
 }
 
-// Linear between two keys, each interval prepared once while its keys stay; -1 when the time
-// is not between two keys (the plain question answers then).
+// The pose where one key answers (the time on it, or before the first key or after the last)
+// as the plain question gives it: the key's rotations, 2 when the time's whole frame is the
+// key's, else 1; -1 when `keys` name no single key.
+int16_t single_key_copy(const body_view& view, int16_t joints, double time, const int32_t* keys, uq_quaternion* out) {
+    if (keys[0] < 0 || keys[1] >= 0) return -1;
+    std::memcpy(out, view.rotations(keys[0]), sizeof(uq_quaternion) * static_cast<size_t>(joints));
+    return interval_frame_of(time) == view.header(keys[0]).id ? 2 : 1;
+}
+
+// Linear between two keys, each interval prepared once while its keys stay; a single key's
+// pose copied; -1 when there are no keys (the plain question answers then).
 int16_t linear_cached(DT_DATA_HNDL body, interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
-    if (!kept) return -1;
+    if (!kept) return single_key_copy(view, cache->joints, time, keys, out);
     const int16_t joints = cache->joints;
     KFL_LINEAR_GROUP_TYPE* pairs = kept_elements<KFL_LINEAR_GROUP_TYPE>(cache, kept);
     if (!kept_holds(cache, kept, view, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
@@ -406,13 +430,8 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
                      interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
-    const int32_t last = cache->found;
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
-    if (!kept) return -1;
-    // Another interval's elements and motions (some 5.5 KB for 44 joints, walked joint by joint
-    // and range by range) come in while its keys are compared.
-    if (cache->found != last)
-        for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
+    if (!kept) return single_key_copy(view, cache->joints, time, keys, out);
     const int16_t joints = cache->joints;
     if (!cache_skeleton_holds(cache, skeleton, facts)) {
         lli_laban_linear_interp_skeleton_prepare(template_elements(cache), template_motions(cache),
