@@ -362,7 +362,7 @@ int32_t interval_frame_of(double time) {
 // still stand, else the index's, else those a search of the record finds (kept in the first
 // place); null when the time is not between two keys (for 2, `keys` then holds the one key
 // whose rotations answer and -1, or -1 twice). Whether it holds them is for the caller to ask
-// (kept_holds). Another linear interval's bytes are fetched while the caller compares its keys.
+// (kept_holds).
 kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time,
                                   int32_t count, int32_t* keys) {
     const int32_t first = count == 4 ? 1 : 0;
@@ -392,8 +392,6 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
     kept_interval_type* kept = kept_get(cache, cache->found);
-    if (count == 2) // a spline's run joint by joint takes only part of its 16 KB
-        for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
     return kept;
 }
 
@@ -430,8 +428,13 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
                      interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
+    const int32_t last = cache->found;
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
     if (!kept) return single_key_copy(view, cache->joints, time, keys, out);
+    // Another interval's elements and motions (some 5.5 KB for 44 joints, walked joint by joint
+    // and range by range) come in while its keys are compared.
+    if (cache->found != last)
+        for (int32_t at = 0; at < cache->kept_stride; at += 64) __builtin_prefetch(kept_bytes(kept) + at);
     const int16_t joints = cache->joints;
     if (!cache_skeleton_holds(cache, skeleton, facts)) {
         lli_laban_linear_interp_skeleton_prepare(template_elements(cache), template_motions(cache),
