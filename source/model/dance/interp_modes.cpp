@@ -391,8 +391,7 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     cache->found = place % cache->kept_count;
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
-    kept_interval_type* kept = kept_get(cache, cache->found);
-    return kept;
+    return kept_get(cache, cache->found);
 }
 
 // The pose where one key answers (the time on it, or before the first key or after the last)
