@@ -26,8 +26,10 @@ namespace {
 // among the live keys (as many as the record has, up to a budget in bytes; beyond it places
 // share), each prepared when first asked and prepared again when its keys are found changed.
 // The block also keeps an index of the record's live keys (their frames, rising, and slots),
-// searched when a question leaves the interval last found; what it finds is trusted only once
-// the record shows those keys where the index says, with no live key between them.
+// looked up when a question leaves the interval last found: the frames are cut into as many
+// equal runs as the index has room for keys, each run naming the last key at or before its
+// start, so that a frame is found among the few keys of its run. What the index finds is
+// trusted only once the record shows those keys where it says, with no live key between them.
 struct interval_cache_type {
     char mode;              // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
     uint8_t skeleton_known; // Laban: the facts below are those the skeleton half was prepared with
@@ -41,6 +43,8 @@ struct interval_cache_type {
     int32_t index_count;    // the live keys the index holds; -1 while it holds none
     int32_t index_capacity; // the keys the block has room for
     int32_t index_searches; // searches made in the index since it was made
+    int32_t run_shift;      // the index's runs are 2^run_shift frames long, from its first key
+    int32_t runs;           // and there are this many
     int32_t kept_count;     // the intervals the block has room for (at least one)
     int32_t kept_at;        // where the first kept interval starts in the block
     int32_t kept_stride;    // and the bytes of each
@@ -62,7 +66,7 @@ constexpr size_t kKeptBytes = size_t{8} << 20;
 
 // Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
 // elements and motions every kept interval starts from, and the twist axes every one is
-// prepared with), the index's frames and slots, then the
+// prepared with), the index's frames, slots and runs, then the
 // kept intervals; each region starts 16-aligned, as does every part of a kept interval.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
@@ -105,7 +109,7 @@ size_t cache_index_at(char mode, int16_t joints, int32_t facts) {
     return cache_template_at(facts) + template_size;
 }
 size_t cache_kept_at(char mode, int16_t joints, int32_t facts, int32_t capacity) {
-    return cache_index_at(mode, joints, facts) + cache_align(2 * sizeof(int32_t) * static_cast<size_t>(capacity));
+    return cache_index_at(mode, joints, facts) + cache_align(3 * sizeof(int32_t) * static_cast<size_t>(capacity));
 }
 size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity, int32_t kept) {
     return cache_kept_at(mode, joints, facts, capacity) + kept_size(mode, joints) * static_cast<size_t>(kept);
@@ -130,6 +134,7 @@ int32_t* index_frames(interval_cache_type* cache) {
                                       cache_index_at(cache->mode, cache->joints, cache->facts_size));
 }
 int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
+int32_t* index_runs(interval_cache_type* cache) { return index_frames(cache) + 2 * cache->index_capacity; }
 kept_interval_type* kept_get(interval_cache_type* cache, int32_t k) {
     return reinterpret_cast<kept_interval_type*>(cache_bytes(cache) + cache->kept_at +
                                                  static_cast<ptrdiff_t>(cache->kept_stride) * k);
@@ -271,16 +276,39 @@ interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interv
     }
     cache->index_count = n;
     cache->index_searches = 0;
+    // Runs from the first key to the last, no more of them than there is room for keys.
+    cache->runs = 0;
+    if (n > 0) {
+        const int64_t span = int64_t{frames[n - 1]} - frames[0];
+        int32_t shift = 0;
+        while ((span >> shift) >= cache->index_capacity) ++shift;
+        cache->run_shift = shift;
+        cache->runs = static_cast<int32_t>(span >> shift) + 1;
+        int32_t* runs = index_runs(cache);
+        for (int32_t run = 0, k = 0; run < cache->runs; ++run) {
+            const int64_t start = frames[0] + (int64_t{run} << shift);
+            while (k + 1 < n && frames[k + 1] <= start) ++k;
+            runs[run] = k;
+        }
+    }
     return cache;
 }
 
-// The position in the index of the last key at or before the frame, -1 when none: halving
-// without branches over the frames, which lie side by side.
-int32_t index_at_most(const int32_t* frames, int32_t count, int32_t frame) {
-    if (count <= 0) return -1;
-    const int32_t* base = frames;
-    for (int32_t n = count; n > 1; n -= n / 2) base = base[n / 2] <= frame ? base + n / 2 : base;
-    return *base <= frame ? static_cast<int32_t>(base - frames) : -1;
+// The position in the index of the last key at or before the frame, -1 when none: among the
+// keys from its run's to the next run's, halving without branches over their frames, which lie
+// side by side.
+int32_t index_at_most(interval_cache_type* cache, int32_t frame) {
+    const int32_t n = cache->index_count;
+    const int32_t* frames = index_frames(cache);
+    if (n <= 0 || frame < frames[0]) return -1;
+    const int64_t run = (int64_t{frame} - frames[0]) >> cache->run_shift;
+    if (run >= cache->runs) return n - 1;
+    const int32_t* runs = index_runs(cache);
+    const int32_t first = runs[run];
+    const int32_t last = run + 1 < cache->runs ? runs[run + 1] : n - 1;
+    const int32_t* base = frames + first;
+    for (int32_t k = last - first + 1; k > 1; k -= k / 2) base = base[k / 2] <= frame ? base + k / 2 : base;
+    return static_cast<int32_t>(base - frames);
 }
 
 // The `count` keys (2 or 4) around the time as the index has them (between two keys, not on
@@ -305,7 +333,7 @@ int32_t index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type
         const int32_t* indexed = index_frames(cache);
         const int32_t* indexed_slots = index_slots(cache);
         const int32_t n = cache->index_count;
-        const int32_t i = index_at_most(indexed, n, whole);
+        const int32_t i = index_at_most(cache, whole);
         if (i < 0) return 0;
         const bool on_key = static_cast<double>(indexed[i]) == time;
         if (on_key ? count != 2 : i + 1 >= n) return 0;
