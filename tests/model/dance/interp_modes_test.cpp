@@ -70,24 +70,7 @@ public:
     // from an earlier question.
     std::vector<uq_quaternion> computed(double time) {
         std::vector<uq_quaternion> out(3);
-        DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer_);
-        const auto whole = static_cast<int32_t>(time);
-        switch (dr_dancer_joint_angles_interp_mode_get_f(dancer_)) {
-        case ITM_MODE_SPLINE:
-            ky_key_frame_interp_spline_get_f(body_, whole, out.data(), ky_key_frame_interp_function_angles_spline_f,
-                                             skeleton);
-            break;
-        case ITM_MODE_HOLD:
-            ky_key_frame_interp_get_f(body_, whole, out.data(), ky_key_frame_interp_function_angles_none_f, skeleton);
-            break;
-        case ITM_MODE_LABAN_LINEAR:
-            ky_key_frame_interp_between_key_get_f(body_, time, out.data(),
-                                                  lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
-            break;
-        default:
-            ky_key_frame_interp_between_key_get_f(body_, time, out.data(),
-                                                  ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
-        }
+        pose_reference::afresh_get(dancer_, time, out.data());
         return out;
     }
 
