@@ -66,8 +66,8 @@ constexpr size_t kKeptBytes = size_t{8} << 20;
 
 // Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
 // elements and motions every kept interval starts from, and the twist axes every one is
-// prepared with), the index's frames, slots and runs, then the
-// kept intervals; each region starts 16-aligned, as does every part of a kept interval.
+// prepared with), the index's frames, slots and runs, then the kept intervals; each region
+// starts 16-aligned, as does every part of a kept interval.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
 size_t cache_elements_size(char mode, int16_t joints) {
@@ -230,8 +230,9 @@ private:
 };
 
 // Whether `count` keys (1: the key at a frame; 2: an interval; 4: an interval and the keys
-// beside it, the interval's own where there are none) stand live in these slots with these frames and no other live key
-// between them: in a record whose live keys rise with the slot, the keys a search would find.
+// beside it, the interval's own where there are none) stand live in these slots with these
+// frames and no other live key between them: in a record whose live keys rise with the slot,
+// the keys a search would find.
 bool keys_stand(const body_view& body, const int32_t* slots, const int32_t* frames, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = slots[i];
