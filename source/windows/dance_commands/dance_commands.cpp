@@ -17,6 +17,7 @@
 #include "stage/stage_window.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
+#include "dance_windows/dance_selection_grid.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "model_file/model_file.h"
@@ -222,17 +223,27 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     const int32_t document = vw_view_window_document_id_get_f(window);
     const bool enabled = dc_document_undo_state_get_f(document) != DC_UNDO_NOTHING;
+    const int32_t dancers = dn_dancer_count_get_f(document);
     if (phase == CM_PHASE_RUN && enabled && !de_dance_edit_undo(document)) {
         DT_DATA_HNDL own = dn_dance_window_selection_get(window);
         DT_DATA_HNDL previous = dt_data_duplicate_f(own);
         if (DT_DATA_HNDL restored = de_dance_edit_undo_selection_get_f(document)) {
+            const int32_t frame = dw_dance_window_current_frame_get_f(window);
             dn_dance_window_selection_set(window, restored);
+            // A figure editor goes to the undone edit's frame: the other windows go there too.
+            if (const int32_t now = dw_dance_window_current_frame_get_f(window); now != frame)
+                dw_dance_window_current_frame_set_all_except(window, now);
             cm_commands_enable_handle();
             // Redo brings back the selection the window had before this undo.
             if (previous && dc_document_command_get_f(document) != DE_COMMAND_RETROGRADE)
                 dt_data_copy_e(previous, restored);
         }
         dt_data_dispose(previous);
+        // Undoing an Import Figures (or redoing a removal) takes dancers away.
+        if (dn_dancer_count_get_f(document) != dancers) {
+            ds_gone_dancers_from_window_selections(document);
+            dn_dancer_count_change_handle(document);
+        }
         de_dance_edit_number_of_frames_update_f(document);
         dn_dance_windows_update(document, window, nullptr, nullptr, kAny);
     }

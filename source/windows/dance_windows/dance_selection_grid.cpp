@@ -250,6 +250,22 @@ void ds_dance_selection_window_function_selection_size_get(vwc_view_window_class
     parameters->selection_size.result = selection ? dn_dance_selection_size_get_f(selection) : 0;
 }
 
+void ds_gone_dancers_from_window_selections(int32_t document) {
+    for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kGridFromStart, 0); w != -1;
+         w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, w, 0)) {
+        DT_DATA_HNDL selection = dn_dance_window_selection_get(w);
+        if (!selection || vw_view_window_kind_get_f(w) == VW_WINDOW_KIND_FIGURE_EDITOR) continue;
+        bool dropped = false;
+        for (int32_t i = dn_dance_selection_count_get_f(selection) - 1; i >= 0; --i) {
+            const int32_t id = dn_dance_selection_dancer_id_get_f(selection, i);
+            if (dn_dancer_hndl_get_f(document, id)) continue;
+            dn_dance_selection_delete(selection, id);
+            dropped = true;
+        }
+        if (dropped) vw_view_window_selection_changed(w);
+    }
+}
+
 void ds_dancer_delete_from_window_selections(int32_t document, int32_t dancer_id) {
     for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, kGridFromStart, 0); w != -1;) {
         const int32_t next = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, w, 0);

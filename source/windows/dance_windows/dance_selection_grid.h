@@ -51,3 +51,7 @@ void ds_dance_selection_window_function_selection_size_get(vwc_view_window_class
 // later dancers' entries move up a row; the dance's stored selection is emptied; a document
 // left without windows gets one.
 void ds_dancer_delete_from_window_selections(int32_t document, int32_t dancer_id);
+// After an undo or redo took dancers away: entries naming no dancer of the dance leave the
+// selections of the document's windows (figure editors keep theirs), and each window whose
+// selection lost one is told, so that no window goes on showing a dancer that is gone.
+void ds_gone_dancers_from_window_selections(int32_t document);

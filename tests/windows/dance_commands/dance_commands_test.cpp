@@ -12,6 +12,8 @@
 #include "host/resources/resources.h"
 #include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
+#include "stage/stage_window.h"
+#include "view_framework/view_item_functions.h"
 
 namespace {
 
@@ -217,7 +219,8 @@ TEST_F(DanceCommandsTest, FrameRateQuestionIsShownAndAnswered) {
 } // namespace
 
 // Import Figures… merges the dancers of a dance file into the dance as one undoable step, the
-// last of them selected in the front window; a file that is no animation adds nothing.
+// last of them selected in the front window; its undo takes them out of every window's selection,
+// so a stage shows no fields of a dancer that is gone. A file that is no animation adds nothing.
 TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     keyed_dancer({0, 4});
     int32_t source = -1;
@@ -244,8 +247,17 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     EXPECT_EQ(dn_dance_selection_dancer_id_get_f(selection(), 0), 2) << "the last one comes selected";
     EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_IMPORT_FIGURES);
     const Keys imported = location_keys(dn_dancer_hndl_get_f(document_, 1));
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    dn_dance_window_selection_set(stage, selection());
+    auto fields_shown = [&] { return vi_view_item_hndl_get_f(stage, SG_ITEM_X)->visable_get_f(); };
+    EXPECT_TRUE(fields_shown()) << "the stage shows the selected dancer's fields";
     ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
     EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
+    for (int32_t w : {window_, stage})
+        EXPECT_EQ(dn_dance_selection_count_get_f(dn_dance_window_selection_get(w)), 0) << "window " << w;
+    EXPECT_FALSE(fields_shown()) << "no fields of a dancer that is gone";
     ASSERT_EQ(run(DNC_COMMAND_UNDO), 1); // redo
     ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
     EXPECT_EQ(location_keys(dn_dancer_hndl_get_f(document_, 1)), imported) << "the redo keeps the file's keys";

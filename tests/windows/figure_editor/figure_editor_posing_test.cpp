@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "core/utilities.h"
+#include "dance_commands/dance_commands.h"
+#include "documents/preferences.h"
 #include "edit_motion/edit_bracket.h"
+#include "figure_editor/body_commands.h"
 #include "platform/event_loop.h"
 #include "support/sdl_mouse_event.h"
 #include "figure_editor_fixture.h"
@@ -37,6 +40,31 @@ TEST_F(FigureEditorPosing, AJointDragIsOneUndoStepNamed75ThatRestoresThePose) {
     dn_dance_enter_body_current_frame_update(document_, editor_);
     EXPECT_TRUE(poses_equal(before, fev()->joints_values_get_f()));
     for (SJV_VALUES_HNDL v : {before, dragged, undone}) sjv_joints_values_dispose(v);
+}
+
+// Undo in the figure editor takes it to the undone drag's frame; with the windows following each
+// other (the preferences' default), the stage and the timeline go there with it.
+TEST_F(FigureEditorPosing, UndoInTheEditorTakesEveryWindowToTheUndoneEditsFrame) {
+    pf_preferences_document_kind_install();
+    int32_t preferences = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences));
+    DT_DATA_HNDL dancer = dancer_add();
+    location_set(dancer, 30, 1.0f, 0.0f);
+    dn_dance_number_of_frames_update_f(document_);
+    const gm_2d_rect_type r{600, 20, 740, 820};
+    const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Timeline");
+    ASSERT_NE(timeline, -1);
+    ASSERT_TRUE(enter(dancer, 5));
+    select_joints({"Right Hand"});
+    drag("Right Hand", -60, 40, 4);
+    ASSERT_TRUE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
+    dw_dance_window_current_frame_set_all(editor_, 10);
+    for (int32_t w : {editor_, window_, timeline}) ASSERT_EQ(dw_dance_window_current_frame_get_f(w), 10) << w;
+
+    ASSERT_EQ(bc_body_command_function_undo(DNC_COMMAND_UNDO, 0, editor_, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(drf_dancer_frame_is_key_f(dancer, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
+    for (int32_t w : {editor_, window_, timeline})
+        EXPECT_EQ(dw_dance_window_current_frame_get_f(w), 5) << "window " << w << " stands where the editor does";
 }
 
 TEST_F(FigureEditorPosing, ALimbsEndFollowsThePointerWhereverItsChainReaches) {
