@@ -163,7 +163,7 @@ TEST_F(PoseModes, KeptIntervalsGiveThePosesComputedAfresh) {
 }
 
 // Keys crowded together and keys billions of frames apart (the record's whole span wider than a
-// 32-bit frame count) are all found by the index of keys: linear and Laban poses on each key,
+// 32-bit frame count) are all found by the index of keys: linear, Laban and spline poses on each key,
 // just before and after it and halfway to the next are, bit for bit, those computed afresh,
 // asked in rising order and then backwards.
 TEST_F(PoseModes, KeysCrowdedAndFarApartAreFound) {
@@ -182,7 +182,7 @@ TEST_F(PoseModes, KeysCrowdedAndFarApartAreFound) {
         for (double time : {frame - 1.0, static_cast<double>(frame), frame + 0.5, frame + 1.0, (frame + following) / 2})
             times.push_back(time);
     }
-    for (char mode : {ITM_MODE_LINEAR, ITM_MODE_LABAN_LINEAR}) {
+    for (char mode : {ITM_MODE_LINEAR, ITM_MODE_LABAN_LINEAR, ITM_MODE_SPLINE}) {
         dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
         for (int pass = 0; pass < 2; ++pass)
             for (size_t i = 0; i < times.size(); ++i) {
