@@ -88,7 +88,8 @@ function(zv_tests)
   endforeach()
   list(REMOVE_DUPLICATES programs)
   # The windows tests drive the edit-sequence tester through the command handlers.
-  list(APPEND sources_windows "${CMAKE_SOURCE_DIR}/tests/model/edit_motion/edit_sequence.cpp")
+  list(APPEND sources_windows "${CMAKE_SOURCE_DIR}/tests/model/edit_motion/edit_sequence.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/model/dance/pose_reference.cpp")
   zv_test_plugins()
   file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
   set(lsan_options "${ZV_LSAN_OPTIONS}")

@@ -425,9 +425,9 @@ FM_FILE_IDENTIFIER_TYPE file_in(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, con
 
 // The file the save dialog's name field names: a name in the shown folder, or a path ("/...",
 // "~/...", "a/b") into an existing folder, given the format's extension unless it ends with one
-// of the format's own. False when the field names no file to save: a path to a folder goes
-// there (the proposed name back in the field), and a name that cannot be used is refused,
-// saying why; one too long for the disk is shortened and shown first.
+// of a known format (the user named the kind of file). False when the field names no file to
+// save: a path to a folder goes there (the proposed name back in the field), and a name that
+// cannot be used is refused, saying why; one too long for the disk is shortened and shown first.
 bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& proposed, int32_t format,
                      FM_FILE_IDENTIFIER_TYPE* out) {
     char name[256], shown[256];
@@ -463,8 +463,8 @@ bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& propos
         return false;
     }
     char extension[FM_EXTENSION_LENGTH], own[FM_EXTENSION_LENGTH];
-    if (!(fme_file_extension_get_f(text.c_str(), extension) &&
-          ffr_file_extension_and_format_equal_f(extension, format)) &&
+    // A name's only type here is its extension: one no format knows ("v1.2") is part of the name.
+    if (!(fme_file_extension_get_f(text.c_str(), extension) && ffr_file_extension_format_get_f(extension) != 0) &&
         ffr_file_format_extension_default_get_f(format, own) && own[0]) {
         char with_extension[256];
         fme_file_extension_add(with_extension, sizeof with_extension, text.c_str(), own);

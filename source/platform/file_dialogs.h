@@ -94,7 +94,7 @@ int16_t fmd_last_kind_active_menu_id_get_f();
 // The save dialog proposing the file name `proposed` (empty: "." and the format's default
 // extension) for a file of the format: true when a place and name were chosen into out. The
 // shown folder's path is above its list; a typed path goes to its folder; a typed name gets the
-// format's extension unless it has one of the format's own; an empty name, one with ':' or
+// format's extension unless it has one of a known format; an empty name, one with ':' or
 // beginning with '.' is refused, saying why; a name too long for the disk is shortened before
 // its extension, shown, and used when chosen again; an existing file is replaced only after
 // the user answered Replace (FMD_REPLACE_ALERT), Cancel going back to the dialog.

@@ -388,7 +388,8 @@ TEST_F(FileDialogs, RowsAreOpenedByClickAndOpenByDoubleClickAndByReturn) {
 }
 
 // The save dialog: a typed folder path goes there with the proposed name back; a typed name
-// gets the format's extension unless it has one of the format's own; a refused name says why.
+// gets the format's extension unless it has one of a known format (a script saved as x.zvs
+// stays x.zvs); a refused name says why.
 TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
     static std::vector<std::string> alerts;
     alerts.clear();
@@ -411,8 +412,9 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
     const struct {
         const char* typed;
         const char* saved;
-    } names[] = {
-        {"plain", "plain.zva"}, {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"}, {"sub/deep", "deep.zva"}};
+    } names[] = {{"plain", "plain.zva"},  {"plain.ZVA", "plain.ZVA"}, {"notes.txt", "notes.txt.zva"},
+                 {"v1.2", "v1.2.zva"},    {"x.zvs", "x.zvs"},         {"x.zvp", "x.zvp"},
+                 {"sub/deep", "deep.zva"}};
     for (const auto& c : names) {
         dialog_in_folder();
         ctrl_key('a');

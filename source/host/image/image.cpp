@@ -377,7 +377,8 @@ int16_t hi_image_write(const std::string& path, const HI_IMAGE& image, hi_image_
     // Written beside the target and renamed over it, so a failure keeps what was there.
     const std::string temporary = path + HF_PART_SUFFIX;
     HF_PART_FILE part;
-    if (hf_part_file_create(path, part)) return HI_WRITE_ERR;
+    // Why the file cannot be made (permission, a full disk, a missing folder) is the answer.
+    if (const int16_t error = hf_part_file_create(path, part)) return error;
     int16_t result = HI_WRITE_ERR;
     switch (format) {
     case HI_FORMAT_PNG: result = png_write(temporary, image); break;

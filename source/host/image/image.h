@@ -41,6 +41,7 @@ const std::vector<HI_IMAGE_FORMAT>& hi_image_formats();
 // Reads the image file at path into image; 0 or an error number (image then empty).
 int16_t hi_image_read(const std::string& path, HI_IMAGE& image);
 // Writes the image in the format (JPEG drops alpha, at quality 90); 0 or an error number
-// (HI_DAMAGED_ERR for an image whose pixels do not match its sizes). A failed write leaves
-// no partial file behind.
+// (HI_DAMAGED_ERR for an image whose pixels do not match its sizes, the file layer's number
+// when the file cannot be made, HI_WRITE_ERR when writing it fails). A failed write leaves no
+// partial file behind.
 int16_t hi_image_write(const std::string& path, const HI_IMAGE& image, hi_image_format_type format);

@@ -9,8 +9,8 @@ constexpr float kFlat = 1e-4f;
 
 // 2 n / (a + b) of two neighbouring spans, the factor that evens out unequal spacing.
 float spacing(int32_t n, int32_t a, int32_t b) {
-    const int32_t sum = a + b;
-    return sum == 0 ? 0.0f : static_cast<float>(2 * n) / static_cast<float>(sum);
+    const int64_t sum = int64_t{a} + b; // keys may be billions of frames apart
+    return sum == 0 ? 0.0f : static_cast<float>(2 * int64_t{n}) / static_cast<float>(sum);
 }
 
 float cubic(const float* coef, float x) { return ((coef[0] * x + coef[1]) * x + coef[2]) * x + coef[3]; }

@@ -26,8 +26,10 @@ namespace {
 // among the live keys (as many as the record has, up to a budget in bytes; beyond it places
 // share), each prepared when first asked and prepared again when its keys are found changed.
 // The block also keeps an index of the record's live keys (their frames, rising, and slots),
-// searched when a question leaves the interval last found; what it finds is trusted only once
-// the record shows those keys where the index says, with no live key between them.
+// looked up when a question leaves the interval last found: the frames are cut into as many
+// equal runs as the index has room for keys, each run naming the last key at or before its
+// start, so that a frame is found among the few keys of its run. What the index finds is
+// trusted only once the record shows those keys where it says, with no live key between them.
 struct interval_cache_type {
     char mode;              // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
     uint8_t skeleton_known; // Laban: the facts below are those the skeleton half was prepared with
@@ -41,6 +43,8 @@ struct interval_cache_type {
     int32_t index_count;    // the live keys the index holds; -1 while it holds none
     int32_t index_capacity; // the keys the block has room for
     int32_t index_searches; // searches made in the index since it was made
+    int32_t run_shift;      // the index's runs are 2^run_shift frames long, from its first key
+    int32_t runs;           // and there are this many
     int32_t kept_count;     // the intervals the block has room for (at least one)
     int32_t kept_at;        // where the first kept interval starts in the block
     int32_t kept_stride;    // and the bytes of each
@@ -62,8 +66,8 @@ constexpr size_t kKeptBytes = size_t{8} << 20;
 
 // Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
 // elements and motions every kept interval starts from, and the twist axes every one is
-// prepared with), the index's frames and slots, then the
-// kept intervals; each region starts 16-aligned, as does every part of a kept interval.
+// prepared with), the index's frames, slots and runs, then the kept intervals; each region
+// starts 16-aligned, as does every part of a kept interval.
 constexpr size_t cache_align(size_t n) { return (n + 15) & ~size_t{15}; }
 int32_t cache_key_count(char mode) { return mode == ITM_MODE_SPLINE ? 4 : 2; }
 size_t cache_elements_size(char mode, int16_t joints) {
@@ -105,7 +109,7 @@ size_t cache_index_at(char mode, int16_t joints, int32_t facts) {
     return cache_template_at(facts) + template_size;
 }
 size_t cache_kept_at(char mode, int16_t joints, int32_t facts, int32_t capacity) {
-    return cache_index_at(mode, joints, facts) + cache_align(2 * sizeof(int32_t) * static_cast<size_t>(capacity));
+    return cache_index_at(mode, joints, facts) + cache_align(3 * sizeof(int32_t) * static_cast<size_t>(capacity));
 }
 size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity, int32_t kept) {
     return cache_kept_at(mode, joints, facts, capacity) + kept_size(mode, joints) * static_cast<size_t>(kept);
@@ -130,6 +134,7 @@ int32_t* index_frames(interval_cache_type* cache) {
                                       cache_index_at(cache->mode, cache->joints, cache->facts_size));
 }
 int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
+int32_t* index_runs(interval_cache_type* cache) { return index_frames(cache) + 2 * cache->index_capacity; }
 kept_interval_type* kept_get(interval_cache_type* cache, int32_t k) {
     return reinterpret_cast<kept_interval_type*>(cache_bytes(cache) + cache->kept_at +
                                                  static_cast<ptrdiff_t>(cache->kept_stride) * k);
@@ -224,14 +229,16 @@ private:
     const char* base_;
 };
 
-// Whether `count` keys (2: an interval; 4: an interval and the keys beside it, the interval's
-// own where there are none) stand live in these slots with these frames and no other live key
-// between them: in a record whose live keys rise with the slot, the keys a search would find.
+// Whether `count` keys (1: the key at a frame; 2: an interval; 4: an interval and the keys
+// beside it, the interval's own where there are none) stand live in these slots with these
+// frames and no other live key between them: in a record whose live keys rise with the slot,
+// the keys a search would find.
 bool keys_stand(const body_view& body, const int32_t* slots, const int32_t* frames, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = slots[i];
         if (slot < 0 || slot >= body.count() || !body.live(slot) || body.header(slot).id != frames[i]) return false;
     }
+    if (count == 1) return true;
     const int32_t first = count == 4 ? 1 : 0;
     if (body.live_between(slots[first] + 1, slots[first + 1])) return false;
     if (count == 4) {
@@ -270,50 +277,78 @@ interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interv
     }
     cache->index_count = n;
     cache->index_searches = 0;
+    // Runs from the first key to the last, no more of them than there is room for keys.
+    cache->runs = 0;
+    if (n > 0) {
+        const int64_t span = int64_t{frames[n - 1]} - frames[0];
+        int32_t shift = 0;
+        while ((span >> shift) >= cache->index_capacity) ++shift;
+        cache->run_shift = shift;
+        cache->runs = static_cast<int32_t>(span >> shift) + 1;
+        int32_t* runs = index_runs(cache);
+        for (int32_t run = 0, k = 0; run < cache->runs; ++run) {
+            const int64_t start = frames[0] + (int64_t{run} << shift);
+            while (k + 1 < n && frames[k + 1] <= start) ++k;
+            runs[run] = k;
+        }
+    }
     return cache;
 }
 
-// The position in the index of the last key at or before the frame, -1 when none: halving
-// without branches over the frames, which lie side by side.
-int32_t index_at_most(const int32_t* frames, int32_t count, int32_t frame) {
-    if (count <= 0) return -1;
-    const int32_t* base = frames;
-    for (int32_t n = count; n > 1; n -= n / 2) base = base[n / 2] <= frame ? base + n / 2 : base;
-    return *base <= frame ? static_cast<int32_t>(base - frames) : -1;
+// The position in the index of the last key at or before the frame, -1 when none: among the
+// keys from its run's to the next run's, halving without branches over their frames, which lie
+// side by side.
+int32_t index_at_most(interval_cache_type* cache, int32_t frame) {
+    const int32_t n = cache->index_count;
+    const int32_t* frames = index_frames(cache);
+    if (n <= 0 || frame < frames[0]) return -1;
+    const int64_t run = (int64_t{frame} - frames[0]) >> cache->run_shift;
+    if (run >= cache->runs) return n - 1;
+    const int32_t* runs = index_runs(cache);
+    const int32_t first = runs[run];
+    const int32_t last = run + 1 < cache->runs ? runs[run + 1] : n - 1;
+    const int32_t* base = frames + first;
+    for (int32_t k = last - first + 1; k > 1; k -= k / 2) base = base[k / 2] <= frame ? base + k / 2 : base;
+    return static_cast<int32_t>(base - frames);
 }
 
 // The `count` keys (2 or 4) around the time as the index has them (between two keys, not on
 // the first; spline, at its whole frame: the keys beside them too, the interval's own where
-// there are none): true with their slots, their frames and the interval's place among the
-// live keys when the index finds them and the record shows them so. When it does not, the
-// index is made again, a search in a few of the key count after it was last made, and asked again.
-bool index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time, int32_t count,
-                int32_t* slots, int32_t* frames, int32_t* place) {
+// there are none), with their slots, their frames and the interval's place among the live keys,
+// when the index finds them and the record shows them so: how many were found, `count`; for
+// linear (2), 1 when the time falls exactly on a key, that key's slot and frame then first; 0
+// when none. When the record does not show them, the index is made again, a search in a few of
+// the key count after it was last made, and asked again.
+int32_t index_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time, int32_t count,
+                   int32_t* slots, int32_t* frames, int32_t* place) {
     const int32_t whole = time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (cache->index_count < 0 ||
             (attempt > 0 && static_cast<int64_t>(cache->index_searches) * 8 >= cache->index_count)) {
             cache = index_make(body, view, cache);
-            if (cache->index_count < 0) return false;
+            if (cache->index_count < 0) return 0;
         } else if (attempt > 0) {
-            return false;
+            return 0;
         }
         ++cache->index_searches;
         const int32_t* indexed = index_frames(cache);
         const int32_t* indexed_slots = index_slots(cache);
         const int32_t n = cache->index_count;
-        const int32_t i = index_at_most(indexed, n, whole);
-        if (i < 0 || i + 1 >= n || static_cast<double>(indexed[i]) == time) return false;
+        const int32_t i = index_at_most(cache, whole);
+        if (i < 0) return 0;
+        const bool on_key = static_cast<double>(indexed[i]) == time;
+        if (on_key ? count != 2 : i + 1 >= n) return 0;
+        const int32_t found = on_key ? 1 : count;
         const int32_t at[4] = {i > 0 ? i - 1 : i, i, i + 1, i + 2 < n ? i + 2 : i + 1};
         const int32_t* pick = count == 4 ? at : at + 1;
-        for (int32_t k = 0; k < count; ++k) {
+        for (int32_t k = 0; k < found; ++k) {
             slots[k] = indexed_slots[pick[k]];
             frames[k] = indexed[pick[k]];
         }
         *place = i;
-        if (keys_stand(view, slots, frames, count)) return true;
+        if (keys_stand(view, slots, frames, found)) return found;
     }
-    return false;
+    return 0;
 }
 
 // Whether the kept interval holds the interval of the keys in these slots; when not, it takes
@@ -354,8 +389,9 @@ int32_t interval_frame_of(double time) {
 // The kept interval for the keys around the time (2: between them, not on the first; 4: a
 // spline's at its whole frame), their slots in `keys`: the interval last found when its keys
 // still stand, else the index's, else those a search of the record finds (kept in the first
-// place); null when the time is not between two keys. Whether it holds them is for the caller
-// to ask (kept_holds).
+// place); null when the time is not between two keys (for 2, `keys` then holds the one key
+// whose rotations answer and -1, or -1 twice). Whether it holds them is for the caller to ask
+// (kept_holds).
 kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, interval_cache_type*& cache, double time,
                                   int32_t count, int32_t* keys) {
     const int32_t first = count == 4 ? 1 : 0;
@@ -365,7 +401,12 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
         return kept_get(cache, cache->found);
     }
     int32_t frames[4], place = 0;
-    if (!index_find(body, view, cache, time, count, keys, frames, &place)) {
+    const int32_t found = index_find(body, view, cache, time, count, keys, frames, &place);
+    if (found == 1) {
+        keys[1] = -1;
+        return nullptr;
+    }
+    if (found == 0) {
         place = 0;
         if (count == 4) {
             ky_key_frame_spline_keys_get(body, interval_frame_of(time), keys);
@@ -382,13 +423,22 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     return kept_get(cache, cache->found);
 }
 
-// Linear between two keys, each interval prepared once while its keys stay; -1 when the time
-// is not between two keys (the plain question answers then).
+// The pose where one key answers (the time on it, or before the first key or after the last)
+// as the plain question gives it: the key's rotations, 2 when the time's whole frame is the
+// key's, else 1; -1 when `keys` name no single key.
+int16_t single_key_copy(const body_view& view, int16_t joints, double time, const int32_t* keys, uq_quaternion* out) {
+    if (keys[0] < 0 || keys[1] >= 0) return -1;
+    std::memcpy(out, view.rotations(keys[0]), sizeof(uq_quaternion) * static_cast<size_t>(joints));
+    return interval_frame_of(time) == view.header(keys[0]).id ? 2 : 1;
+}
+
+// Linear between two keys, each interval prepared once while its keys stay; a single key's
+// pose copied; -1 when there are no keys (the plain question answers then).
 int16_t linear_cached(DT_DATA_HNDL body, interval_cache_type* cache, double time, uq_quaternion* out) {
     const body_view view(body);
     int32_t keys[2];
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
-    if (!kept) return -1;
+    if (!kept) return single_key_copy(view, cache->joints, time, keys, out);
     const int16_t joints = cache->joints;
     KFL_LINEAR_GROUP_TYPE* pairs = kept_elements<KFL_LINEAR_GROUP_TYPE>(cache, kept);
     if (!kept_holds(cache, kept, view, keys, 2, fr_sin_table_ptr && fr_arccos_table_ptr)) {
@@ -408,7 +458,7 @@ int16_t laban_cached(DT_DATA_HNDL body, DT_DATA_HNDL skeleton, const LLI_SKELETO
     int32_t keys[2];
     const int32_t last = cache->found;
     kept_interval_type* kept = interval_find(body, view, cache, time, 2, keys);
-    if (!kept) return -1;
+    if (!kept) return single_key_copy(view, cache->joints, time, keys, out);
     // Another interval's elements and motions (some 5.5 KB for 44 joints, walked joint by joint
     // and range by range) come in while its keys are compared.
     if (cache->found != last)

@@ -641,8 +641,9 @@ void kfl_spline_prepare(KFL_SPLINE_TYPE* spline, int32_t joints, const uq_quater
         g->ready = 0;
 #ifdef __SSE2__
         if (spline->valid) {
-            const float f1 = static_cast<float>(2 * n) / static_cast<float>(n + step_counts[0]);
-            const float f2 = static_cast<float>(2 * n) / static_cast<float>(step_counts[2] + n);
+            const int64_t wide = n; // keys may be billions of frames apart
+            const float f1 = static_cast<float>(2 * wide) / static_cast<float>(wide + step_counts[0]);
+            const float f2 = static_cast<float>(2 * wide) / static_cast<float>(step_counts[2] + wide);
             spline_group_prepare(*spline, g, _mm_set1_ps(f1), _mm_set1_ps(f2));
         } else {
             // Counts no interval has: every joint holds its start key.

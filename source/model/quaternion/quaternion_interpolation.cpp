@@ -109,9 +109,10 @@ bool qt_control_points_get(const quaternion& k0, const quaternion& k1, quaternio
     const float bias2 = qt_bias(lb, qt_vector_length(td));
     if (lb <= 1e-4f) return false;
     const quaternion tc = {ta.w, {-tb.axis.x, -tb.axis.y, -tb.axis.z}};
-    const float f1 = static_cast<float>(2 * n) / static_cast<float>(n + p);
+    const int64_t wide = n; // keys may be billions of frames apart
+    const float f1 = static_cast<float>(2 * wide) / static_cast<float>(wide + p);
     *a = qt_control_point(k1, ta, (bias1 + 1) * f1, tb, 2 - (1 - bias1) * f1);
-    const float f2 = static_cast<float>(2 * n) / static_cast<float>(x + n);
+    const float f2 = static_cast<float>(2 * wide) / static_cast<float>(x + wide);
     *b = qt_control_point(*k2, tc, 2 - (bias2 + 1) * f2, td, (1 - bias2) * f2);
     return true;
 }
@@ -606,8 +607,9 @@ void qts_interp_init_block(QTS_INTERP_DATA_TYPE* elements, int32_t count, const 
     // The control point sums, -(u g + v h) / 4 for each inner control point.
     quaternion sums[2][kSplineBlock];
     bool moves[kSplineBlock];
-    const float f1 = static_cast<float>(2 * n) / static_cast<float>(n + p);
-    const float f2 = static_cast<float>(2 * n) / static_cast<float>(x + n);
+    const int64_t wide = n; // keys may be billions of frames apart
+    const float f1 = static_cast<float>(2 * wide) / static_cast<float>(wide + p);
+    const float f2 = static_cast<float>(2 * wide) / static_cast<float>(x + wide);
     auto control_sum = [](const quaternion& u, float g, const quaternion& v, float h) {
         return qt_scaled(qt_sum(qt_scaled(u, g), qt_scaled(v, h)), -0.25f);
     };

@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t kImeExtensionMax = 9;
 constexpr int16_t kImeRowBytesMask = 0x3fff;
 constexpr uint8_t kImeOpaque = 0xff;
+constexpr int16_t kImeActionSaving = 1; // "It happened while saving" the file named
 
 // The image writer's format of that file type; null when it writes none.
 const HI_IMAGE_FORMAT* image_format_find(int32_t format) {
@@ -188,20 +189,25 @@ uint8_t ime_image_export_class::pixmap_handle_frame_record_f(const gm_2d_rect_ty
     int16_t platform_error = 0;
     HI_IMAGE image;
     if (!image_from_pixel_map(pixel_map, rect, image)) platform_error = HI_DAMAGED_ERR;
+    FM_FILE_IDENTIFIER_TYPE file = target_file_;
+    if (start_frame_ != end_frame_) {
+        char name[256] = "";
+        ime_image_file_name_make(target_file_.name, number, name);
+        st_str_copy_f(file.name, name, sizeof file.name);
+    }
     if (platform_error == 0) {
-        FM_FILE_IDENTIFIER_TYPE file = target_file_;
-        if (start_frame_ != end_frame_) {
-            char name[256] = "";
-            ime_image_file_name_make(target_file_.name, number, name);
-            st_str_copy_f(file.name, name, sizeof file.name);
-        }
         char path[1024] = "";
         if (!fm_file_identifier_path_get_f(&file, path, sizeof path))
             platform_error = HI_WRITE_ERR;
         else
             platform_error = hi_image_write(path, image, format->format);
     }
-    if (platform_error != 0) em_error_report(platform_error, EM_MANAGER_PLATFORM);
+    if (platform_error != 0) {
+        // The alert names the image file that could not be written.
+        em_error_report(platform_error, EM_MANAGER_PLATFORM);
+        em_error_action_object_set(file.name);
+        em_error_action_set(kImeActionSaving);
+    }
     return em_error_occurred_f() ? IME_ANSWER_STOP : 0;
 }
 

@@ -73,17 +73,36 @@ uint8_t dp_command_function_page_setup(int16_t command, intptr_t parameter, int3
 // One page of the dance's score into the current port, inside page_rect (points), skipping what
 // misses update: pages 0 .. fp - 1 are score pages (dp_score_page_count_get_f), each filled with
 // as many bands of frame columns (dp_frames_per_row_get_f frames each, with every dancer's row
-// and the floor strip) as fit under the header, then one floor page per dancer. True (nothing
-// drawn) for a page beyond the last; false otherwise, and without document data. Stores the row
-// height and the zoom (4200) into the print record, and view 1 for a view of 0.
+// and the floor strip) as fit under the header, a band too tall for a page going on over the
+// next pages with the rest of the rows and then the strip; then one floor page per dancer. True
+// (nothing drawn) for a page beyond the last; false otherwise, and without document data. Stores
+// the row height and the zoom (4200) into the print record, and view 1 for a view of 0.
 bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* page_rect,
                          const gm_2d_rect_type* update);
 // Frames a score row holds: (page width - title width) / cell width, at least 1 (a cell width
 // of 0 or a page narrower than the title prints one frame a row).
 int32_t dp_frames_per_row_get_f(int16_t page_width, int16_t title_width, int16_t cell_width);
+// The pieces of a page's header line: page, last frame and frame rate from the left, date and
+// time at the right.
+enum : int {
+    DP_HEADER_PAGE,
+    DP_HEADER_LAST_FRAME,
+    DP_HEADER_FRAME_RATE,
+    DP_HEADER_DATE,
+    DP_HEADER_TIME,
+    DP_HEADER_PIECES
+};
+constexpr int32_t DP_HEADER_LEFT_OUT = INT32_MIN;
+// The left edges of the header line's pieces of those widths between left and right: the left
+// pieces one after another, `gap` apart; the time ending at right, the date `space` before it.
+// Where the left pieces would come within `space` of the right ones, the time, the date, the
+// frame rate and the last frame are left out in that order (DP_HEADER_LEFT_OUT) until they do
+// not; the page number always stays.
+void dp_header_line_layout(int32_t left, int32_t right, const int32_t widths[DP_HEADER_PIECES], int32_t gap,
+                           int32_t space, int32_t lefts[DP_HEADER_PIECES]);
 // The score pages of the dance on a page of that rectangle (points): its frames up to the last
-// frame in as many bands a page as fit, measured in the current port's fonts; 0 without
-// document data. Sets the port's text size.
+// frame in as many bands a page as fit, or each band over as many pages as its rows need,
+// measured in the current port's fonts; 0 without document data. Sets the port's text size.
 int32_t dp_score_page_count_get_f(int32_t document, const gm_2d_rect_type* page_rect);
 // Numbers the location keys of the record below frame_count along the path, scaled about the
 // centre (key (x, z) at h = centre h - width / 2 + x scale, v = centre v + ascent / 2 - z scale);

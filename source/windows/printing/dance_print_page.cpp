@@ -56,21 +56,40 @@ struct dp_page_layout {
     gm_2d_rect_type r; // the page inset by 1, its top moving down as the page fills
     const gm_2d_rect_type* update;
     int32_t dancers, last_frame, per_row, first, score_pages;
-    int16_t allowance; // the altitude allowance A
+    int16_t allowance;    // the altitude allowance A
+    int32_t first_dancer; // the rows this page holds
+    int32_t rows;
+    bool strip; // whether the floor strip follows them
 };
 
 // How the score fills a page: bands of frame columns, each with the frame numbers and times,
-// every dancer's row and the floor strip, one under another as far as the page reaches.
+// every dancer's row and the floor strip, one under another as far as the page reaches. A band
+// taller than the page goes on over `parts` pages, `rows` dancers a page and the rest with the
+// strip on the last, so that no dancer is left off the paper.
 struct dp_score_layout {
     int32_t per_row = 1;     // frames a band
     int32_t bands = 1;       // bands a page, at least one
     int32_t band_height = 0; // points, the gap below it not counted
+    int32_t parts = 1;       // pages a band takes
+    int32_t rows = 0;        // dancer rows a page of a band taking more than one
     int32_t score_pages = 0;
 };
 
 void dp_text_centred(const char* text, int32_t centre, int32_t baseline) {
     gm_2d_move_to(int16_t(centre - gm_2d_str_measure_f(text) / 2), int16_t(baseline));
     gm_2d_str_draw(text);
+}
+
+// Centred between r's sides, or shortened to fit them; answers the text's left edge.
+int32_t dp_text_centred_to_fit(const char* text, const gm_2d_rect_type& r, int32_t baseline) {
+    const int32_t width = gm_2d_str_measure_f(text);
+    if (width <= r.right - r.left) {
+        dp_text_centred(text, (r.left + r.right) / 2, baseline);
+        return (r.left + r.right) / 2 - width / 2;
+    }
+    gm_2d_move_to(r.left, int16_t(baseline));
+    gm_2d_str_draw_to_fit(text, int16_t(r.right - r.left), true);
+    return r.left;
 }
 
 void dp_line(int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
@@ -100,32 +119,32 @@ void dp_header_draw(const DP_DANCE_PRINT_TYPE& p, dp_page_layout* l) {
     dc_document_name_get(l->document, name);
     gm_text_style_set(kDpStyleBold);
     dp_metrics m = dp_text_size(p.font_size_title);
-    dp_text_centred(name, (l->r.left + l->r.right) / 2, l->r.top + m.ascent);
+    dp_text_centred_to_fit(name, l->r, l->r.top + m.ascent);
     gm_text_style_set(GM_STYLE_PLAIN);
     l->r.top = int16_t(l->r.top + m.ascent + m.descent);
 
     m = dp_text_size(p.font_size_header);
-    const int32_t baseline = l->r.top + m.ascent;
-    char text[256], line[256];
-    dp_indexed_format(text, 0, int32_t(l->page + 1));
-    st_nprintf_f(line, 255, "%s     ", text);
-    gm_2d_move_to(l->r.left, int16_t(baseline));
-    gm_2d_str_draw(line);
-    dp_indexed_format(text, 1, l->last_frame);
-    st_nprintf_f(line, 255, "%s     ", text);
-    gm_2d_str_draw(line);
-    dp_indexed_format(text, 2, dn_dance_frame_rate_get_f(l->document) / 60.0);
-    gm_2d_str_draw(text);
-
+    char texts[DP_HEADER_PIECES][256] = {};
+    dp_indexed_format(texts[DP_HEADER_PAGE], 0, int32_t(l->page + 1));
+    dp_indexed_format(texts[DP_HEADER_LAST_FRAME], 1, l->last_frame);
+    dp_indexed_format(texts[DP_HEADER_FRAME_RATE], 2, dn_dance_frame_rate_get_f(l->document) / 60.0);
     const int32_t now = ut_date_time_get_f();
-    char time[256] = "", date[256] = "";
-    st_time_str_get_f(time, now, false);
-    st_date_str_get_f(date, now, 2);
-    const int32_t time_left = l->r.right - gm_2d_str_measure_f(time);
-    gm_2d_move_to(int16_t(time_left), int16_t(baseline));
-    gm_2d_str_draw(time);
-    gm_2d_move_to(int16_t(time_left - gm_2d_str_measure_f("  ") - gm_2d_str_measure_f(date)), int16_t(baseline));
-    gm_2d_str_draw(date);
+    st_date_str_get_f(texts[DP_HEADER_DATE], now, 2);
+    st_time_str_get_f(texts[DP_HEADER_TIME], now, false);
+    int32_t widths[DP_HEADER_PIECES], lefts[DP_HEADER_PIECES];
+    for (int i = 0; i < DP_HEADER_PIECES; ++i) widths[i] = gm_2d_str_measure_f(texts[i]);
+    dp_header_line_layout(l->r.left, l->r.right, widths, gm_2d_str_measure_f("     "), gm_2d_str_measure_f("  "),
+                          lefts);
+    const int32_t baseline = l->r.top + m.ascent;
+    for (int i = 0; i < DP_HEADER_PIECES; ++i) {
+        if (lefts[i] == DP_HEADER_LEFT_OUT) continue;
+        gm_2d_move_to(int16_t(lefts[i]), int16_t(baseline));
+        // Only the page number stays when nothing else fits, and it may be wider than the page.
+        if (lefts[i] + widths[i] <= l->r.right)
+            gm_2d_str_draw(texts[i]);
+        else
+            gm_2d_str_draw_to_fit(texts[i], int16_t(std::max<int32_t>(0, l->r.right - lefts[i])), true);
+    }
     l->r.top = int16_t(l->r.top + m.ascent + m.descent + m.leading + p.body_margin);
 }
 
@@ -284,11 +303,12 @@ void dp_floor_strip_draw(const DP_DANCE_PRINT_TYPE& p, const dp_page_layout& l, 
 // One band of the score from l.r.top for the frames from l.first.
 void dp_score_band_draw(DP_DANCE_PRINT_HNDL record, const dp_page_layout& l) {
     int32_t y = dp_columns_draw(**record, l);
-    for (int32_t i = 0; i < l.dancers; ++i) {
+    for (int32_t i = l.first_dancer; i < l.first_dancer + l.rows; ++i) {
         if (vw_view_window_interupt_redraw()) return;
         y = dp_dancer_row_draw(record, l, i, y);
         if (y < 0) return;
     }
+    if (!l.strip) return;
     const dp_metrics m = dp_text_size((**record).font_size_dancer_names);
     dp_floor_strip_draw(**record, l, y + m.ascent + m.descent + 2);
 }
@@ -300,16 +320,19 @@ void dp_floor_page_draw(const DP_DANCE_PRINT_TYPE& p, dp_page_layout l) {
     const SF_STAGE_FLOOR_TYPE_STRUCT& stage = **floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>();
     const double width = stage.stage_width, depth = stage.stage_depth;
     if (width <= 0 || depth <= 0) return;
-    dp_metrics m = dp_text_size(p.font_size_header);
-    char text[256];
-    dp_indexed_format(text, 3, width, depth, width * kDpFeetPerMetre, depth * kDpFeetPerMetre);
-    gm_2d_move_to(l.r.left, int16_t(l.r.top + m.ascent));
-    gm_2d_str_draw(text);
-    m = dp_text_size(p.font_size_title);
+    dp_metrics m = dp_text_size(p.font_size_title);
     char name[DR_DANCER_NAME_SIZE] = "";
     dr_dancer_name_get(dancer, name);
-    dp_text_centred(name, (l.r.left + l.r.right) / 2, l.r.top + m.ascent);
+    const int32_t name_left = dp_text_centred_to_fit(name, l.r, l.r.top + m.ascent);
     gm_text_style_set(GM_STYLE_PLAIN);
+    const dp_metrics header = dp_text_size(p.font_size_header);
+    char text[256];
+    dp_indexed_format(text, 3, width, depth, width * kDpFeetPerMetre, depth * kDpFeetPerMetre);
+    // The stage's size gives way to the dancer's name on a narrow page.
+    if (l.r.left + gm_2d_str_measure_f(text) + gm_2d_str_measure_f("  ") <= name_left) {
+        gm_2d_move_to(l.r.left, int16_t(l.r.top + header.ascent));
+        gm_2d_str_draw(text);
+    }
     l.r.top = int16_t(l.r.top + m.ascent + m.descent + m.leading);
     m = dp_text_size(kDpFloorPageTextSize);
     l.r.top = int16_t(l.r.top + m.ascent + m.descent + m.leading);
@@ -367,22 +390,27 @@ int32_t dp_header_height_f(const DP_DANCE_PRINT_TYPE& p) {
     return title.ascent + title.descent + header.ascent + header.descent + header.leading + p.body_margin;
 }
 
-// A band's height, as dp_score_band_draw moves down: the frame numbers and times, each dancer's
-// row (its views and note lines) and the floor strip with the frame numbers above and below it.
-int32_t dp_band_height_f(const DP_DANCE_PRINT_TYPE& p, int32_t document, int32_t dancers, int16_t allowance) {
+// The heights of a band's parts, as dp_score_band_draw moves down: the frame numbers and times
+// above the columns, one dancer's row (its views and note lines), and the floor strip with the
+// frame numbers above and below it (0 without a stage).
+struct dp_band_parts {
+    int32_t columns = 0, row = 0, strip = 0;
+};
+
+dp_band_parts dp_band_parts_get(const DP_DANCE_PRINT_TYPE& p, int32_t document, int16_t allowance) {
     const dp_metrics numbers = dp_text_size(p.font_size_frame_number), names = dp_text_size(p.font_size_dancer_names);
     const int32_t views = std::popcount(uint32_t(p.view ? p.view & ((1 << DP_VIEW_COUNT) - 1) : 1));
-    int32_t row = views * (p.body_height + allowance);
-    if (p.show_notes) row += p.note_lines * (names.ascent + names.descent + names.leading) + 3;
-    int32_t height =
-        numbers.ascent + numbers.descent + numbers.leading + numbers.ascent + numbers.descent + 1 + dancers * row;
+    dp_band_parts b;
+    b.row = views * (p.body_height + allowance);
+    if (p.show_notes) b.row += p.note_lines * (names.ascent + names.descent + names.leading) + 3;
+    b.columns = numbers.ascent + numbers.descent + numbers.leading + numbers.ascent + numbers.descent + 1;
     DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
     const SF_STAGE_FLOOR_TYPE_STRUCT* stage = floor ? *floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>() : nullptr;
     if (stage && stage->stage_width > 0 && stage->stage_depth > 0) {
         const int32_t h2 = int32_t(2 * p.cell_width * stage->stage_depth / stage->stage_width);
-        height += names.ascent + names.descent + 2 + 2 * h2 + numbers.ascent + 2 + numbers.descent;
+        b.strip = names.ascent + names.descent + 2 + 2 * h2 + numbers.ascent + 2 + numbers.descent;
     }
-    return height;
+    return b;
 }
 
 // The score's layout on a page whose drawing area (the page inset by 1) is `r`.
@@ -390,11 +418,21 @@ dp_score_layout dp_score_layout_get(int32_t document, const DP_DANCE_PRINT_TYPE&
                                     int16_t allowance) {
     dp_score_layout s;
     s.per_row = dp_frames_per_row_get_f(int16_t(r.right - r.left), p.title_width, p.cell_width);
-    s.band_height = dp_band_height_f(p, document, dn_dancer_count_get_f(document), allowance);
+    const int32_t dancers = dn_dancer_count_get_f(document);
+    const dp_band_parts b = dp_band_parts_get(p, document, allowance);
+    s.band_height = b.columns + dancers * b.row + b.strip;
+    s.rows = dancers;
     const int32_t room = r.bottom - r.top - dp_header_height_f(p);
-    if (s.band_height > 0) s.bands = std::max<int32_t>(1, (room + kDpBandGap) / (s.band_height + kDpBandGap));
+    if (s.band_height > room && b.row > 0) {
+        // Full pages of rows, then the rest of them with the strip.
+        s.rows = std::max<int32_t>(1, (room - b.columns) / b.row);
+        const int32_t with_strip = std::clamp<int32_t>((room - b.columns - b.strip) / b.row, 0, dancers);
+        s.parts = 1 + (dancers - with_strip + s.rows - 1) / s.rows;
+    } else if (s.band_height > 0) {
+        s.bands = std::max<int32_t>(1, (room + kDpBandGap) / (s.band_height + kDpBandGap));
+    }
     const int64_t per_page = int64_t(s.per_row) * s.bands;
-    s.score_pages = int32_t((per_page - 1 + dn_dance_last_frame_get_f(document)) / per_page);
+    s.score_pages = int32_t((per_page - 1 + dn_dance_last_frame_get_f(document)) / per_page * s.parts);
     return s;
 }
 
@@ -414,13 +452,39 @@ int32_t dp_frames_per_row_get_f(int16_t page_width, int16_t title_width, int16_t
     return std::max<int32_t>((int32_t(page_width) - title_width) / cell_width, 1);
 }
 
+void dp_header_line_layout(int32_t left, int32_t right, const int32_t widths[DP_HEADER_PIECES], int32_t gap,
+                           int32_t space, int32_t lefts[DP_HEADER_PIECES]) {
+    // Left out in this order until the left pieces end `space` before the right ones begin.
+    constexpr int kLeftOut[] = {DP_HEADER_TIME, DP_HEADER_DATE, DP_HEADER_FRAME_RATE, DP_HEADER_LAST_FRAME};
+    bool shown[DP_HEADER_PIECES] = {true, true, true, true, true};
+    for (int dropped = 0;; ++dropped) {
+        int32_t x = left, left_end = left;
+        for (int i = DP_HEADER_PAGE; i <= DP_HEADER_FRAME_RATE; ++i) {
+            lefts[i] = shown[i] ? x : DP_HEADER_LEFT_OUT;
+            if (!shown[i]) continue;
+            left_end = x + widths[i];
+            x = left_end + gap;
+        }
+        // With nothing at the right the left pieces may reach `right`.
+        int32_t cursor = right, right_start = right + space;
+        for (int i = DP_HEADER_TIME; i >= DP_HEADER_DATE; --i) {
+            lefts[i] = shown[i] ? cursor - widths[i] : DP_HEADER_LEFT_OUT;
+            if (!shown[i]) continue;
+            right_start = lefts[i];
+            cursor = right_start - space;
+        }
+        if (left_end + space <= right_start || dropped == int(std::size(kLeftOut))) return;
+        shown[kLeftOut[dropped]] = false;
+    }
+}
+
 bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* page_rect,
                          const gm_2d_rect_type* update) {
     gm_3d_scale_z_set(1);
     gm_3d_scale_x_y_set(1);
     DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(document);
     if (!record || !page_rect || !update) return false;
-    dp_page_layout l{document, page, *page_rect, update, 0, 0, 0, 0, 0, 0};
+    dp_page_layout l{document, page, *page_rect, update, 0, 0, 0, 0, 0, 0, 0, 0, true};
     gm_2d_rect_inset(&l.r, 1, 1);
     {
         DP_DANCE_PRINT_TYPE& p = **record;
@@ -447,9 +511,15 @@ bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* 
         dp_floor_page_draw(**record, l);
         return false;
     }
+    // The page's share of the rows: its part of the band.
+    const int32_t part = page % score.parts;
+    l.first_dancer = part * score.rows;
+    l.rows = std::clamp<int32_t>(l.dancers - l.first_dancer, 0, score.rows);
+    l.strip = part == score.parts - 1;
+    const int32_t frame_page = page / score.parts;
     const int16_t body_top = l.r.top;
     for (int32_t band = 0; band < score.bands; ++band) {
-        l.first = (int32_t(page) * score.bands + band) * score.per_row;
+        l.first = (frame_page * score.bands + band) * score.per_row;
         if (l.first >= l.last_frame && band > 0) break;
         l.r.top = int16_t(body_top + band * (score.band_height + kDpBandGap));
         dp_score_band_draw(record, l);

@@ -124,7 +124,7 @@ TEST_F(HostImage, PartFilesLeftByKilledWritesGoAtTheNextWrite) {
     std::ofstream(path("held.png") + HF_PART_SUFFIX) << "being written";
     const int other = open((path("held.png") + HF_PART_SUFFIX).c_str(), O_RDONLY);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(hi_image_write(path("held.png"), pattern_image(false), HI_FORMAT_PNG), HI_WRITE_ERR);
+    EXPECT_EQ(hi_image_write(path("held.png"), pattern_image(false), HI_FORMAT_PNG), HF_FILE_BUSY_ERR);
     EXPECT_TRUE(std::filesystem::exists(path("held.png") + HF_PART_SUFFIX));
     EXPECT_FALSE(std::filesystem::exists(path("held.png")));
     close(other);
@@ -141,7 +141,8 @@ TEST_F(HostImage, AFailedWriteKeepsThePreviousFile) {
     huge.height = 1;
     huge.argb.resize(static_cast<size_t>(huge.width) * 4);
     EXPECT_EQ(hi_image_write(path("keep.png"), huge, HI_FORMAT_TIFF), HI_DAMAGED_ERR);
-    EXPECT_EQ(hi_image_write(path("no-folder/x.png"), pattern_image(false), HI_FORMAT_PNG), HI_WRITE_ERR);
+    // Why the file could not be made: the alert says it.
+    EXPECT_EQ(hi_image_write(path("no-folder/x.png"), pattern_image(false), HI_FORMAT_PNG), HF_FILE_NOT_FOUND_ERR);
     EXPECT_EQ(fs::file_size(path("keep.png")), size);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }

@@ -70,24 +70,7 @@ public:
     // from an earlier question.
     std::vector<uq_quaternion> computed(double time) {
         std::vector<uq_quaternion> out(3);
-        DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer_);
-        const auto whole = static_cast<int32_t>(time);
-        switch (dr_dancer_joint_angles_interp_mode_get_f(dancer_)) {
-        case ITM_MODE_SPLINE:
-            ky_key_frame_interp_spline_get_f(body_, whole, out.data(), ky_key_frame_interp_function_angles_spline_f,
-                                             skeleton);
-            break;
-        case ITM_MODE_HOLD:
-            ky_key_frame_interp_get_f(body_, whole, out.data(), ky_key_frame_interp_function_angles_none_f, skeleton);
-            break;
-        case ITM_MODE_LABAN_LINEAR:
-            ky_key_frame_interp_between_key_get_f(body_, time, out.data(),
-                                                  lli_laban_linear_interp_between_key_function_angles_f, skeleton, 0);
-            break;
-        default:
-            ky_key_frame_interp_between_key_get_f(body_, time, out.data(),
-                                                  ky_key_frame_interp_between_key_function_angles_f, skeleton, 0);
-        }
+        pose_reference::afresh_get(dancer_, time, out.data());
         return out;
     }
 
@@ -176,6 +159,38 @@ TEST_F(PoseModes, KeptIntervalsGiveThePosesComputedAfresh) {
         expect_same(14.5, "after an overwrite");
         std::memcpy(key + KY_ELEMENT_HEADER_SIZE, &kept, sizeof kept);
         dt_data_deletion_commit_e(body_, 3);
+    }
+}
+
+// Keys crowded together and keys billions of frames apart (the record's whole span wider than a
+// 32-bit frame count) are all found by the index of keys: linear, Laban and spline poses on each key,
+// just before and after it and halfway to the next are, bit for bit, those computed afresh,
+// asked in rising order and then backwards.
+TEST_F(PoseModes, KeysCrowdedAndFarApartAreFound) {
+    const uq_quaternion turned[3] = {{11585, {0, 11585, 0}}, {16384, {0, 0, 0}}, {0, {16384, 0, 0}}};
+    for (int32_t frame : {-2000000000, -100000, -3, 0, 1, 3, 4, 1000, 1001, 5000000, 2000000000})
+        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body_, 3, turned, frame));
+    std::vector<double> times;
+    for (int32_t i = dt_data_element_next_get_f(body_, -1); i >= 0; i = dt_data_element_next_get_f(body_, i)) {
+        const int32_t frame =
+            reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(body_, i))->id;
+        const int32_t next = dt_data_element_next_get_f(body_, i);
+        const double following =
+            next < 0
+                ? frame + 10.0
+                : reinterpret_cast<const DT_ELEMENT_HEADER_TYPE*>(dt_data_element_index_ptr_get_f(body_, next))->id;
+        for (double time : {frame - 1.0, static_cast<double>(frame), frame + 0.5, frame + 1.0, (frame + following) / 2})
+            times.push_back(time);
+    }
+    for (char mode : {ITM_MODE_LINEAR, ITM_MODE_LABAN_LINEAR, ITM_MODE_SPLINE}) {
+        dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < times.size(); ++i) {
+                const double time = pass == 0 ? times[i] : times[times.size() - 1 - i];
+                const std::vector<uq_quaternion> a = asked(time), c = computed(time);
+                ASSERT_EQ(std::memcmp(a.data(), c.data(), sizeof(uq_quaternion) * a.size()), 0)
+                    << "mode " << int(mode) << " time " << time;
+            }
     }
 }
 

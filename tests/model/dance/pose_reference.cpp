@@ -8,6 +8,7 @@
 #include "dance/dancer.h"
 #include "dance/interp_modes.h"
 #include "dance/key_frame.h"
+#include "dance/laban_linear.h"
 #include "gen/fraction.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_values.h"
@@ -380,6 +381,27 @@ int16_t pose_get(DT_DATA_HNDL dancer, double time, uq_quaternion* out) {
     }
     dt_data_unlock(body);
     return result;
+}
+
+void afresh_get(DT_DATA_HNDL dancer, double time, uq_quaternion* out) {
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
+    const auto whole = static_cast<int32_t>(time);
+    switch (dr_dancer_joint_angles_interp_mode_get_f(dancer)) {
+    case ITM_MODE_SPLINE:
+        ky_key_frame_interp_spline_get_f(body, whole, out, ky_key_frame_interp_function_angles_spline_f, skeleton);
+        break;
+    case ITM_MODE_HOLD:
+        ky_key_frame_interp_get_f(body, whole, out, ky_key_frame_interp_function_angles_none_f, skeleton);
+        break;
+    case ITM_MODE_LABAN_LINEAR:
+        ky_key_frame_interp_between_key_get_f(body, time, out, lli_laban_linear_interp_between_key_function_angles_f,
+                                              skeleton, 0);
+        break;
+    default:
+        ky_key_frame_interp_between_key_get_f(body, time, out, ky_key_frame_interp_between_key_function_angles_f,
+                                              skeleton, 0);
+    }
 }
 
 } // namespace pose_reference

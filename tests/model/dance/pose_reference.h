@@ -16,6 +16,11 @@ namespace pose_reference {
 // answers (0 no keys, 1 between keys, 2 at a key); out holds one rotation per joint.
 int16_t pose_get(DT_DATA_HNDL dancer, double time, uq_quaternion* out);
 
+// The same pose computed afresh by the mode's own interpolation function over the keys around
+// the time, nothing kept from an earlier question: bit for bit what ky_key_frame_interp_angles_get_f
+// answers for a dancer whose keys are as they are now.
+void afresh_get(DT_DATA_HNDL dancer, double time, uq_quaternion* out);
+
 // The kernels, joint by joint, for the playback's own data.
 // Linear: the rotation at the 2.14 fraction t from start to end.
 uq_quaternion linear_get(const uq_quaternion& start, const uq_quaternion& end, int16_t t);

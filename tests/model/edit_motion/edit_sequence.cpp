@@ -16,6 +16,7 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "dance/pose_reference.h"
 #include "documents/document.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
@@ -309,6 +310,7 @@ private:
 
     std::string step_check(int32_t index);
     std::string undo_check(const image_type& before, const image_type& after, const char* what);
+    std::string poses_check(const std::string& what);
     std::string save_check();
     // The preparation of a command changed the dance (before the step proper).
     void before_refresh();
@@ -1112,16 +1114,43 @@ step_kind sequence_class::stage_drag_step() {
 
 // ---- Checks ----
 
+// Every dancer's pose at a few fixed times (on frames and between them), asked as a view asks
+// it, is the one its keys give computed afresh, bit for bit: what one-off questions keep from
+// the questions before a step (prepared intervals, the index of the keys) follows the step.
+std::string sequence_class::poses_check(const std::string& what) {
+    std::string problem;
+    for (int32_t i = 0; i < dancers() && problem.empty(); ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document_, i);
+        SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+        if (!pose) continue;
+        const auto joints = static_cast<size_t>(sjv_joints_values_orientation_count_get_f(pose));
+        std::vector<uq_quaternion> asked(joints), afresh(joints);
+        for (int32_t k = 0; k < 12 && problem.empty(); ++k) {
+            const double time = k / 2 * length() / 5 + (k % 2) * 0.5;
+            if (ky_key_frame_interp_angles_get_f(dancer, time, pose) == 0) continue;
+            sjv_joints_values_orientation_get(pose, asked.data(), nullptr);
+            pose_reference::afresh_get(dancer, time, afresh.data());
+            if (std::memcmp(asked.data(), afresh.data(), sizeof(uq_quaternion) * joints) != 0)
+                problem = what + ": dancer " + std::to_string(i) + "'s pose at " + std::to_string(time) +
+                          " is not the one its keys give";
+        }
+        sjv_joints_values_dispose(pose);
+    }
+    em_error_reset();
+    return problem;
+}
+
 std::string sequence_class::undo_check(const image_type& before, const image_type& after, const char* what) {
     if (de_dance_edit_undo(document_) || em_error_occurred_f()) return std::string(what) + ": undo reported an error";
     if (dc_document_undo_state_get_f(document_) != DC_UNDO_CAN_REDO) return std::string(what) + ": undo left no redo";
     if (std::string d = image_difference(before, image_get(document_)); !d.empty())
         return std::string(what) + ": undo did not give back the dance before: " + d;
+    if (std::string p = poses_check(std::string(what) + " undone"); !p.empty()) return p;
     if (de_dance_edit_undo(document_) || em_error_occurred_f()) return std::string(what) + ": redo reported an error";
     if (dc_document_undo_state_get_f(document_) != DC_UNDO_CAN_UNDO) return std::string(what) + ": redo left no undo";
     if (std::string d = image_difference(after, image_get(document_)); !d.empty())
         return std::string(what) + ": redo did not give back the dance after: " + d;
-    return "";
+    return poses_check(std::string(what) + " redone");
 }
 
 std::string sequence_class::step_check(int32_t index) {
@@ -1165,6 +1194,7 @@ std::string sequence_class::step_check(int32_t index) {
     std::string order;
     image_type after = image_get(document_, &order);
     if (!order.empty()) return what + ": keys out of order: " + order;
+    if (std::string problem = poses_check(what); !problem.empty()) return problem;
     const dt_stamp_type stamp_after = dc_document_command_stamp_last_get_f(document_);
     const int16_t state = dc_document_undo_state_get_f(document_);
     // The dance as the step found it, after any preparation of the command (current_).

@@ -275,15 +275,22 @@ TEST_F(ExportTest, AMovieCancelledHalfWayIsClosedWithItsFrames) {
 
 int error_shows = 0;
 int32_t window_under_alert = -1;
+std::string shown_message, shown_object; // what the first alert said
+int16_t shown_action = 0;
 
 // An error alert as the program shows one: its modal loop draws the windows under it again,
 // the first time here.
 void error_shown_over_window() {
-    if (++error_shows == 1) vw_view_window_draw(window_under_alert, 0);
+    if (++error_shows != 1) return;
+    shown_message = em_error_stack[0].message;
+    shown_action = em_error_action_number;
+    shown_object = em_error_action_object_str;
+    vw_view_window_draw(window_under_alert, 0);
 }
 
 // A frame that cannot be written (its folder gone) ends the export: its error is shown once,
-// though the stage is drawn again under the alert, and the stage stops playing.
+// saying why and naming the file, though the stage is drawn again under the alert, and the
+// stage stops playing.
 TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheExportWithOneAlert) {
     fs::create_directories(folder_ / "gone");
     DT_DATA_HNDL directory = options_set(0, 12, 1);
@@ -306,6 +313,11 @@ TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheExportWithOneAlert) {
     close(held);
     ps_platform_services.install(kept);
     EXPECT_EQ(error_shows, 1);
+    char not_found[256] = "";
+    st_indexed_str_get_f(301, 9, not_found); // the platform's message for a missing folder
+    EXPECT_EQ(shown_message, not_found);
+    EXPECT_EQ(shown_action, 1) << "It happened while saving";
+    EXPECT_EQ(shown_object, "walk0000.png");
     EXPECT_EQ(playing(), nullptr);
     EXPECT_EQ(stw_status_window_obj, nullptr);
     EXPECT_TRUE(written().empty());

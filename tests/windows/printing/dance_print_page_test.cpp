@@ -5,6 +5,7 @@
 #include "dance/key_frame.h"
 #include "printing/dance_print.h"
 #include "printing_fixture.h"
+#include "support/screenshot_path.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ protected:
         int32_t pages = 0;
         page_draw(8, 8, [&] { pages = dp_score_page_count_get_f(dance, &kPage); });
         return pages;
+    }
+    // A page drawn by page_draw, saved in the screenshots folder to look at.
+    static void png_save(std::vector<uint32_t> page, int32_t width, const char* name) {
+        const hg_surface surface{width, int32_t(page.size()) / width, width * 4,
+                                 reinterpret_cast<uint8_t*>(page.data())};
+        EXPECT_TRUE(hg_png_write(zv_screenshot_path(name).c_str(), &surface)) << name;
     }
     std::vector<uint32_t> page_of(int32_t dance, int16_t page, bool* last = nullptr) {
         return page_draw(kPageWidth, kPageHeight, [&] {
@@ -95,6 +102,113 @@ TEST_F(DancePrintPage, ScorePagesAreFilledWithBandsThenAFloorPageForEachDancer) 
     EXPECT_GT(longest_row_run(pages[size_t(score_pages)]), 500) << "a floor page";
     EXPECT_GT(longest_row_run(pages[size_t(score_pages + 1)]), 500) << "the second dancer's floor page";
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+// Twelve dancers' rows (with their notes) take more than a page: each band's frames go on over
+// a second page with the rest of the rows and the floor strip, so that every dancer is printed,
+// in order, and no row runs off the page's foot.
+TEST_F(DancePrintPage, RowsTallerThanAPageGoOnOverTheNextPage) {
+    constexpr int32_t kDancers = 12;
+    const int32_t dance = dance_make(kDancers, 20);
+    auto colour_of = [](int32_t d) { return uint32_t(0x20 + 0x10 * d) << 16 | 0x9933u; };
+    for (int32_t d = 0; d < kDancers; ++d) {
+        const uint32_t rgb = colour_of(d);
+        const gm_color_type colour{uint16_t((rgb >> 16) * 257), uint16_t((rgb >> 8 & 0xFF) * 257),
+                                   uint16_t((rgb & 0xFF) * 257), 0};
+        dr_dancer_color_set(dn_dancer_hndl_indexed_get_f(dance, d), &colour);
+    }
+    const int32_t score_pages = score_pages_of(dance);
+    EXPECT_EQ(score_pages, 4) << "frames 1-14 and 15-20, each over two pages";
+    // The first page each dancer's colour is found on; no page inked at its foot.
+    std::vector<int32_t> page_of_dancer(kDancers, -1);
+    for (int16_t p = 0; p < score_pages; ++p) {
+        const std::vector<uint32_t> page = page_of(dance, p);
+        if (p < 2) png_save(page, kPageWidth, p == 0 ? "printing_rows_page_1.png" : "printing_rows_page_2.png");
+        for (int32_t d = 0; d < kDancers; ++d) {
+            int found = 0;
+            for (uint32_t pixel : page) found += (pixel & 0xFFFFFF) == colour_of(d);
+            if (found >= 20 && page_of_dancer[size_t(d)] == -1) page_of_dancer[size_t(d)] = p;
+        }
+        EXPECT_EQ(dark_count(page, kPageWidth, {int16_t(kPageHeight - 2), 0, kPageHeight, kPageWidth}), 0)
+            << "nothing reaches the page's foot, page " << p;
+    }
+    for (int32_t d = 0; d < kDancers; ++d) {
+        EXPECT_NE(page_of_dancer[size_t(d)], -1) << "dancer " << d << " printed";
+        if (d > 0) {
+            EXPECT_GE(page_of_dancer[size_t(d)], page_of_dancer[size_t(d - 1)]) << "in order";
+        }
+    }
+    EXPECT_EQ(page_of_dancer[0], 0);
+    EXPECT_EQ(page_of_dancer[kDancers - 1], 1);
+    // Then a floor page for each dancer.
+    bool last = true;
+    page_of(dance, int16_t(score_pages + kDancers - 1), &last);
+    EXPECT_FALSE(last);
+    page_of(dance, int16_t(score_pages + kDancers), &last);
+    EXPECT_TRUE(last);
+}
+
+// The header line on a page too narrow for all of it leaves out the time, the date, the frame
+// rate and the last frame in that order, so that no piece is drawn over another; on a wide page
+// every piece stays where it always was.
+TEST_F(DancePrintPage, TheHeaderLineLeavesOutWhatDoesNotFitLeastMissedFirst) {
+    const int32_t widths[DP_HEADER_PIECES] = {40, 70, 90, 80, 30}; // page, last frame, rate, date, time
+    constexpr int32_t kGap = 15, kSpace = 6;
+    const struct {
+        int32_t right, shown; // the first `shown` of page, last frame, rate, date, time
+    } cases[] = {{1000, 5}, {352, 5}, {351, 4}, {316, 4}, {315, 3}, {230, 3}, {229, 2}, {125, 2}, {124, 1}, {20, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right);
+        int32_t lefts[DP_HEADER_PIECES];
+        dp_header_line_layout(0, c.right, widths, kGap, kSpace, lefts);
+        for (int i = 0; i < DP_HEADER_PIECES; ++i) EXPECT_EQ(lefts[i] != DP_HEADER_LEFT_OUT, i < c.shown) << i;
+        for (int i = 1; i < c.shown; ++i) EXPECT_GE(lefts[i], lefts[i - 1] + widths[i - 1] + kGap - 9) << i;
+        if (c.shown > 1) {
+            EXPECT_LE(lefts[c.shown - 1] + widths[c.shown - 1], c.right);
+        }
+    }
+    int32_t lefts[DP_HEADER_PIECES];
+    dp_header_line_layout(10, 1000, widths, kGap, kSpace, lefts);
+    const int32_t wide[DP_HEADER_PIECES] = {10, 65, 150, 1000 - 30 - kSpace - 80, 1000 - 30};
+    for (int i = 0; i < DP_HEADER_PIECES; ++i) EXPECT_EQ(lefts[i], wide[i]) << i;
+}
+
+// A page too narrow for the header line prints the page number alone, never the date and time
+// over it; a floor page too narrow for the stage's size beside the dancer's name prints the name
+// alone.
+TEST_F(DancePrintPage, ANarrowPagesHeaderDrawsNothingOverThePageNumber) {
+    const int32_t dance = dance_make(1, 20);
+    constexpr int16_t kNarrow = 110;
+    constexpr gm_2d_rect_type narrow{0, 0, kPageHeight, kNarrow};
+    int16_t top = 0, bottom = 0, page_width = 0, floor_line = 0, name_left = 0;
+    int32_t score_pages = 0;
+    page_draw(8, 8, [&] {
+        score_pages = dp_score_page_count_get_f(dance, &narrow);
+        const DP_DANCE_PRINT_TYPE& p = **dp_print_data_get_f(dance);
+        int16_t a = 0, d = 0, l = 0;
+        gm_text_size_set(p.font_size_title);
+        gm_text_info_get(&a, &d, &l);
+        top = int16_t(1 + a + d);
+        name_left = int16_t(kNarrow / 2 - gm_2d_str_measure_f("Dancer A") / 2);
+        gm_text_size_set(p.font_size_header);
+        gm_text_info_get(&a, &d, &l);
+        bottom = int16_t(top + a + d);
+        floor_line = int16_t(bottom + l + p.body_margin);
+        page_width = gm_2d_str_measure_f("Page 1");
+    });
+    const std::vector<uint32_t> page =
+        page_draw(kNarrow, kPageHeight, [&] { dp_dance_print_page(dance, 0, &narrow, &narrow); });
+    png_save(page, kNarrow, "printing_narrow_header.png");
+    EXPECT_GT(dark_count(page, kNarrow, {top, 0, bottom, int16_t(1 + page_width)}), 20) << "the page number";
+    EXPECT_EQ(dark_count(page, kNarrow, {top, int16_t(1 + page_width + 2), bottom, kNarrow}), 0)
+        << "nothing else on its line";
+
+    const std::vector<uint32_t> floor =
+        page_draw(kNarrow, kPageHeight, [&] { dp_dance_print_page(dance, int16_t(score_pages), &narrow, &narrow); });
+    png_save(floor, kNarrow, "printing_narrow_floor_page.png");
+    EXPECT_GT(dark_count(floor, kNarrow, {floor_line, name_left, int16_t(floor_line + 12), kNarrow}), 20);
+    EXPECT_EQ(dark_count(floor, kNarrow, {floor_line, 0, int16_t(floor_line + 12), int16_t(name_left - 1)}), 0)
+        << "nothing left of the dancer's name";
 }
 
 TEST_F(DancePrintPage, ALayoutOfLessThanOneFrameARowPrintsOneFrameARow) {
