@@ -256,7 +256,8 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     const int32_t editor =
         few_figure_editor_open_f(document_, stage, dt_data_duplicate_f(selection()), nullptr, nullptr, 0);
     ASSERT_NE(few_figure_editor_get_f(editor), nullptr);
-    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    // Undone from the editor itself, which closes under its own command.
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, editor, CM_PHASE_RUN), 1);
     EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
     EXPECT_EQ(vw_view_window_obj_get_f(editor), nullptr) << "the editor of a dancer that is gone closes";
     for (int32_t w : {window_, stage})
