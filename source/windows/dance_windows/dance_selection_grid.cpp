@@ -251,6 +251,16 @@ void ds_dance_selection_window_function_selection_size_get(vwc_view_window_class
 }
 
 void ds_gone_dancers_from_window_selections(int32_t document) {
+    // A figure editor on a dancer that is gone closes, as it does when its dancer is deleted:
+    // left open, its edits would bring the dancer back.
+    for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, kGridFromStart, 0); w != -1;) {
+        const int32_t next = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, w, 0);
+        DT_DATA_HNDL selection = dn_dance_window_selection_get(w);
+        if (selection && dn_dance_selection_count_get_f(selection) > 0 &&
+            !dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0)))
+            vw_view_window_dispose(w);
+        w = next;
+    }
     for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, kGridFromStart, 0); w != -1;
          w = vw_view_window_find_f(document, VW_WINDOW_KIND_ANY, w, 0)) {
         DT_DATA_HNDL selection = dn_dance_window_selection_get(w);

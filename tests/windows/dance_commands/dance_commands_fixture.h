@@ -46,8 +46,12 @@ protected:
     uint8_t run(int16_t command, intptr_t parameter = 0) {
         return cm_command_do_f(command, parameter, window_, CM_PHASE_RUN);
     }
-    // Phase 0 of the command in the timeline: 1 enabled.
-    uint8_t enabled(int16_t command) { return cm_command_do_f(command, 0, window_, CM_PHASE_ENABLE); }
+    // Phase 0 of the command in the timeline: 1 enabled. The tables in force are brought up to
+    // date first, as the event loop does before a menu shows.
+    uint8_t enabled(int16_t command, int32_t target = -2) {
+        cm_commands_enable_handle_do();
+        return cm_command_do_f(command, 0, target == -2 ? window_ : target, CM_PHASE_ENABLE);
+    }
 
     // A dancer with location keys at the frames only, x = frame / 10, z = 0.
     DT_DATA_HNDL keyed_dancer(std::initializer_list<int32_t> frames, int32_t document = -1) {

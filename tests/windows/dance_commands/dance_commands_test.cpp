@@ -8,6 +8,7 @@
 
 #include "dance_commands/dancer_commands.h"
 #include "external_code_interface/filter_registry.h"
+#include "figure_editor/figure_editor_window.h"
 #include "graphics_filters/graphics_filters.h"
 #include "host/resources/resources.h"
 #include "platform/standard_dialogs.h"
@@ -57,7 +58,7 @@ TEST_F(DanceCommandsTest, RetrogradeReversesTheSelectionAsDancerReverseDoesAndUn
 
 TEST_F(DanceCommandsTest, PlaybackSwitchesNeedTheirWindows) {
     keyed_dancer({0});
-    auto on = [](int16_t command) { return cm_command_do_f(command, 0, -1, CM_PHASE_ENABLE); };
+    auto on = [this](int16_t command) { return enabled(command, -1); };
     // Only a timeline is open.
     EXPECT_EQ(on(DNC_COMMAND_CONTINUOUS_PLAY), 0);
     EXPECT_EQ(on(DNC_COMMAND_STAY_AT_LAST_FRAME), 0);
@@ -118,7 +119,6 @@ TEST_F(DanceCommandsTest, StageWindowBringsTheStageForwardAndNewStageOpensAnothe
     const int32_t stage = vw_view_window_find_f(document_, VW_WINDOW_KIND_STAGE, -2, 0);
     EXPECT_TRUE(dn_dance_selection_equal_f(dn_dance_window_selection_get(stage), selection()));
     // Again: the same stage comes forward.
-    vw_view_window_select(window_);
     ASSERT_EQ(run(DNC_COMMAND_STAGE_WINDOW), 1);
     EXPECT_EQ(windows_of(document_, VW_WINDOW_KIND_STAGE), 1);
     EXPECT_EQ(vw_view_window_find_layer_visable_f(document_, -1, -2, 1, VW_LAYER_DOCUMENT), stage);
@@ -253,8 +253,13 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     dn_dance_window_selection_set(stage, selection());
     auto fields_shown = [&] { return vi_view_item_hndl_get_f(stage, SG_ITEM_X)->visable_get_f(); };
     EXPECT_TRUE(fields_shown()) << "the stage shows the selected dancer's fields";
-    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    const int32_t editor =
+        few_figure_editor_open_f(document_, stage, dt_data_duplicate_f(selection()), nullptr, nullptr, 0);
+    ASSERT_NE(few_figure_editor_get_f(editor), nullptr);
+    // Undone from the editor itself, which closes under its own command.
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, editor, CM_PHASE_RUN), 1);
     EXPECT_EQ(dn_dancer_count_get_f(document_), 1);
+    EXPECT_EQ(vw_view_window_obj_get_f(editor), nullptr) << "the editor of a dancer that is gone closes";
     for (int32_t w : {window_, stage})
         EXPECT_EQ(dn_dance_selection_count_get_f(dn_dance_window_selection_get(w)), 0) << "window " << w;
     EXPECT_FALSE(fields_shown()) << "no fields of a dancer that is gone";
