@@ -12,6 +12,8 @@ using Keys = std::vector<std::pair<int32_t, float>>;
 TEST_F(DanceCommandsTest, PasteIsOffWithBothClipboardsEmptyAndOnAfterCopy) {
     keyed_dancer({0, 5});
     select(0, 0, 6);
+    sr_scrap_zero(); // what earlier tests copied
+    dnc_dance_clipboard_dispose();
     EXPECT_EQ(enabled(DNC_COMMAND_PASTE), 0);
     EXPECT_EQ(run(DNC_COMMAND_COPY), 1);
     EXPECT_TRUE(sr_scrap_available_f(SR_KIND_DANCE));
