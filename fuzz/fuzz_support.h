@@ -2,16 +2,37 @@
 // a file written whole from the input, and a check that stops the run with what was expected.
 #pragma once
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
+
+// Removes the folders `name`-<process id>-* under `parent` whose process has ended.
+inline void fuzz_folders_of_ended_runs_remove(const std::filesystem::path& parent, const std::string& name) {
+    const std::string prefix = name + "-";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+        const std::string leaf = entry.path().filename().string();
+        if (leaf.rfind(prefix, 0) != 0) continue;
+        char* end = nullptr;
+        const long owner = std::strtol(leaf.c_str() + prefix.size(), &end, 10);
+        if (owner <= 0 || *end != '-' || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
 
 // A new folder under TMPDIR (long runs write often: a folder in memory spares the disk), removed
-// with everything in it when the process ends.
+// with everything in it when the process ends. A run that libFuzzer ends through _Exit (an
+// interrupt, a crash, a timeout) runs no exit handlers, so the folder carries its process id and
+// the next run removes those of processes that are gone.
 inline std::string fuzz_folder_make(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    const std::filesystem::path parent = std::filesystem::temp_directory_path();
+    fuzz_folders_of_ended_runs_remove(parent, name);
+    std::string pattern = (parent / (std::string(name) + "-" + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
     static std::string made;
     made = pattern;

@@ -1,5 +1,7 @@
 // App tests run with a private preferences folder (XDG_CONFIG_HOME), so the resume file and
-// the preferences of a test start land there and never in the user's own folders.
+// the preferences of a test start land there and never in the user's own folders. It lies in the
+// test program's own folder (beside its state folder), which goes when the program ends however
+// it ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,17 +9,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "app/environment.h"
 #include "app/startup.h"
+#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
+#include "support/environment_kept.h"
 
 class PrivateConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = std::filesystem::temp_directory_path() / ("zv-app-config-" + std::to_string(getpid()));
+        config = std::filesystem::path(std::getenv("XDG_STATE_HOME")).parent_path() / "app-config";
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -31,8 +34,14 @@ protected:
         in_startup_services.reset();
         en_environment_services.reset();
         em_error_reset();
-        unsetenv("XDG_CONFIG_HOME");
+        // The resume file of a folder about to go must not outlive it: a later test's quit
+        // would save it wherever that folder's id led.
+        en_resume_file_identifier = resume_file_before_;
         std::filesystem::remove_all(config);
     }
     std::filesystem::path config;
+
+private:
+    environment_kept config_home_{"XDG_CONFIG_HOME"}; // put back after the test
+    FM_FILE_IDENTIFIER_TYPE resume_file_before_ = en_resume_file_identifier;
 };

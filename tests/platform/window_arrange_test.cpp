@@ -93,8 +93,12 @@ protected:
         install();
     }
     void TearDown() override {
+        // Reset, not an empty table installed: installing keeps the entries an empty table lacks,
+        // and the next test of the program would call into this one's windows.
         vwh_window_registry_hooks.reset();
-        wa_view_window_services.install(WA_VIEW_WINDOW_SERVICES{});
+        wa_view_window_services.reset();
+        ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE, nullptr);
+        ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK, nullptr);
         WindowFixture::TearDown();
     }
     // A visible view window made behind the others.
@@ -279,8 +283,6 @@ TEST_F(Arrangement, PhasesAndTables) {
     CM_COMMAND_ENTRY_TYPE* entry = cm_command_function_find_f(WC_COMMAND_SHOW_ALL, &table);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->handler, wc_window_command_function_show_all);
-    ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE, nullptr);
-    ct_command_table_directory_install(CT_WC_WINDOW_COMMANDS_TABLE_LAYER_BACK, nullptr);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Every test program starts with the error and memory managers up, its log and settings in
 // private state and config folders (removed at the end), and the resources of the source tree.
+// A death test's child that runs the program again ends through exit() without the environment's
+// tear-down: its own folder goes at its exit (a forked child's exit leaves its parent's alone).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,12 @@ namespace {
 class ManagersEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        made_ = folder_;
+        owner_ = getpid();
+        std::atexit([] {
+            std::error_code ignored;
+            if (getpid() == owner_) std::filesystem::remove_all(made_, ignored);
+        });
         setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1); // the user's own plug-ins
@@ -29,6 +37,8 @@ public:
 
 private:
     std::string folder_ = "/tmp/zv-test-" + std::to_string(getpid());
+    static inline std::string made_;
+    static inline pid_t owner_ = 0;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new ManagersEnvironment);

@@ -38,6 +38,17 @@ struct Mount {
     bool present = true; // false once unmounted: its slot (and so its reference) is never reused
 };
 
+// What tells a folder from a later one that takes its inode number (and so its id) once it is
+// gone: the device, the whole inode number and the birth time where the file system keeps one.
+struct Identity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool born_known = false;
+    int64_t born_seconds = 0;
+    uint32_t born_nanoseconds = 0;
+    bool operator==(const Identity&) const = default;
+};
+
 struct Listing {
     timespec modified{};
     std::vector<std::string> names; // disk names, sorted
@@ -50,6 +61,9 @@ struct State {
     int mount_watch = -1;          // the mount table held open: poll reports a change of it as POLLPRI
     bool mount_source_new = false; // a test named another table: read it at the next look
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
+    // The folder each id this run handed out or found names: only that folder answers to the id
+    // (ids read from files of earlier runs are taken by any folder of that id).
+    std::map<std::pair<int16_t, int32_t>, Identity> identities;
     std::map<std::pair<int16_t, int32_t>, Listing> listings;
     std::set<std::pair<int16_t, int32_t>> not_found; // ids a search already failed to find this run
     std::deque<std::string> hints;
@@ -151,6 +165,7 @@ void mounts_refresh() {
         old.present = false;
         const int16_t reference = reference_of(slot);
         std::erase_if(s.folders, [&](const auto& entry) { return entry.first.first == reference; });
+        std::erase_if(s.identities, [&](const auto& entry) { return entry.first.first == reference; });
         std::erase_if(s.listings, [&](const auto& entry) { return entry.first.first == reference; });
     }
     for (size_t i = 0; i < now.size() && s.mounts.size() < 32000; ++i)
@@ -229,22 +244,58 @@ int32_t fold_inode(uint64_t inode) {
     return static_cast<int32_t>(folded < 3 ? 0x7fffffffULL - folded : folded);
 }
 
-// The id of an existing folder at `path` of volume `volume` with stat facts `st`.
-int32_t folder_id_of(int16_t volume, const std::string& path, const struct stat& st) {
+// The id of an existing folder at `path` of volume `volume` with inode number `inode`.
+int32_t folder_id_of(int16_t volume, const std::string& path, uint64_t inode) {
     const Mount* m = mount_of(volume);
     if (m && path == m->path) return HF_ROOT_ID;
-    return fold_inode(st.st_ino);
+    return fold_inode(inode);
+}
+
+constexpr unsigned kIdentityMask = STATX_TYPE | STATX_INO | STATX_BTIME;
+
+// The facts of the item at `path` (a link itself, not its target) with the mask kIdentityMask asks.
+bool facts_read(const std::string& path, struct statx& out) {
+    return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kIdentityMask, &out) == 0;
+}
+
+Identity identity_of(const struct statx& facts) {
+    Identity out;
+    out.device = makedev(facts.stx_dev_major, facts.stx_dev_minor);
+    out.inode = facts.stx_ino;
+    out.born_known = (facts.stx_mask & STATX_BTIME) != 0;
+    if (out.born_known) {
+        out.born_seconds = facts.stx_btime.tv_sec;
+        out.born_nanoseconds = facts.stx_btime.tv_nsec;
+    }
+    return out;
+}
+
+// Whether the folder `identity` may answer to the id: it is the folder the id was given for, or
+// the id was never given in this run.
+bool identity_fits(int16_t volume, int32_t id, const Identity& identity) {
+    const auto& identities = state().identities;
+    auto it = identities.find({volume, id});
+    return it == identities.end() || it->second == identity;
 }
 
 void remember(int16_t volume, int32_t id, const std::string& path) {
     if (id != HF_ROOT_ID) state().folders[{volume, id}] = path;
 }
 
-bool folder_matches(int16_t volume, int32_t id, const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (hf_volume_of_path(path) != volume) return false;
-    return folder_id_of(volume, path, st) == id;
+// Remembers the folder's path and that the id names this folder from now on.
+void remember_given(int16_t volume, int32_t id, const std::string& path, const Identity& identity) {
+    if (id == HF_ROOT_ID) return;
+    remember(volume, id, path);
+    state().identities[{volume, id}] = identity;
+}
+
+// Whether the folder at `path` answers to the id; its identity into `identity`.
+bool folder_matches(int16_t volume, int32_t id, const std::string& path, Identity& identity) {
+    struct statx facts;
+    if (!facts_read(path, facts) || !S_ISDIR(facts.stx_mode)) return false;
+    if (hf_volume_of_path(path) != volume || folder_id_of(volume, path, facts.stx_ino) != id) return false;
+    identity = identity_of(facts);
+    return identity_fits(volume, id, identity);
 }
 
 } // namespace
@@ -258,8 +309,9 @@ bool hf_search_skips(const std::string& parent, const std::string& name) {
 
 namespace {
 
-// Breadth-first search of the volume for the folder with id `id`, likely places first.
-bool search_folder(int16_t volume, int32_t id, std::string& out) {
+// Breadth-first search of the volume for the folder with id `id`, likely places first; a folder
+// that took the inode of one this run gave the id to is passed over.
+bool search_folder(int16_t volume, int32_t id, std::string& out, Identity& identity) {
     const Mount* m = mount_of(volume);
     if (!m || state().not_found.count({volume, id})) return false;
     struct stat root_st;
@@ -283,13 +335,18 @@ bool search_folder(int16_t volume, int32_t id, std::string& out) {
             std::error_code ec;
             for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
                  !ec && it != fs::directory_iterator(); it.increment(ec)) {
-                struct stat st;
+                struct statx facts;
                 std::string child = it->path().string();
-                if (lstat(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != root_st.st_dev) continue;
-                int32_t child_id = fold_inode(st.st_ino);
-                remember(volume, child_id, child);
-                if (child_id == id) {
+                if (!facts_read(child, facts) || !S_ISDIR(facts.stx_mode) ||
+                    makedev(facts.stx_dev_major, facts.stx_dev_minor) != root_st.st_dev)
+                    continue;
+                const int32_t child_id = fold_inode(facts.stx_ino);
+                const Identity child_identity = identity_of(facts);
+                const bool fits = identity_fits(volume, child_id, child_identity);
+                if (fits) remember(volume, child_id, child);
+                if (fits && child_id == id) {
                     out = child;
+                    identity = child_identity;
                     return true;
                 }
                 if (!hf_search_skips(folder, it->path().filename().string())) queue.push_back(child);
@@ -458,15 +515,20 @@ int16_t hf_folder_path(int16_t volume, int32_t folder_id, std::string& out) {
     if (folder_id < 3) return HF_DIR_NOT_FOUND_ERR;
     auto& folders = state().folders;
     auto it = folders.find({volume, folder_id});
+    // Whichever way it is found, from now on the id names this folder alone, though it came from
+    // an earlier run's file.
+    Identity identity;
     if (it != folders.end()) {
-        if (folder_matches(volume, folder_id, it->second)) {
+        if (folder_matches(volume, folder_id, it->second, identity)) {
+            state().identities.try_emplace({volume, folder_id}, identity);
             out = it->second;
             return HF_NO_ERR;
         }
         folders.erase(it);
     }
     std::string found;
-    if (!search_folder(volume, folder_id, found)) return HF_DIR_NOT_FOUND_ERR;
+    if (!search_folder(volume, folder_id, found, identity)) return HF_DIR_NOT_FOUND_ERR;
+    remember_given(volume, folder_id, found, identity);
     out = found;
     return HF_NO_ERR;
 }
@@ -547,14 +609,14 @@ int16_t hf_path_to_folder(const std::string& path, int16_t& volume, int32_t& fol
     std::error_code ec;
     std::string canonical = fs::canonical(absolute_of(path), ec).string();
     if (ec) return ec.value() == ENOENT ? HF_DIR_NOT_FOUND_ERR : hf_errno_to_error(ec.value(), true);
-    struct stat st;
-    if (stat(canonical.c_str(), &st) != 0) return hf_errno_to_error(errno, true);
-    if (!S_ISDIR(st.st_mode)) return HF_DIR_NOT_FOUND_ERR;
+    struct statx facts;
+    if (!facts_read(canonical, facts)) return hf_errno_to_error(errno, true);
+    if (!S_ISDIR(facts.stx_mode)) return HF_DIR_NOT_FOUND_ERR;
     int16_t v = hf_volume_of_path(canonical);
     if (!v) return HF_NO_SUCH_VOLUME_ERR;
     volume = v;
-    folder_id = folder_id_of(v, canonical, st);
-    remember(v, folder_id, canonical);
+    folder_id = folder_id_of(v, canonical, facts.stx_ino);
+    remember_given(v, folder_id, canonical, identity_of(facts));
     return HF_NO_ERR;
 }
 
@@ -596,6 +658,7 @@ void hf_caches_clear() {
     s.mounts_read = false;
     s.mounts.clear();
     s.folders.clear();
+    s.identities.clear();
     s.listings.clear();
     s.hints.clear();
     s.not_found.clear();
@@ -627,9 +690,11 @@ int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_i
     out.parent_id = parent_id;
     out.is_alias = S_ISLNK(st.st_mode);
     out.is_folder = S_ISDIR(st.st_mode);
+    struct statx facts;
+    const bool facts_known = facts_read(path, facts);
     if (out.is_folder) {
-        out.own_id = folder_id_of(volume, path, st);
-        remember(volume, out.own_id, path);
+        out.own_id = folder_id_of(volume, path, st.st_ino);
+        if (facts_known && facts.stx_ino == st.st_ino) remember_given(volume, out.own_id, path, identity_of(facts));
     } else {
         out.own_id = fold_inode(st.st_ino);
     }
@@ -637,9 +702,8 @@ int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_i
     if (out.is_alias) out.flags |= HF_FLAG_ALIAS;
     out.modified = seconds_1904(st.st_mtim);
     out.created = out.modified;
-    struct statx sx;
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
-        out.created = static_cast<int64_t>(sx.stx_btime.tv_sec) + HF_EPOCH_OFFSET;
+    if (facts_known && (facts.stx_mask & STATX_BTIME))
+        out.created = static_cast<int64_t>(facts.stx_btime.tv_sec) + HF_EPOCH_OFFSET;
     out.data_size = out.is_folder ? 0 : static_cast<int64_t>(st.st_size);
     out.open_reference = -1;
     if (out.is_folder && access(path.c_str(), R_OK | X_OK) != 0) return HF_ACCESS_DENIED_ERR;

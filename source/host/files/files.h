@@ -9,6 +9,10 @@
 // cached folder moved, is found again by searching its volume: hinted folders, the home and
 // temporary folders, then the rest (hidden folders and the system's trees are not entered).
 // An id a search could not find is not searched for again until a folder is made or moved.
+// An id this run gave out or found names that folder alone (device, whole inode number and birth
+// time where the file system keeps one): a folder that takes its inode number once it is gone
+// never answers to it. An id never seen this run (from a file of an earlier one) is taken by the
+// folder that has it.
 //
 // Names handed in and out are leaf names in the host's own bytes (UTF-8 as a rule, but any
 // bytes a disk name holds come back unchanged). One name has one disk form and back: a '/' of

@@ -425,12 +425,78 @@ TEST(HostCatalog, NamesComeInTheOrderOfTheIndexedItems) {
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A:1.tif", "b.png", "c", "sub"}));
     EXPECT_EQ(names, indexed());
     fs::remove_all(folder);
-    // A folder's id is its inode number, which a folder another test makes meanwhile may take.
-    std::string path;
-    if (hf_folder_path(volume, folder_id, path) == HF_NO_ERR)
-        EXPECT_NE(path, folder.string()) << "a gone folder is never found again";
-    else
-        EXPECT_NE(hf_catalog_names_get(volume, folder_id, names), HF_NO_ERR);
+    // Nor is a folder that took its inode number meanwhile (another test's, say) listed for it.
+    EXPECT_EQ(hf_catalog_names_get(volume, folder_id, names), HF_DIR_NOT_FOUND_ERR);
+}
+
+
+// A folder of the test's own made a volume by itself, so that a search for a folder id walks it
+// alone.
+class HostFolderIds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = "/tmp/zv-folder-ids-" + std::to_string(getpid());
+        fs::remove_all(root_);
+        fs::create_directories(volume_path() + "/elsewhere");
+        mount_table_volume_add(root_ + "/mountinfo", volume_path());
+    }
+    void TearDown() override {
+        hf_mount_table_source_set("");
+        hf_caches_clear();
+        fs::remove_all(root_);
+    }
+    std::string volume_path() const { return root_ + "/volume"; }
+    static uint64_t inode_of(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
+    }
+    // Makes folders at `place`, then beside it, until one takes the inode number `inode` (the
+    // file system hands a freed one out again soon); empty when none did.
+    static std::string folder_taking(const std::string& place, uint64_t inode) {
+        for (int i = 0; i < 64; ++i) {
+            const std::string path = i == 0 ? place : place + " " + std::to_string(i);
+            fs::create_directory(path);
+            if (inode_of(path) == inode) return path;
+        }
+        return {};
+    }
+    std::string root_;
+};
+
+// A folder's id follows the folder when it is moved or renamed; once the folder is gone, a new
+// folder that took its inode number (and so its id) is never taken for it, where its old path
+// leads there or a search would find it, so nothing is written there. An id from an earlier run
+// goes to the folder that has it now.
+TEST_F(HostFolderIds, AnIdNamesItsOwnFolderAndNeverANewOneThatTookItsInode) {
+    for (const bool same_place : {true, false}) {
+        SCOPED_TRACE(same_place ? "the new folder is where the old one was" : "the new folder is elsewhere");
+        hf_caches_clear();
+        const std::string made = volume_path() + "/A";
+        fs::create_directory(made);
+        int16_t volume = 0;
+        int32_t id = 0;
+        ASSERT_EQ(hf_path_to_folder(made, volume, id), HF_NO_ERR);
+        const std::string moved = volume_path() + "/elsewhere/B";
+        fs::rename(made, moved);
+        std::string path;
+        ASSERT_EQ(hf_folder_path(volume, id, path), HF_NO_ERR);
+        EXPECT_EQ(path, moved);
+
+        const uint64_t inode = inode_of(moved);
+        fs::remove(moved);
+        const std::string taker = folder_taking(same_place ? moved : volume_path() + "/new", inode);
+        if (taker.empty()) GTEST_SKIP() << "no new folder took the gone folder's inode number";
+        EXPECT_EQ(hf_folder_path(volume, id, path), HF_DIR_NOT_FOUND_ERR) << path;
+        EXPECT_EQ(hf_file_create(volume, id, "saved.zva"), HF_DIR_NOT_FOUND_ERR);
+        EXPECT_FALSE(fs::exists(taker + "/saved.zva"));
+
+        hf_caches_clear(); // a new run, holding the id in a file of the last one
+        ASSERT_EQ(hf_folder_path(volume, id, path), HF_NO_ERR);
+        EXPECT_EQ(path, taker);
+        fs::remove_all(volume_path());
+        fs::create_directories(volume_path() + "/elsewhere");
+    }
 }
 
 } // namespace

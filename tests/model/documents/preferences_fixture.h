@@ -16,6 +16,7 @@
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/folders.h"
+#include "support/environment_kept.h"
 
 class PreferencesFolder : public ::testing::Test {
 protected:
@@ -47,7 +48,7 @@ protected:
         pf_preferences_hooks.reset();
         dc_document_hooks.reset();
         em_error_reset();
-        unsetenv("XDG_CONFIG_HOME");
+        en_resume_file_identifier = resume_file_before_; // not a file of the folder about to go
         std::filesystem::remove_all(root);
     }
     // Closes every document as quitting does, saving the preferences quietly.
@@ -57,4 +58,8 @@ protected:
     }
     std::filesystem::path root;
     std::filesystem::path preferences_folder;
+
+private:
+    environment_kept config_home_{"XDG_CONFIG_HOME"}; // put back after the test
+    FM_FILE_IDENTIFIER_TYPE resume_file_before_ = en_resume_file_identifier;
 };

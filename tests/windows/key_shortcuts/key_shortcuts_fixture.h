@@ -12,6 +12,7 @@
 #include "key_shortcuts/command_key_dialog.h"
 #include "key_shortcuts/key_shortcuts.h"
 #include "platform/menu.h"
+#include "support/environment_kept.h"
 
 class KeyShortcutsTest : public WindowsLayerTest {
 protected:
@@ -30,7 +31,7 @@ protected:
         mni_menus_dispose_all();
         WindowsLayerTest::TearDown();
         pf_preferences_hooks.reset();
-        unsetenv("XDG_CONFIG_HOME");
+        en_resume_file_identifier = resume_file_before_; // not a file of the folder about to go
     }
     // The preferences of the private folder, as start-up opens them.
     void preferences_open() {
@@ -56,4 +57,8 @@ protected:
         if (!mn_item_command_key_get_f(menu, item, &key, &modifiers) || key == 0) return {0, 0};
         return {key, modifiers};
     }
+
+private:
+    environment_kept config_home_{"XDG_CONFIG_HOME"}; // put back after the test
+    FM_FILE_IDENTIFIER_TYPE resume_file_before_ = en_resume_file_identifier;
 };
