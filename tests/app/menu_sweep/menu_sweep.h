@@ -1,0 +1,267 @@
+// Every enabled menu command, run as a menu choice with each kind of window in front over a
+// small dance of two keyed dancers: no crash, no error left unshown, the dance still saves and
+// reads back with its dancers, and where Undo is offered afterwards it gives back the dancers
+// and the saved size from before the command (the change stamps the file holds move on). Modal dialogs answer Cancel (the headless script has ended);
+// modeless windows a command opens are closed again, and new documents disposed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/environment.h"
+#include "app/file_commands.h"
+#include "app/platform_start.h"
+#include "app/private_config_fixture.h"
+#include "app/startup.h"
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "core/platform_services.h"
+#include "dance/dance.h"
+#include "dance/dancer.h"
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
+#include "documents/document.h"
+#include "skeleton/joint_values.h"
+#include "host/files/files.h"
+#include "platform/menu.h"
+#include "view_framework/view_windows.h"
+#include "app/program_teardown.h"
+
+
+struct sweep_window_kind {
+    const char* name;
+    int16_t kind;       // the view window kind that must be in front
+    int16_t menu;       // and the menu item that opens it
+    const char* item;
+};
+
+constexpr int16_t kSweepFileMenu = 2, kSweepEditMenu = 3, kSweepWindowMenu = 5;
+
+
+// Commands the sweep leaves alone: Quit ends the program, and Help hands its page to the
+// desktop's browser.
+inline const std::set<std::string> kSweepSkipped = {"Quit", "Zelvatrope Help"};
+
+inline std::string sweep_item_text(int16_t menu, int16_t item) {
+    char text[256] = {};
+    mn_item_string_get(menu, item, text);
+    return text;
+}
+
+inline std::string sweep_bytes_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<std::string> sweep_dancer_names(int32_t document) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < dn_dancer_count_get_f(document); ++i) {
+        char name[256] = {};
+        dr_dancer_name_get(dn_dancer_hndl_indexed_get_f(document, i), name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+inline std::vector<int32_t> sweep_windows_open() {
+    std::vector<int32_t> out;
+    for (int32_t w = vw_view_window_find_layer_f(-1, -1, -2, 1, -1); w != -1;
+         w = vw_view_window_find_layer_f(-1, -1, w, 1, -1))
+        out.push_back(w);
+    return out;
+}
+
+inline std::set<int32_t> sweep_documents_open() {
+    std::set<int32_t> out;
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
+        if (dc_document_hndl_get_f(d)) out.insert(d);
+    return out;
+}
+
+class MenuSweep : public PrivateConfigTest, public ::testing::WithParamInterface<sweep_window_kind> {
+protected:
+    void SetUp() override {
+        PrivateConfigTest::SetUp();
+        setenv("ZV_HEADLESS", "1", 1);
+        aps_platform_start({});
+        en_enviroment_initialize();
+        ASSERT_FALSE(in_initialize());
+        em_error_reset();
+        en_active_set(true);
+        ASSERT_EQ(hf_path_to_folder(config.string(), volume_, directory_), 0);
+    }
+    void TearDown() override {
+        documents_dispose_all();
+        PrivateConfigTest::TearDown();
+        ps_platform_services.reset();
+        program_teardown();
+        unsetenv("ZV_HEADLESS");
+    }
+    static void enabling_do() {
+        mn_window_menu_build_do();
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+    }
+    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
+        FM_FILE_IDENTIFIER_TYPE id;
+        fmi_file_identifier_null_set(&id);
+        fmi_file_identifier_name_set_f(&id, name.c_str());
+        id.volume_ref_num = volume_;
+        id.directory_id = directory_;
+        return id;
+    }
+    // The dance saved into `name`, its bytes ("" with the error when it would not save).
+    std::string saved_image(const std::string& name) {
+        const FM_FILE_IDENTIFIER_TYPE id = file(name);
+        if (dc_document_save_to_file_e(dance_, &id)) return "";
+        return sweep_bytes_of(config / name);
+    }
+
+    // A new dance of two dancers with a few keys, saved, and the kind's window in front.
+    void start_state() {
+        documents_dispose_all();
+        ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+        dance_ = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+        ASSERT_NE(dance_, DC_NO_DOCUMENT);
+        for (const char* figure : {"Female", "Human"}) {
+            DT_DATA_HNDL dancer = dn_dancer_add_by_name_f(dance_, figure);
+            ASSERT_TRUE(dancer) << figure;
+            SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+            ASSERT_TRUE(pose);
+            for (int32_t frame : {0, 6, 12}) {
+                ASSERT_FALSE(ky_key_frame_assume_e(dancer, frame, 1, pose, nullptr, nullptr)) << frame << " " << first_error();
+                drf_dancer_frame_location_set(dancer, frame, 0.1f * frame, -0.05f * frame, 1);
+            }
+            sjv_joints_values_dispose(pose);
+        }
+        ASSERT_NE(saved_image("start.zva"), "") << first_error();
+        const sweep_window_kind& kind = GetParam();
+        const int16_t item = mn_menu_item_find_f(kind.menu, kind.item);
+        ASSERT_GT(item, 0) << kind.item;
+        enabling_do();
+        mn_menu_selection_handle(kind.menu, item);
+        ASSERT_FALSE(em_error_occurred_f()) << first_error();
+        front_ = vw_view_window_find_layer_f(-1, kind.kind, -2, 1, -1);
+        ASSERT_GE(front_, 0) << kind.item << " opened no " << kind.name << " window";
+        windows_ = sweep_windows_open();
+        documents_ = sweep_documents_open();
+    }
+    // Back to the start state's windows and documents after a command, the kind's window in
+    // front; false when the dance or that window went (a fresh start is made).
+    bool restore() {
+        for (int32_t w : sweep_windows_open())
+            if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) vw_view_window_close_f(w, 0);
+        for (int32_t d : sweep_documents_open())
+            if (!documents_.count(d)) dc_document_dispose_f(d, false);
+        if (!dc_document_hndl_get_f(dance_) || vw_view_window_kind_get_f(front_) != GetParam().kind) return false;
+        vw_view_window_select(front_);
+        return true;
+    }
+    static std::string first_error() {
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        if (!em_error_first_get(&code, &manager, &level)) return "none";
+        char message[256];
+        em_error_message_get(message, sizeof message);
+        return std::to_string(manager) + "/" + std::to_string(code) + ": " + message;
+    }
+    // Every item of the bar's menus and their submenus that runs something itself.
+    static std::vector<std::pair<int16_t, int16_t>> items_all() {
+        std::vector<std::pair<int16_t, int16_t>> out;
+        std::set<int16_t> seen;
+        std::vector<int16_t> menus;
+        for (int16_t menu = MN_MENU_COUNT - 1; menu > 0; --menu)
+            if (mn_menu_in_bar_f(menu) && menu != MN_MENU_ID_DEBUG) menus.push_back(menu);
+        while (!menus.empty()) {
+            const int16_t menu = menus.back();
+            menus.pop_back();
+            if (!seen.insert(menu).second) continue;
+            for (int16_t item = 1; item <= mn_menu_item_count_get_f(menu); ++item) {
+                if (const int16_t submenu = mn_item_submenu_get_f(menu, item))
+                    menus.push_back(submenu);
+                else if (sweep_item_text(menu, item) != "-")
+                    out.emplace_back(menu, item);
+            }
+        }
+        return out;
+    }
+
+    void sweep();
+
+    int16_t volume_ = 0;
+    int32_t directory_ = 0;
+    int32_t dance_ = DC_NO_DOCUMENT;
+    int32_t front_ = -1;
+    std::vector<int32_t> windows_;
+    std::set<int32_t> documents_;
+};
+
+// Runs every enabled item with the kind's window in front.
+inline void MenuSweep::sweep() {
+    const sweep_window_kind& kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start_state());
+    for (const auto& [menu, item] : items_all()) {
+        if (!restore()) {
+            ASSERT_NO_FATAL_FAILURE(start_state());
+        }
+        enabling_do();
+        if (!mn_item_enable_get_f(menu, item)) continue;
+        const std::string text = sweep_item_text(menu, item);
+        if (kSweepSkipped.count(text)) continue;
+        const std::string where = std::string(kind.name) + ": menu " + std::to_string(menu) + " \"" + text + "\"";
+        const std::string before = saved_image("before.zva");
+        ASSERT_NE(before, "") << where << ": the dance would not save before it: " << first_error();
+        const std::vector<std::string> before_names = sweep_dancer_names(dance_);
+
+        // What Undo offers afterwards is then the command's own.
+        dc_document_undo_clear(dance_);
+        mn_menu_selection_handle(menu, item);
+        // The user's own cancel is no error to show.
+        EXPECT_TRUE(!em_error_occurred_f() || em_user_cancelled_f()) << where << " left an error unshown: " << first_error();
+        em_error_reset();
+        if (!dc_document_hndl_get_f(dance_)) continue; // closed, as Close does
+
+        const std::string after = saved_image("after.zva");
+        EXPECT_NE(after, "") << where << ": the dance no longer saves: " << first_error();
+        em_error_reset();
+        std::filesystem::copy_file(config / "after.zva", config / "again.zva",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const FM_FILE_IDENTIFIER_TYPE again = file("again.zva");
+        const int32_t reread = dc_document_read_f(&again, 1);
+        EXPECT_NE(reread, DC_NO_DOCUMENT) << where << ": the saved dance does not read back: " << first_error();
+        if (reread != DC_NO_DOCUMENT) {
+            EXPECT_EQ(sweep_dancer_names(reread), sweep_dancer_names(dance_)) << where << ": the saved dance's dancers";
+            dc_document_dispose_f(reread, false);
+        }
+        em_error_reset();
+
+        enabling_do();
+        if (after != before && mn_item_enable_get_f(kSweepEditMenu, 1)) {
+            const std::string undo = sweep_item_text(kSweepEditMenu, 1);
+            mn_menu_selection_handle(kSweepEditMenu, 1);
+            const std::string undone = saved_image("undone.zva");
+            EXPECT_EQ(undone.size(), before.size()) << where << ": " << undo << " did not give back the dance before it";
+            EXPECT_EQ(sweep_dancer_names(dance_), before_names) << where << ": " << undo << " and the dancers";
+            em_error_reset();
+        }
+    }
+}
+
+
+// The kind's name with its spaces made underscores, for the test's name.
+inline std::string sweep_kind_test_name(const ::testing::TestParamInfo<sweep_window_kind>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
