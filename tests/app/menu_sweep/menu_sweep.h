@@ -1,12 +1,13 @@
 // Every enabled menu command, run as a menu choice with each kind of window in front over a
 // small dance of two keyed dancers: no crash, no error left unshown, the dance still saves and
-// reads back with its dancers, and where Undo is offered afterwards it gives back the dancers
-// and the saved size from before the command (the change stamps the file holds move on). Modal dialogs answer Cancel (the headless script has ended);
-// modeless windows a command opens are closed again, and new documents disposed.
+// reads back with its dancers, and where the command offers Undo, Undo gives back what the
+// dance showed before it. Modal dialogs answer Cancel (the headless script has ended); modeless
+// windows a command opens are closed again, and new documents disposed.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
@@ -33,20 +34,19 @@
 #include "documents/document.h"
 #include "skeleton/joint_values.h"
 #include "host/files/files.h"
+#include "platform/dialog_script.h"
 #include "platform/menu.h"
 #include "view_framework/view_windows.h"
 #include "app/program_teardown.h"
 
-
 struct sweep_window_kind {
     const char* name;
-    int16_t kind;       // the view window kind that must be in front
-    int16_t menu;       // and the menu item that opens it
+    int16_t kind; // the view window kind that must be in front
+    int16_t menu; // and the menu item that opens it
     const char* item;
 };
 
 constexpr int16_t kSweepFileMenu = 2, kSweepEditMenu = 3, kSweepWindowMenu = 5;
-
 
 // Commands the sweep leaves alone: Quit ends the program, and Help hands its page to the
 // desktop's browser.
@@ -61,6 +61,51 @@ inline std::string sweep_item_text(int16_t menu, int16_t item) {
 inline std::string sweep_bytes_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the dance shows: each dancer's name and, frame by frame over its keys and past them, its
+// place, height, facing and joint rotations. Undo must give it back whole; the file's change
+// stamps and caches may move on meanwhile.
+inline std::string sweep_dance_shown(int32_t document) {
+    std::string shown;
+    char line[160];
+    for (int32_t i = 0; i < dn_dancer_count_get_f(document); ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        char name[256] = {};
+        dr_dancer_name_get(dancer, name);
+        shown += name;
+        for (int32_t frame = 0; frame < 16; ++frame) {
+            float x = 0, z = 0, altitude = 0, turn = 0;
+            drf_dancer_frame_location_get(dancer, float(frame), &x, &z);
+            drf_dancer_frame_altitude_get(dancer, float(frame), &altitude);
+            drf_dancer_frame_turn_get(dancer, float(frame), &turn);
+            std::snprintf(line, sizeof line, "\n%d: %.4f %.4f %.4f %.3f", int(frame), x, z, altitude, turn);
+            shown += line;
+            SJV_VALUES_HNDL values = dr_dancer_frame_joints_values_get_f(dancer, frame);
+            if (!values) continue;
+            std::vector<uq_quaternion> joints(size_t(sjv_joints_values_orientation_count_get_f(values)));
+            sjv_joints_values_orientation_get(values, joints.data(), nullptr);
+            sjv_joints_values_dispose(values);
+            for (const uq_quaternion& q : joints) {
+                std::snprintf(line, sizeof line, " %d,%d,%d,%d", int(q.w), int(q.axis.x), int(q.axis.y), int(q.axis.z));
+                shown += line;
+            }
+        }
+        shown += "\n";
+    }
+    return shown;
+}
+
+// The first line where two of those part, as "<before> / <now>" cut short; "" when none.
+inline std::string sweep_first_difference(const std::string& before, const std::string& now) {
+    size_t line = 0, at = 0;
+    while (at < before.size() && at < now.size() && before[at] == now[at])
+        if (before[at++] == '\n') line = at;
+    if (at == before.size() && at == now.size()) return "";
+    auto cut = [line](const std::string& text) {
+        return text.substr(line, std::min<size_t>(text.find('\n', line) - line, 120));
+    };
+    return cut(before) + " / " + cut(now);
 }
 
 inline std::vector<std::string> sweep_dancer_names(int32_t document) {
@@ -139,16 +184,23 @@ protected:
             SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
             ASSERT_TRUE(pose);
             for (int32_t frame : {0, 6, 12}) {
-                ASSERT_FALSE(ky_key_frame_assume_e(dancer, frame, 1, pose, nullptr, nullptr)) << frame << " " << first_error();
+                ASSERT_FALSE(ky_key_frame_assume_e(dancer, frame, 1, pose, nullptr, nullptr))
+                    << frame << " " << first_error();
                 drf_dancer_frame_location_set(dancer, frame, 0.1f * frame, -0.05f * frame, 1);
             }
             sjv_joints_values_dispose(pose);
         }
         ASSERT_NE(saved_image("start.zva"), "") << first_error();
+        // Every dancer selected on the stage, so that the commands on a selection are offered
+        // (and a figure editor can open on them).
+        ASSERT_EQ(cm_command_execute(FC_COMMAND_SELECT_ALL), 1);
         const sweep_window_kind& kind = GetParam();
         const int16_t item = mn_menu_item_find_f(kind.menu, kind.item);
         ASSERT_GT(item, 0) << kind.item;
         enabling_do();
+        // With two dancers selected the figure editor asks whether to open one for each: its
+        // default answer does.
+        if (kind.kind == VW_WINDOW_KIND_FIGURE_EDITOR) return_key();
         mn_menu_selection_handle(kind.menu, item);
         ASSERT_FALSE(em_error_occurred_f()) << first_error();
         front_ = vw_view_window_find_layer_f(-1, kind.kind, -2, 1, -1);
@@ -159,10 +211,10 @@ protected:
     // Back to the start state's windows and documents after a command, the kind's window in
     // front; false when the dance or that window went (a fresh start is made).
     bool restore() {
-        for (int32_t w : sweep_windows_open())
-            if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) vw_view_window_close_f(w, 0);
         for (int32_t d : sweep_documents_open())
             if (!documents_.count(d)) dc_document_dispose_f(d, false);
+        for (int32_t w : sweep_windows_open())
+            if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) vw_view_window_close_f(w, 0);
         if (!dc_document_hndl_get_f(dance_) || vw_view_window_kind_get_f(front_) != GetParam().kind) return false;
         vw_view_window_select(front_);
         return true;
@@ -219,15 +271,14 @@ inline void MenuSweep::sweep() {
         const std::string text = sweep_item_text(menu, item);
         if (kSweepSkipped.count(text)) continue;
         const std::string where = std::string(kind.name) + ": menu " + std::to_string(menu) + " \"" + text + "\"";
-        const std::string before = saved_image("before.zva");
-        ASSERT_NE(before, "") << where << ": the dance would not save before it: " << first_error();
-        const std::vector<std::string> before_names = sweep_dancer_names(dance_);
+        const std::string before_shown = sweep_dance_shown(dance_);
 
         // What Undo offers afterwards is then the command's own.
         dc_document_undo_clear(dance_);
         mn_menu_selection_handle(menu, item);
         // The user's own cancel is no error to show.
-        EXPECT_TRUE(!em_error_occurred_f() || em_user_cancelled_f()) << where << " left an error unshown: " << first_error();
+        EXPECT_TRUE(!em_error_occurred_f() || em_user_cancelled_f())
+            << where << " left an error unshown: " << first_error();
         em_error_reset();
         if (!dc_document_hndl_get_f(dance_)) continue; // closed, as Close does
 
@@ -246,17 +297,16 @@ inline void MenuSweep::sweep() {
         em_error_reset();
 
         enabling_do();
-        if (after != before && mn_item_enable_get_f(kSweepEditMenu, 1)) {
+        if (mn_item_enable_get_f(kSweepEditMenu, 1)) {
             const std::string undo = sweep_item_text(kSweepEditMenu, 1);
             mn_menu_selection_handle(kSweepEditMenu, 1);
-            const std::string undone = saved_image("undone.zva");
-            EXPECT_EQ(undone.size(), before.size()) << where << ": " << undo << " did not give back the dance before it";
-            EXPECT_EQ(sweep_dancer_names(dance_), before_names) << where << ": " << undo << " and the dancers";
+            EXPECT_EQ(sweep_first_difference(before_shown, sweep_dance_shown(dance_)), "")
+                << where << ": " << undo << " did not give back the dance before it";
+            EXPECT_FALSE(em_error_occurred_f()) << where << ": " << undo << " left an error unshown: " << first_error();
             em_error_reset();
         }
     }
 }
-
 
 // The kind's name with its spaces made underscores, for the test's name.
 inline std::string sweep_kind_test_name(const ::testing::TestParamInfo<sweep_window_kind>& info) {

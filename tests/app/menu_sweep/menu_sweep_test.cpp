@@ -1,10 +1,11 @@
-// The menu sweep with the stage in front.
+// The menu sweep with the stage or a figure editor in front.
 #include "app/menu_sweep/menu_sweep.h"
 
 namespace {
 
 const sweep_window_kind kMenuSweepStageKinds[] = {
     {"stage", VW_WINDOW_KIND_STAGE, kSweepWindowMenu, "Stage Window"},
+    {"figure editor", VW_WINDOW_KIND_FIGURE_EDITOR, kSweepWindowMenu, "Figure Editor"},
 };
 
 class MenuSweepStage : public MenuSweep {};
