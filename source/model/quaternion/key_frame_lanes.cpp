@@ -221,7 +221,8 @@ void group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, group_stage* st) {
 }
 
 // The first stage: the start key where a pair holds, blends, and slerps before normalising.
-void group_begin(const KFL_LINEAR_GROUP_TYPE& g, __m128i tv, group_stage* st) {
+void group_begin(const KFL_LINEAR_GROUP_TYPE& g, int16_t t, group_stage* st) {
+    const __m128i tv = _mm_set1_epi16(t);
     for (int c = 0; c < 4; ++c) st->q.c[c] = load(g.start[c]);
     const __m128i blend = load(g.blend);
     st->slerp = load(g.slerp);
@@ -230,7 +231,7 @@ void group_begin(const KFL_LINEAR_GROUP_TYPE& g, __m128i tv, group_stage* st) {
     st->most = _mm_set1_epi16(-32767);
     st->least = _mm_set1_epi16(32766);
     if (_mm_movemask_epi8(blend)) {
-        const __m128i sv = _mm_set1_epi16(static_cast<int16_t>(16384 - _mm_extract_epi16(tv, 0)));
+        const __m128i sv = _mm_set1_epi16(static_cast<int16_t>(16384 - t));
         for (int c = 0; c < 4; ++c)
             st->q.c[c] = select(blend, _mm_add_epi16(p14(sv, st->q.c[c]), p14(tv, load(g.end[c]))), st->q.c[c]);
     }
@@ -316,12 +317,11 @@ void kfl_linear_get(const KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, uq_quat
     // divisions overlap the next group's work rather than holding it back.
     constexpr int32_t kStaged = 8;
     group_stage stages[kStaged];
-    const __m128i tv = _mm_set1_epi16(t);
     for (int32_t run = 0; run < joints; run += kStaged * KFL_LINEAR_LANES) {
         const int32_t end = joints - run < kStaged * KFL_LINEAR_LANES ? joints : run + kStaged * KFL_LINEAR_LANES;
         for (int32_t first = run; first < end; first += KFL_LINEAR_LANES) {
             const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
-            if (!g.odd) group_begin(g, tv, &stages[group_of(first - run)]);
+            if (!g.odd) group_begin(g, t, &stages[group_of(first - run)]);
         }
         for (int32_t first = run; first < end; first += KFL_LINEAR_LANES) {
             const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
