@@ -191,11 +191,13 @@ void group_prepare(KFL_LINEAR_GROUP_TYPE* g, const uq_quaternion* start_keys, co
     _mm_storeu_pd(&g->reciprocal[6], kept(r[3], _mm_unpackhi_epi32(slerp_high, slerp_high)));
 }
 
-// A group between its two stages: its values (slerped ones not yet normalised), the slerped
-// lanes, their squared lengths, and the largest and smallest slerped values met.
+// A group between its stages: its values (slerped ones not yet normalised), the slerped lanes,
+// their squared lengths, the largest and smallest slerped values met, the lanes to normalise
+// and their scales (lanes 0-3, 4-7).
 struct group_stage {
     unit_lanes q;
-    __m128i slerp, s, most, least;
+    __m128i slerp, s, most, least, normalise;
+    __m128 scale[2];
 };
 
 // The slerped lanes before normalising: the blend of the keys by the sines of the angle's two
@@ -241,30 +243,38 @@ void group_begin(const KFL_LINEAR_GROUP_TYPE& g, int16_t t, group_stage* st) {
 // The second stage: the slerped lanes normalised as uq_normalize_quick does but for the last
 // division, made in single precision: the lengths are exact, each component within a unit.
 // Returns false when a slerped lane left 16 bits (the group then goes joint by joint).
-bool group_end(group_stage& st, uq_quaternion* out) {
+// The second stage: where the slerped lanes' squared lengths ask for it, 16384 over their
+// lengths, the lengths exact.
+void group_scale(group_stage& st) {
     // Normalised unless the squared length s is at most 1 or within a unit of 16384.
     const __m128i keep = _mm_or_si128(
         _mm_cmplt_epi16(st.s, _mm_set1_epi16(2)),
         _mm_and_si128(_mm_cmpgt_epi16(st.s, _mm_set1_epi16(16382)), _mm_cmplt_epi16(st.s, _mm_set1_epi16(16386))));
-    const __m128i normalise = _mm_andnot_si128(keep, st.slerp);
-    if (_mm_movemask_epi8(normalise)) {
+    st.normalise = _mm_andnot_si128(keep, st.slerp);
+    if (_mm_movemask_epi8(st.normalise)) {
         // The length floor(sqrt(s x 16384)): the float root rounded down, less one where it
         // rose past a whole number; lanes left as they are divide by 16384 / 16384.
-        __m128 scale[2];
         for (int half = 0; half < 2; ++half) {
             const __m128i m = _mm_slli_epi32(half == 0 ? widen_low(st.s) : widen_high(st.s), 14);
             __m128i length = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(m)));
             length = _mm_add_epi32(length, _mm_cmpgt_epi32(_mm_madd_epi16(length, length), m));
-            const __m128i used = half == 0 ? widen_low(normalise) : widen_high(normalise);
+            const __m128i used = half == 0 ? widen_low(st.normalise) : widen_high(st.normalise);
             length = _mm_or_si128(_mm_and_si128(used, length), _mm_andnot_si128(used, _mm_set1_epi32(16384)));
-            scale[half] = _mm_div_ps(_mm_set1_ps(16384.0f), _mm_cvtepi32_ps(length));
+            st.scale[half] = _mm_div_ps(_mm_set1_ps(16384.0f), _mm_cvtepi32_ps(length));
         }
+    }
+}
+// The last stage: the slerped lanes normalised as uq_normalize_quick does but for the last
+// division, made in single precision (each component within a unit), and the group written.
+// Returns false when a slerped lane left 16 bits (the group then goes joint by joint).
+bool group_end(group_stage& st, uq_quaternion* out) {
+    if (_mm_movemask_epi8(st.normalise)) {
         // q 16384 / length within a part in 2^23 (under 0.4 of a unit at the largest), truncated.
         // A quotient a pack clipped has already marked its group for the joint-by-joint way.
         for (int c = 0; c < 4; ++c) {
             const __m128i q =
-                _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(widen_low(st.q.c[c])), scale[0])),
-                                _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(widen_high(st.q.c[c])), scale[1])));
+                _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(widen_low(st.q.c[c])), st.scale[0])),
+                                _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(widen_high(st.q.c[c])), st.scale[1])));
             st.most = _mm_max_epi16(st.most, q);
             st.least = _mm_min_epi16(st.least, q);
             st.q.c[c] = select(st.slerp, q, st.q.c[c]);
@@ -313,8 +323,9 @@ void kfl_linear_prepare(KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, const uq_
 
 void kfl_linear_get(const KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, uq_quaternion* out, int16_t t) {
 #ifdef __SSE2__
-    // A run of groups blended and slerped first, then normalised: one group's square roots and
-    // divisions overlap the next group's work rather than holding it back.
+    // A run of groups taken a stage at a time (blended and slerped, then their lengths, then
+    // normalised): one group's square roots and divisions overlap the next group's work rather
+    // than holding it back.
     constexpr int32_t kStaged = 8;
     group_stage stages[kStaged];
     for (int32_t run = 0; run < joints; run += kStaged * KFL_LINEAR_LANES) {
@@ -323,6 +334,8 @@ void kfl_linear_get(const KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, uq_quat
             const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
             if (!g.odd) group_begin(g, t, &stages[group_of(first - run)]);
         }
+        for (int32_t first = run; first < end; first += KFL_LINEAR_LANES)
+            if (!groups[group_of(first)].odd) group_scale(stages[group_of(first - run)]);
         for (int32_t first = run; first < end; first += KFL_LINEAR_LANES) {
             const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
             group_stage& st = stages[group_of(first - run)];
