@@ -213,8 +213,9 @@ void group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, group_stage* st) {
     for (int c = 0; c < 4; ++c) {
         const __m128i pa = p14(wa, load(g.start[c])), pb = p14(wb, load(g.end[c]));
         // P(wa, a) + P(wb, b) in 32 bits, each product 16 bits; times 16384 over the sine.
-        const __m128i q = _mm_packs_epi32(scaled_quotients(_mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), ones), r[0], r[1]),
-                                          scaled_quotients(_mm_madd_epi16(_mm_unpackhi_epi16(pa, pb), ones), r[2], r[3]));
+        const __m128i q =
+            _mm_packs_epi32(scaled_quotients(_mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), ones), r[0], r[1]),
+                            scaled_quotients(_mm_madd_epi16(_mm_unpackhi_epi16(pa, pb), ones), r[2], r[3]));
         st->most = _mm_max_epi16(st->most, q);
         st->least = _mm_min_epi16(st->least, q);
         st->s = _mm_add_epi16(st->s, p14(q, q));
@@ -240,9 +241,6 @@ void group_begin(const KFL_LINEAR_GROUP_TYPE& g, int16_t t, group_stage* st) {
     if (_mm_movemask_epi8(st->slerp)) group_slerp(g, tv, st);
 }
 
-// The second stage: the slerped lanes normalised as uq_normalize_quick does but for the last
-// division, made in single precision: the lengths are exact, each component within a unit.
-// Returns false when a slerped lane left 16 bits (the group then goes joint by joint).
 // The second stage: where the slerped lanes' squared lengths ask for it, 16384 over their
 // lengths, the lengths exact.
 void group_scale(group_stage& st) {
@@ -264,6 +262,7 @@ void group_scale(group_stage& st) {
         }
     }
 }
+
 // The last stage: the slerped lanes normalised as uq_normalize_quick does but for the last
 // division, made in single precision (each component within a unit), and the group written.
 // Returns false when a slerped lane left 16 bits (the group then goes joint by joint).
@@ -280,8 +279,8 @@ bool group_end(group_stage& st, uq_quaternion* out) {
             st.q.c[c] = select(st.slerp, q, st.q.c[c]);
         }
     }
-    const __m128i clip =
-        _mm_or_si128(_mm_cmpeq_epi16(st.most, _mm_set1_epi16(32767)), _mm_cmpeq_epi16(st.least, _mm_set1_epi16(-32768)));
+    const __m128i clip = _mm_or_si128(_mm_cmpeq_epi16(st.most, _mm_set1_epi16(32767)),
+                                      _mm_cmpeq_epi16(st.least, _mm_set1_epi16(-32768)));
     if (_mm_movemask_epi8(_mm_and_si128(clip, st.slerp))) return false;
     store_joints(out, st.q);
     return true;
