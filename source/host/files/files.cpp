@@ -106,7 +106,7 @@ std::string unescape_mount(const std::string& text) {
 
 int16_t reference_of(size_t index) { return static_cast<int16_t>(-static_cast<int>(index) - 1); }
 
-// The mount table as the source lists it now (the root alone when it cannot be read).
+// The mount table as the source lists it now: empty when it cannot be read.
 std::vector<Mount> mount_table_read() {
     std::vector<Mount> table;
     std::ifstream in(state().mount_source);
@@ -131,7 +131,6 @@ std::vector<Mount> mount_table_read() {
         if (dash != fields.end() && dash + 1 != fields.end()) m.fstype = *(dash + 1);
         table.push_back(m);
     }
-    if (table.empty()) table.push_back(Mount{"/", "", 0});
     return table;
 }
 
@@ -151,6 +150,9 @@ bool mount_table_changed() {
 void mounts_refresh() {
     State& s = state();
     std::vector<Mount> now = mount_table_read();
+    // A table that cannot be read says nothing of what is mounted: forgetting every volume on
+    // it would cut each file and folder of the run off its volume.
+    if (now.empty()) return;
     std::vector<bool> kept(now.size(), false);
     for (size_t slot = 0; slot < s.mounts.size(); ++slot) {
         Mount& old = s.mounts[slot];
@@ -176,6 +178,7 @@ const std::vector<Mount>& mounts() {
     State& s = state();
     if (!s.mounts_read) {
         s.mounts = mount_table_read();
+        if (s.mounts.empty()) s.mounts.push_back(Mount{"/", "", 0}); // the root alone
         s.mounts_read = true;
         mount_table_changed();
     } else if (s.mount_source_new || mount_table_changed()) {
@@ -715,7 +718,8 @@ int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_i
 int16_t hf_catalog_get(int16_t volume, int32_t folder_id, const std::string& name, HF_CATALOG_INFO& out) {
     std::string path;
     if (int16_t e = hf_item_path(volume, folder_id, name, path)) return e;
-    const Mount* m = mount_of(volume);
+    const Mount* m = mount_of(volume); // the volume may go between the two looks
+    if (!m) return HF_NO_SUCH_VOLUME_ERR;
     int32_t parent_id = folder_id;
     std::string own_name = name;
     if (path == m->path) {

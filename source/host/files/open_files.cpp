@@ -23,6 +23,7 @@ struct OpenFile {
     int16_t volume = 0;
     uint64_t device = 0;
     uint64_t inode = 0;
+    bool written = false; // since it was opened or last reached the disk
 };
 
 struct Table {
@@ -100,6 +101,7 @@ int16_t hf_write(int32_t reference, const void* buffer, int32_t count, int32_t& 
     if (count < 0) return HF_PARAM_ERR;
     const char* bytes = static_cast<const char*>(buffer);
     if (int error = hf_fault_take(HF_FAULT_WRITE)) return hf_errno_to_error(error);
+    f->written = true;
     while (done < count) {
         ssize_t n = write(f->fd, bytes + done, static_cast<size_t>(count - done));
         if (n < 0) {
@@ -160,6 +162,7 @@ int16_t hf_length_set(int32_t reference, int32_t length) {
     OpenFile* f = find(reference);
     if (!f) return HF_REF_NUM_ERR;
     if (length < 0) return HF_PARAM_ERR;
+    f->written = true;
     if (ftruncate(f->fd, length) != 0)
         return errno == EINVAL || errno == EBADF ? HF_WRITE_PERMISSION_ERR : hf_errno_to_error(errno);
     if (lseek(f->fd, 0, SEEK_CUR) > length) lseek(f->fd, length, SEEK_SET);
@@ -169,8 +172,11 @@ int16_t hf_length_set(int32_t reference, int32_t length) {
 int16_t hf_flush(int32_t reference) {
     OpenFile* f = find(reference);
     if (!f) return HF_REF_NUM_ERR;
+    // A file only read has nothing of ours to sync, and a sync can wait on the whole disk.
+    if (!f->written) return HF_NO_ERR;
     if (int error = hf_fault_take(HF_FAULT_FILE_SYNC)) return hf_errno_to_error(error);
     if (fsync(f->fd) != 0 && errno != EINVAL && errno != EBADF) return hf_errno_to_error(errno);
+    f->written = false;
     return HF_NO_ERR;
 }
 

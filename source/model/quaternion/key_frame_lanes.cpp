@@ -191,11 +191,18 @@ void group_prepare(KFL_LINEAR_GROUP_TYPE* g, const uq_quaternion* start_keys, co
     _mm_storeu_pd(&g->reciprocal[6], kept(r[3], _mm_unpackhi_epi32(slerp_high, slerp_high)));
 }
 
-// The slerped lanes: the blend of the keys by the sines of the angle's two parts, divided
-// exactly by the angle's sine, then normalised as uq_normalize_quick does but for the last
-// division, made in single precision: the lengths are exact, each component within a unit.
-// Lanes whose values leave 16 bits are reported in `clip`.
-unit_lanes group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, __m128i slerp, __m128i* clip) {
+// A group between its stages: its values (slerped ones not yet normalised), the slerped lanes,
+// their squared lengths, the largest and smallest slerped values met, the lanes to normalise
+// and their scales (lanes 0-3, 4-7).
+struct group_stage {
+    unit_lanes q;
+    __m128i slerp, s, most, least, normalise;
+    __m128 scale[2];
+};
+
+// The slerped lanes before normalising: the blend of the keys by the sines of the angle's two
+// parts, divided exactly by the angle's sine.
+void group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, group_stage* st) {
     const __m128i angle = load(g.angle);
     const __m128i travelled = p14(t, angle);
     const __m128i wa = gather(fr_sin_table_ptr, _mm_srli_epi16(_mm_sub_epi16(angle, travelled), 4));
@@ -203,67 +210,79 @@ unit_lanes group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, __m128i slerp,
     __m128d r[4];
     for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_pd(&g.reciprocal[2 * k]);
     const __m128i ones = _mm_set1_epi16(1);
-    unit_lanes q;
-    __m128i wide[4][2]; // the quotients before they are packed to 16 bits: lanes 0-3, 4-7
-    __m128i s = _mm_setzero_si128();
-    // The largest and smallest values met: a pack clips only to 32767 or -32768.
-    __m128i most = _mm_set1_epi16(-32767), least = _mm_set1_epi16(32766);
     for (int c = 0; c < 4; ++c) {
         const __m128i pa = p14(wa, load(g.start[c])), pb = p14(wb, load(g.end[c]));
         // P(wa, a) + P(wb, b) in 32 bits, each product 16 bits; times 16384 over the sine.
-        wide[c][0] = scaled_quotients(_mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), ones), r[0], r[1]);
-        wide[c][1] = scaled_quotients(_mm_madd_epi16(_mm_unpackhi_epi16(pa, pb), ones), r[2], r[3]);
-        q.c[c] = _mm_packs_epi32(wide[c][0], wide[c][1]);
-        most = _mm_max_epi16(most, q.c[c]);
-        least = _mm_min_epi16(least, q.c[c]);
-        s = _mm_add_epi16(s, p14(q.c[c], q.c[c]));
+        const __m128i q =
+            _mm_packs_epi32(scaled_quotients(_mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), ones), r[0], r[1]),
+                            scaled_quotients(_mm_madd_epi16(_mm_unpackhi_epi16(pa, pb), ones), r[2], r[3]));
+        st->most = _mm_max_epi16(st->most, q);
+        st->least = _mm_min_epi16(st->least, q);
+        st->s = _mm_add_epi16(st->s, p14(q, q));
+        st->q.c[c] = select(st->slerp, q, st->q.c[c]);
     }
-    // Normalised unless the squared length s is at most 1 or within a unit of 16384.
-    const __m128i keep = _mm_or_si128(
-        _mm_cmplt_epi16(s, _mm_set1_epi16(2)),
-        _mm_and_si128(_mm_cmpgt_epi16(s, _mm_set1_epi16(16382)), _mm_cmplt_epi16(s, _mm_set1_epi16(16386))));
-    const __m128i normalise = _mm_andnot_si128(keep, slerp);
-    if (_mm_movemask_epi8(normalise)) {
-        // The length floor(sqrt(s x 16384)): the float root rounded down, less one where it
-        // rose past a whole number; lanes left as they are divide by 16384 / 16384.
-        __m128 scale[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m128i m = _mm_slli_epi32(half == 0 ? widen_low(s) : widen_high(s), 14);
-            __m128i length = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(m)));
-            length = _mm_add_epi32(length, _mm_cmpgt_epi32(_mm_madd_epi16(length, length), m));
-            const __m128i used = half == 0 ? widen_low(normalise) : widen_high(normalise);
-            length = _mm_or_si128(_mm_and_si128(used, length), _mm_andnot_si128(used, _mm_set1_epi32(16384)));
-            scale[half] = _mm_div_ps(_mm_set1_ps(16384.0f), _mm_cvtepi32_ps(length));
-        }
-        // q 16384 / length within a part in 2^23 (under 0.4 of a unit at the largest), truncated.
-        for (int c = 0; c < 4; ++c) {
-            q.c[c] = _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(wide[c][0]), scale[0])),
-                                     _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(wide[c][1]), scale[1])));
-            most = _mm_max_epi16(most, q.c[c]);
-            least = _mm_min_epi16(least, q.c[c]);
-        }
-    }
-    *clip = _mm_or_si128(_mm_cmpeq_epi16(most, _mm_set1_epi16(32767)), _mm_cmpeq_epi16(least, _mm_set1_epi16(-32768)));
-    return q;
 }
 
-// Returns false when a slerped lane left 16 bits (the group then goes joint by joint).
-bool group_get(const KFL_LINEAR_GROUP_TYPE& g, uq_quaternion* out, int16_t t) {
-    unit_lanes result{{load(g.start[0]), load(g.start[1]), load(g.start[2]), load(g.start[3])}};
-    const __m128i blend = load(g.blend), slerp = load(g.slerp);
+// The first stage: the start key where a pair holds, blends, and slerps before normalising.
+void group_begin(const KFL_LINEAR_GROUP_TYPE& g, int16_t t, group_stage* st) {
     const __m128i tv = _mm_set1_epi16(t);
+    for (int c = 0; c < 4; ++c) st->q.c[c] = load(g.start[c]);
+    const __m128i blend = load(g.blend);
+    st->slerp = load(g.slerp);
+    st->s = _mm_setzero_si128();
+    // The largest and smallest values met: a pack clips only to 32767 or -32768.
+    st->most = _mm_set1_epi16(-32767);
+    st->least = _mm_set1_epi16(32766);
     if (_mm_movemask_epi8(blend)) {
         const __m128i sv = _mm_set1_epi16(static_cast<int16_t>(16384 - t));
         for (int c = 0; c < 4; ++c)
-            result.c[c] = select(blend, _mm_add_epi16(p14(sv, result.c[c]), p14(tv, load(g.end[c]))), result.c[c]);
+            st->q.c[c] = select(blend, _mm_add_epi16(p14(sv, st->q.c[c]), p14(tv, load(g.end[c]))), st->q.c[c]);
     }
-    if (_mm_movemask_epi8(slerp)) {
-        __m128i clip = _mm_setzero_si128();
-        const unit_lanes q = group_slerp(g, tv, slerp, &clip);
-        if (_mm_movemask_epi8(_mm_and_si128(clip, slerp))) return false;
-        for (int c = 0; c < 4; ++c) result.c[c] = select(slerp, q.c[c], result.c[c]);
+    if (_mm_movemask_epi8(st->slerp)) group_slerp(g, tv, st);
+}
+
+// The second stage: where the slerped lanes' squared lengths ask for it, 16384 over their
+// lengths, the lengths exact.
+void group_scale(group_stage& st) {
+    // Normalised unless the squared length s is at most 1 or within a unit of 16384.
+    const __m128i keep = _mm_or_si128(
+        _mm_cmplt_epi16(st.s, _mm_set1_epi16(2)),
+        _mm_and_si128(_mm_cmpgt_epi16(st.s, _mm_set1_epi16(16382)), _mm_cmplt_epi16(st.s, _mm_set1_epi16(16386))));
+    st.normalise = _mm_andnot_si128(keep, st.slerp);
+    if (_mm_movemask_epi8(st.normalise)) {
+        // The length floor(sqrt(s x 16384)): the float root rounded down, less one where it
+        // rose past a whole number; lanes left as they are divide by 16384 / 16384.
+        for (int half = 0; half < 2; ++half) {
+            const __m128i m = _mm_slli_epi32(half == 0 ? widen_low(st.s) : widen_high(st.s), 14);
+            __m128i length = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_cvtepi32_ps(m)));
+            length = _mm_add_epi32(length, _mm_cmpgt_epi32(_mm_madd_epi16(length, length), m));
+            const __m128i used = half == 0 ? widen_low(st.normalise) : widen_high(st.normalise);
+            length = _mm_or_si128(_mm_and_si128(used, length), _mm_andnot_si128(used, _mm_set1_epi32(16384)));
+            st.scale[half] = _mm_div_ps(_mm_set1_ps(16384.0f), _mm_cvtepi32_ps(length));
+        }
     }
-    store_joints(out, result);
+}
+
+// The last stage: the slerped lanes normalised as uq_normalize_quick does but for the last
+// division, made in single precision (each component within a unit), and the group written.
+// Returns false when a slerped lane left 16 bits (the group then goes joint by joint).
+bool group_end(group_stage& st, uq_quaternion* out) {
+    if (_mm_movemask_epi8(st.normalise)) {
+        // q 16384 / length within a part in 2^23 (under 0.4 of a unit at the largest), truncated.
+        // A quotient a pack clipped has already marked its group for the joint-by-joint way.
+        for (int c = 0; c < 4; ++c) {
+            const __m128i q =
+                _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(widen_low(st.q.c[c])), st.scale[0])),
+                                _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(widen_high(st.q.c[c])), st.scale[1])));
+            st.most = _mm_max_epi16(st.most, q);
+            st.least = _mm_min_epi16(st.least, q);
+            st.q.c[c] = select(st.slerp, q, st.q.c[c]);
+        }
+    }
+    const __m128i clip = _mm_or_si128(_mm_cmpeq_epi16(st.most, _mm_set1_epi16(32767)),
+                                      _mm_cmpeq_epi16(st.least, _mm_set1_epi16(-32768)));
+    if (_mm_movemask_epi8(_mm_and_si128(clip, st.slerp))) return false;
+    store_joints(out, st.q);
     return true;
 }
 
@@ -302,24 +321,44 @@ void kfl_linear_prepare(KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, const uq_
 }
 
 void kfl_linear_get(const KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, uq_quaternion* out, int16_t t) {
-    for (int32_t first = 0; first < joints; first += KFL_LINEAR_LANES) {
-        const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
-        const int32_t count = joints - first < KFL_LINEAR_LANES ? joints - first : KFL_LINEAR_LANES;
 #ifdef __SSE2__
-        if (!g.odd) {
-            if (count == KFL_LINEAR_LANES) {
-                if (group_get(g, out + first, t)) continue;
-            } else {
-                uq_quaternion result[KFL_LINEAR_LANES];
-                if (group_get(g, result, t)) {
-                    std::memcpy(out + first, result, sizeof(uq_quaternion) * static_cast<size_t>(count));
-                    continue;
+    // A run of groups taken a stage at a time (blended and slerped, then their lengths, then
+    // normalised): one group's square roots and divisions overlap the next group's work rather
+    // than holding it back.
+    constexpr int32_t kStaged = 8;
+    group_stage stages[kStaged];
+    for (int32_t run = 0; run < joints; run += kStaged * KFL_LINEAR_LANES) {
+        const int32_t end = joints - run < kStaged * KFL_LINEAR_LANES ? joints : run + kStaged * KFL_LINEAR_LANES;
+        for (int32_t first = run; first < end; first += KFL_LINEAR_LANES) {
+            const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
+            if (!g.odd) group_begin(g, t, &stages[group_of(first - run)]);
+        }
+        for (int32_t first = run; first < end; first += KFL_LINEAR_LANES)
+            if (!groups[group_of(first)].odd) group_scale(stages[group_of(first - run)]);
+        for (int32_t first = run; first < end; first += KFL_LINEAR_LANES) {
+            const KFL_LINEAR_GROUP_TYPE& g = groups[group_of(first)];
+            group_stage& st = stages[group_of(first - run)];
+            const int32_t count = end - first < KFL_LINEAR_LANES ? end - first : KFL_LINEAR_LANES;
+            if (!g.odd) {
+                if (count == KFL_LINEAR_LANES) {
+                    if (group_end(st, out + first)) continue;
+                } else {
+                    uq_quaternion result[KFL_LINEAR_LANES];
+                    if (group_end(st, result)) {
+                        std::memcpy(out + first, result, sizeof(uq_quaternion) * static_cast<size_t>(count));
+                        continue;
+                    }
                 }
             }
+            group_get_plainly(g, count, out + first, t);
         }
-#endif
-        group_get_plainly(g, count, out + first, t);
     }
+#else
+    for (int32_t first = 0; first < joints; first += KFL_LINEAR_LANES) {
+        const int32_t count = joints - first < KFL_LINEAR_LANES ? joints - first : KFL_LINEAR_LANES;
+        group_get_plainly(groups[group_of(first)], count, out + first, t);
+    }
+#endif
 }
 
 void kfl_linear_elements_get(const KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, UQ_INTERP_DATA_TYPE* elements) {

@@ -343,6 +343,30 @@ TEST_F(HostTemporary, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     EXPECT_EQ(read("docs/Kept.zva"), "new");
 }
 
+// A flush syncs only what was written through the file since it was opened or last synced: a
+// file opened for writing but only read waits on no disk.
+TEST_F(HostTemporary, AFlushSyncsOnlyAFileWrittenSinceItsLastSync) {
+    std::ofstream(root_ + "/docs/Read.zva") << "kept";
+    int16_t volume = 0;
+    int32_t id = 0;
+    folder("docs", volume, id);
+    int32_t reference = -1;
+    ASSERT_EQ(hf_open(volume, id, "Read.zva", 0, reference), HF_NO_ERR);
+    char bytes[4];
+    int32_t done = 0;
+    ASSERT_EQ(hf_read(reference, bytes, 4, done), HF_NO_ERR);
+    hf_fault_inject(HF_FAULT_FILE_SYNC, 1, EIO); // the next sync fails
+    EXPECT_EQ(hf_flush(reference), HF_NO_ERR) << "read only: no sync";
+    ASSERT_EQ(hf_write(reference, "more", 4, done), HF_NO_ERR);
+    EXPECT_EQ(hf_flush(reference), HF_IO_ERR) << "written: synced";
+    EXPECT_EQ(hf_flush(reference), HF_NO_ERR);
+    hf_fault_inject(HF_FAULT_FILE_SYNC, 1, EIO);
+    EXPECT_EQ(hf_flush(reference), HF_NO_ERR) << "synced since";
+    ASSERT_EQ(hf_length_set(reference, 2), HF_NO_ERR);
+    EXPECT_EQ(hf_flush(reference), HF_IO_ERR) << "cut short: synced";
+    EXPECT_EQ(hf_close(reference), HF_NO_ERR);
+}
+
 // A mount table of our own: "/" and folders under the test's root mounted as volumes.
 class HostMounts : public HostTemporary {
 protected:
@@ -393,6 +417,22 @@ TEST_F(HostMounts, VolumesKeepTheirReferencesWhileMountedAndAnUnmountedOneIsNeve
     EXPECT_EQ(hf_volume_count(), 4);
     EXPECT_EQ(name_of(-4), "usb");
     EXPECT_EQ(name_of(-2), "(gone)");
+}
+
+// A table that cannot be read at a change (a passing read error) leaves every volume and its
+// folders where they were.
+TEST_F(HostMounts, AMountTableThatCannotBeReadLeavesTheVolumesAsTheyWere) {
+    mount({"usb"});
+    fs::create_directories(root_ + "/usb/photos");
+    int16_t volume = 0;
+    int32_t id = 0;
+    ASSERT_EQ(hf_path_to_folder(root_ + "/usb/photos", volume, id), HF_NO_ERR);
+    hf_mount_table_source_set(root_ + "/no such table");
+    EXPECT_EQ(hf_volume_count(), 2);
+    EXPECT_EQ(name_of(-2), "usb");
+    std::string path;
+    EXPECT_EQ(hf_folder_path(volume, id, path), HF_NO_ERR);
+    EXPECT_EQ(path, root_ + "/usb/photos");
 }
 
 // A folder's names alone come in the order its items are counted in, as on disk, and a
