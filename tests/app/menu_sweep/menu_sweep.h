@@ -18,15 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/environment.h"
 #include "app/file_commands.h"
-#include "app/platform_start.h"
-#include "app/private_config_fixture.h"
-#include "app/startup.h"
+#include "app/program_teardown.h"
+#include "app/started_program_fixture.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
-#include "core/platform_services.h"
 #include "dance/dance.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
@@ -37,7 +34,6 @@
 #include "platform/dialog_script.h"
 #include "platform/menu.h"
 #include "view_framework/view_windows.h"
-#include "app/program_teardown.h"
 
 struct sweep_window_kind {
     const char* name;
@@ -133,43 +129,24 @@ inline std::set<int32_t> sweep_documents_open() {
     return out;
 }
 
-class MenuSweep : public PrivateConfigTest, public ::testing::WithParamInterface<sweep_window_kind> {
+class MenuSweep : public StartedProgramTest,
+                  public ::testing::WithParamInterface<sweep_window_kind>,
+                  protected TempFolder {
 protected:
     void SetUp() override {
-        PrivateConfigTest::SetUp();
-        setenv("ZV_HEADLESS", "1", 1);
-        aps_platform_start({});
-        en_enviroment_initialize();
-        ASSERT_FALSE(in_initialize());
-        em_error_reset();
-        en_active_set(true);
-        ASSERT_EQ(hf_path_to_folder(config.string(), volume_, directory_), 0);
+        StartedProgramTest::SetUp();
+        folder_make("zv-sweep");
     }
     void TearDown() override {
         documents_dispose_all();
-        PrivateConfigTest::TearDown();
-        ps_platform_services.reset();
-        program_teardown();
-        unsetenv("ZV_HEADLESS");
-    }
-    static void enabling_do() {
-        mn_window_menu_build_do();
-        cm_commands_enable_handle();
-        cm_commands_enable_handle_do();
-    }
-    FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const {
-        FM_FILE_IDENTIFIER_TYPE id;
-        fmi_file_identifier_null_set(&id);
-        fmi_file_identifier_name_set_f(&id, name.c_str());
-        id.volume_ref_num = volume_;
-        id.directory_id = directory_;
-        return id;
+        folder_remove();
+        StartedProgramTest::TearDown();
     }
     // The dance saved into `name`, its bytes ("" with the error when it would not save).
     std::string saved_image(const std::string& name) {
         const FM_FILE_IDENTIFIER_TYPE id = file(name);
         if (dc_document_save_to_file_e(dance_, &id)) return "";
-        return sweep_bytes_of(config / name);
+        return sweep_bytes_of(std::filesystem::path(folder_) / name);
     }
 
     // A new dance of two dancers with a few keys, saved, and the kind's window in front.
@@ -219,14 +196,7 @@ protected:
         vw_view_window_select(front_);
         return true;
     }
-    static std::string first_error() {
-        int32_t code = 0;
-        int16_t manager = 0, level = 0;
-        if (!em_error_first_get(&code, &manager, &level)) return "none";
-        char message[256];
-        em_error_message_get(message, sizeof message);
-        return std::to_string(manager) + "/" + std::to_string(code) + ": " + message;
-    }
+    static std::string first_error() { return error_first_text(); }
     // Every item of the bar's menus and their submenus that runs something itself.
     static std::vector<std::pair<int16_t, int16_t>> items_all() {
         std::vector<std::pair<int16_t, int16_t>> out;
@@ -250,8 +220,6 @@ protected:
 
     void sweep();
 
-    int16_t volume_ = 0;
-    int32_t directory_ = 0;
     int32_t dance_ = DC_NO_DOCUMENT;
     int32_t front_ = -1;
     std::vector<int32_t> windows_;
@@ -285,7 +253,8 @@ inline void MenuSweep::sweep() {
         const std::string after = saved_image("after.zva");
         EXPECT_NE(after, "") << where << ": the dance no longer saves: " << first_error();
         em_error_reset();
-        std::filesystem::copy_file(config / "after.zva", config / "again.zva",
+        const std::filesystem::path folder(folder_);
+        std::filesystem::copy_file(folder / "after.zva", folder / "again.zva",
                                    std::filesystem::copy_options::overwrite_existing);
         const FM_FILE_IDENTIFIER_TYPE again = file("again.zva");
         const int32_t reread = dc_document_read_f(&again, 1);
