@@ -32,6 +32,7 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "program_teardown.h"
+#include "app/started_program_fixture.h"
 
 class AppTest : public ::testing::Test, protected TempFolder {
 protected:
@@ -68,12 +69,5 @@ protected:
         return out;
     }
     // The first error on the stack as "manager/code: message".
-    static std::string first_error() {
-        int32_t code = 0;
-        int16_t manager = 0, level = 0;
-        if (!em_error_first_get(&code, &manager, &level)) return "none";
-        char message[256];
-        em_error_message_get(message, sizeof message);
-        return std::to_string(manager) + "/" + std::to_string(code) + ": " + message;
-    }
+    static std::string first_error() { return error_first_text(); }
 };

@@ -16,7 +16,7 @@
 #include "app/environment.h"
 #include "app/file_commands.h"
 #include "app/platform_start.h"
-#include "app/private_config_fixture.h"
+#include "app/started_program_fixture.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/platform_services.h"
@@ -58,30 +58,8 @@ std::string command_name_of(int16_t command) {
     return cm_command_name_get_f(command, name);
 }
 
-class CommandsWithoutHandler : public PrivateConfigTest {
+class CommandsWithoutHandler : public StartedProgramTest {
 protected:
-    void SetUp() override {
-        PrivateConfigTest::SetUp();
-        setenv("ZV_HEADLESS", "1", 1);
-        aps_platform_start({});
-        en_enviroment_initialize();
-        ASSERT_FALSE(in_initialize());
-        em_error_reset();
-        en_active_set(true);
-        enabling_do();
-    }
-    void TearDown() override {
-        PrivateConfigTest::TearDown();
-        ps_platform_services.reset();
-        program_teardown();
-        unsetenv("ZV_HEADLESS");
-    }
-    // The upkeep of an event-loop turn: the Window menu, then the enabling asked for.
-    static void enabling_do() {
-        mn_window_menu_build_do();
-        cm_commands_enable_handle();
-        cm_commands_enable_handle_do();
-    }
     // Every enabled item, in the bar's menus and their submenus, whose command no table
     // handles, as "menu/item command name". An item holding a submenu runs nothing itself:
     // its submenu's items are looked at instead.

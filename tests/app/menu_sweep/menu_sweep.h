@@ -1,0 +1,286 @@
+// Every enabled menu command, run as a menu choice with each kind of window in front over a
+// small dance of two keyed dancers: no crash, no error left unshown, the dance still saves and
+// reads back with its dancers, and where the command offers Undo, Undo gives back what the
+// dance showed before it. Modal dialogs answer Cancel (the headless script has ended); modeless
+// windows a command opens are closed again, and new documents disposed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/file_commands.h"
+#include "app/program_teardown.h"
+#include "app/started_program_fixture.h"
+#include "core/command_manager.h"
+#include "core/environment_state.h"
+#include "core/error_manager.h"
+#include "dance/dance.h"
+#include "dance/dancer.h"
+#include "dance/dancer_frame.h"
+#include "dance/key_frame.h"
+#include "documents/document.h"
+#include "skeleton/joint_values.h"
+#include "host/files/files.h"
+#include "platform/dialog_script.h"
+#include "platform/menu.h"
+#include "view_framework/view_windows.h"
+
+struct sweep_window_kind {
+    const char* name;
+    int16_t kind; // the view window kind that must be in front
+    int16_t menu; // and the menu item that opens it
+    const char* item;
+};
+
+constexpr int16_t kSweepFileMenu = 2, kSweepEditMenu = 3, kSweepWindowMenu = 5;
+
+// Commands the sweep leaves alone: Quit ends the program, and Help hands its page to the
+// desktop's browser.
+inline const std::set<std::string> kSweepSkipped = {"Quit", "Zelvatrope Help"};
+
+inline std::string sweep_item_text(int16_t menu, int16_t item) {
+    char text[256] = {};
+    mn_item_string_get(menu, item, text);
+    return text;
+}
+
+inline std::string sweep_bytes_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the dance shows: each dancer's name and, frame by frame over its keys and past them, its
+// place, height, facing and joint rotations. Undo must give it back whole; the file's change
+// stamps and caches may move on meanwhile.
+inline std::string sweep_dance_shown(int32_t document) {
+    std::string shown;
+    char line[160];
+    for (int32_t i = 0; i < dn_dancer_count_get_f(document); ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        char name[256] = {};
+        dr_dancer_name_get(dancer, name);
+        shown += name;
+        for (int32_t frame = 0; frame < 16; ++frame) {
+            float x = 0, z = 0, altitude = 0, turn = 0;
+            drf_dancer_frame_location_get(dancer, float(frame), &x, &z);
+            drf_dancer_frame_altitude_get(dancer, float(frame), &altitude);
+            drf_dancer_frame_turn_get(dancer, float(frame), &turn);
+            std::snprintf(line, sizeof line, "\n%d: %.4f %.4f %.4f %.3f", int(frame), x, z, altitude, turn);
+            shown += line;
+            SJV_VALUES_HNDL values = dr_dancer_frame_joints_values_get_f(dancer, frame);
+            if (!values) continue;
+            std::vector<uq_quaternion> joints(size_t(sjv_joints_values_orientation_count_get_f(values)));
+            sjv_joints_values_orientation_get(values, joints.data(), nullptr);
+            sjv_joints_values_dispose(values);
+            for (const uq_quaternion& q : joints) {
+                std::snprintf(line, sizeof line, " %d,%d,%d,%d", int(q.w), int(q.axis.x), int(q.axis.y), int(q.axis.z));
+                shown += line;
+            }
+        }
+        shown += "\n";
+    }
+    return shown;
+}
+
+// The first line where two of those part, as "<before> / <now>" cut short; "" when none.
+inline std::string sweep_first_difference(const std::string& before, const std::string& now) {
+    size_t line = 0, at = 0;
+    while (at < before.size() && at < now.size() && before[at] == now[at])
+        if (before[at++] == '\n') line = at;
+    if (at == before.size() && at == now.size()) return "";
+    auto cut = [line](const std::string& text) {
+        return text.substr(line, std::min<size_t>(text.find('\n', line) - line, 120));
+    };
+    return cut(before) + " / " + cut(now);
+}
+
+inline std::vector<std::string> sweep_dancer_names(int32_t document) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < dn_dancer_count_get_f(document); ++i) {
+        char name[256] = {};
+        dr_dancer_name_get(dn_dancer_hndl_indexed_get_f(document, i), name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+inline std::vector<int32_t> sweep_windows_open() {
+    std::vector<int32_t> out;
+    for (int32_t w = vw_view_window_find_layer_f(-1, -1, -2, 1, -1); w != -1;
+         w = vw_view_window_find_layer_f(-1, -1, w, 1, -1))
+        out.push_back(w);
+    return out;
+}
+
+inline std::set<int32_t> sweep_documents_open() {
+    std::set<int32_t> out;
+    for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
+        if (dc_document_hndl_get_f(d)) out.insert(d);
+    return out;
+}
+
+class MenuSweep : public StartedProgramTest,
+                  public ::testing::WithParamInterface<sweep_window_kind>,
+                  protected TempFolder {
+protected:
+    void SetUp() override {
+        StartedProgramTest::SetUp();
+        folder_make("zv-sweep");
+    }
+    void TearDown() override {
+        documents_dispose_all();
+        folder_remove();
+        StartedProgramTest::TearDown();
+    }
+    // The dance saved into `name`, its bytes ("" with the error when it would not save).
+    std::string saved_image(const std::string& name) {
+        const FM_FILE_IDENTIFIER_TYPE id = file(name);
+        if (dc_document_save_to_file_e(dance_, &id)) return "";
+        return sweep_bytes_of(std::filesystem::path(folder_) / name);
+    }
+
+    // A new dance of two dancers with a few keys, saved, and the kind's window in front.
+    void start_state() {
+        documents_dispose_all();
+        ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+        dance_ = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
+        ASSERT_NE(dance_, DC_NO_DOCUMENT);
+        for (const char* figure : {"Female", "Human"}) {
+            DT_DATA_HNDL dancer = dn_dancer_add_by_name_f(dance_, figure);
+            ASSERT_TRUE(dancer) << figure;
+            SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
+            ASSERT_TRUE(pose);
+            for (int32_t frame : {0, 6, 12}) {
+                ASSERT_FALSE(ky_key_frame_assume_e(dancer, frame, 1, pose, nullptr, nullptr))
+                    << frame << " " << first_error();
+                drf_dancer_frame_location_set(dancer, frame, 0.1f * frame, -0.05f * frame, 1);
+            }
+            sjv_joints_values_dispose(pose);
+        }
+        ASSERT_NE(saved_image("start.zva"), "") << first_error();
+        // Every dancer selected on the stage, so that the commands on a selection are offered
+        // (and a figure editor can open on them).
+        ASSERT_EQ(cm_command_execute(FC_COMMAND_SELECT_ALL), 1);
+        const sweep_window_kind& kind = GetParam();
+        const int16_t item = mn_menu_item_find_f(kind.menu, kind.item);
+        ASSERT_GT(item, 0) << kind.item;
+        enabling_do();
+        // With two dancers selected the figure editor asks whether to open one for each: its
+        // default answer does.
+        if (kind.kind == VW_WINDOW_KIND_FIGURE_EDITOR) return_key();
+        mn_menu_selection_handle(kind.menu, item);
+        ASSERT_FALSE(em_error_occurred_f()) << first_error();
+        front_ = vw_view_window_find_layer_f(-1, kind.kind, -2, 1, -1);
+        ASSERT_GE(front_, 0) << kind.item << " opened no " << kind.name << " window";
+        windows_ = sweep_windows_open();
+        documents_ = sweep_documents_open();
+    }
+    // Back to the start state's windows and documents after a command, the kind's window in
+    // front; false when the dance or that window went (a fresh start is made).
+    bool restore() {
+        for (int32_t d : sweep_documents_open())
+            if (!documents_.count(d)) dc_document_dispose_f(d, false);
+        for (int32_t w : sweep_windows_open())
+            if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) vw_view_window_close_f(w, 0);
+        if (!dc_document_hndl_get_f(dance_) || vw_view_window_kind_get_f(front_) != GetParam().kind) return false;
+        vw_view_window_select(front_);
+        return true;
+    }
+    static std::string first_error() { return error_first_text(); }
+    // Every item of the bar's menus and their submenus that runs something itself.
+    static std::vector<std::pair<int16_t, int16_t>> items_all() {
+        std::vector<std::pair<int16_t, int16_t>> out;
+        std::set<int16_t> seen;
+        std::vector<int16_t> menus;
+        for (int16_t menu = MN_MENU_COUNT - 1; menu > 0; --menu)
+            if (mn_menu_in_bar_f(menu) && menu != MN_MENU_ID_DEBUG) menus.push_back(menu);
+        while (!menus.empty()) {
+            const int16_t menu = menus.back();
+            menus.pop_back();
+            if (!seen.insert(menu).second) continue;
+            for (int16_t item = 1; item <= mn_menu_item_count_get_f(menu); ++item) {
+                if (const int16_t submenu = mn_item_submenu_get_f(menu, item))
+                    menus.push_back(submenu);
+                else if (sweep_item_text(menu, item) != "-")
+                    out.emplace_back(menu, item);
+            }
+        }
+        return out;
+    }
+
+    void sweep();
+
+    int32_t dance_ = DC_NO_DOCUMENT;
+    int32_t front_ = -1;
+    std::vector<int32_t> windows_;
+    std::set<int32_t> documents_;
+};
+
+// Runs every enabled item with the kind's window in front.
+inline void MenuSweep::sweep() {
+    const sweep_window_kind& kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start_state());
+    for (const auto& [menu, item] : items_all()) {
+        if (!restore()) {
+            ASSERT_NO_FATAL_FAILURE(start_state());
+        }
+        enabling_do();
+        if (!mn_item_enable_get_f(menu, item)) continue;
+        const std::string text = sweep_item_text(menu, item);
+        if (kSweepSkipped.count(text)) continue;
+        const std::string where = std::string(kind.name) + ": menu " + std::to_string(menu) + " \"" + text + "\"";
+        const std::string before_shown = sweep_dance_shown(dance_);
+
+        // What Undo offers afterwards is then the command's own.
+        dc_document_undo_clear(dance_);
+        mn_menu_selection_handle(menu, item);
+        // The user's own cancel is no error to show.
+        EXPECT_TRUE(!em_error_occurred_f() || em_user_cancelled_f())
+            << where << " left an error unshown: " << first_error();
+        em_error_reset();
+        if (!dc_document_hndl_get_f(dance_)) continue; // closed, as Close does
+
+        const std::string after = saved_image("after.zva");
+        EXPECT_NE(after, "") << where << ": the dance no longer saves: " << first_error();
+        em_error_reset();
+        const std::filesystem::path folder(folder_);
+        std::filesystem::copy_file(folder / "after.zva", folder / "again.zva",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const FM_FILE_IDENTIFIER_TYPE again = file("again.zva");
+        const int32_t reread = dc_document_read_f(&again, 1);
+        EXPECT_NE(reread, DC_NO_DOCUMENT) << where << ": the saved dance does not read back: " << first_error();
+        if (reread != DC_NO_DOCUMENT) {
+            EXPECT_EQ(sweep_dancer_names(reread), sweep_dancer_names(dance_)) << where << ": the saved dance's dancers";
+            dc_document_dispose_f(reread, false);
+        }
+        em_error_reset();
+
+        enabling_do();
+        if (mn_item_enable_get_f(kSweepEditMenu, 1)) {
+            const std::string undo = sweep_item_text(kSweepEditMenu, 1);
+            mn_menu_selection_handle(kSweepEditMenu, 1);
+            EXPECT_EQ(sweep_first_difference(before_shown, sweep_dance_shown(dance_)), "")
+                << where << ": " << undo << " did not give back the dance before it";
+            EXPECT_FALSE(em_error_occurred_f()) << where << ": " << undo << " left an error unshown: " << first_error();
+            em_error_reset();
+        }
+    }
+}
+
+// The kind's name with its spaces made underscores, for the test's name.
+inline std::string sweep_kind_test_name(const ::testing::TestParamInfo<sweep_window_kind>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
