@@ -52,8 +52,9 @@ function(zv_all_headers_write)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/zv_all_headers.h" CONTENT "${content}" @ONLY)
 endfunction()
 
-# tests/<layer>/<module>/ (tests/platform/ and tests/app/ for the flat layers) hold the tests of
-# a module. The folders of one layer make one test program (test_host, test_model,
+# tests/<layer>/<module>/ (tests/platform/ and tests/app/ for the flat layers, where a folder
+# splits off a long test) hold the tests of a module. The folders of one layer make one test
+# program (test_host, test_model,
 # test_platform, test_views, test_windows, test_app; tests/tools/ joins the model's), linked
 # against that layer's library; each folder is a ctest test of its own, named after its path,
 # that runs the program's tests of that folder.
