@@ -8,8 +8,10 @@
 #include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_commands.h"
+#include "figure_editor/body_commands.h"
 #include "figure_editor/enter_body.h"
 #include "movies/movie_backgrounds.h"
+#include "stage/stage_window.h"
 
 namespace {
 
@@ -41,6 +43,13 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kTimeline | kCamera | kEditor, {DW_COMMAND_ATTRIBUTES, cm_command_function_null, 0, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
+    // The stage turns its own view for these; the camera and the figure editor turn their 3D view.
+    {kCamera | kEditor, {SG_COMMAND_VIEW_FRONT, bc_body_command_function_view, 1, 0}},
+    {kCamera | kEditor, {SG_COMMAND_VIEW_TOP, bc_body_command_function_view, 1, 0}},
+    {kCamera | kEditor, {SG_COMMAND_VIEW_SIDE, bc_body_command_function_view, 1, 0}},
+    {kCamera | kEditor, {SG_COMMAND_VIEW_BACK, bc_body_command_function_view, 1, 0}},
+    {kCamera | kEditor, {SG_COMMAND_VIEW_OTHER_SIDE, bc_body_command_function_view, 1, 0}},
+    {kCamera | kEditor, {SG_COMMAND_VIEW_BOTTOM, bc_body_command_function_view, 1, 0}},
     {kStage | kEditor, {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0}},
     {kStage | kTimeline, {DNC_COMMAND_CAMERA_WINDOW, nullptr, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DRC_COMMAND_EDIT_SKELETON, nullptr, 1, 0}},

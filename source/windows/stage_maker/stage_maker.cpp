@@ -77,6 +77,16 @@ bool smc_stage_maker_class::do_f(DT_DATA_HNDL floor, int32_t document) {
     return ok;
 }
 
+int32_t smc_stage_maker_class::modal_handle_f() {
+    const int32_t id = id_get_f();
+    const int32_t result = dtd_data_dialog_class::modal_handle_f();
+    // Cancel copied the record back, yet the camera windows went on drawing the floor built from
+    // the abandoned sizes: its parts are built anew from the record put back, as a size change does.
+    if (vw_view_window_obj_get_f(id) == this && result == item_id_cancel_get_f())
+        sf_stage_floor_create_geometry_f(data_modified_get_f());
+    return result;
+}
+
 bool smc_stage_maker_class::create_e() {
     text_font_set(kMakerFont);
     if (dtd_data_dialog_class::create_e()) return true;

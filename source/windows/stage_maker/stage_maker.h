@@ -59,6 +59,8 @@ public:
     // The dialog made and shown on the floor record, not yet run; null after an error.
     static smc_stage_maker_class* create_f(DT_DATA_HNDL floor, int32_t document);
 
+    // The data dialog's run; after Cancel the floor's parts are built anew from the record put back.
+    int32_t modal_handle_f() override;
     bool create_e() override;
     // 7, 8: size fields in display units (1..2000); 16, 17: count fields (1..100); 18 the
     // preview; 21, 22 frames; the others as the template makes them.

@@ -83,9 +83,9 @@ TEST_F(ErrorManagerTest, EachFileSystemErrorShowsItsOwnMeaning) {
         int32_t code;
         const char* meaning;
     } cases[] = {
-        {-54, "permission"},   {-61, "permission"},      {-48, "already exists"}, {-47, "busy"},
-        {-43, "not be found"}, {-120, "folder"},         {-34, "full"},           {-37, "name"},
-        {-40, "outside"},      {-39, "end of the file"}, {-5000, "refused"},      {-199, "map"},
+        {-54, "permission"}, {-61, "permission"}, {-48, "already exists"}, {-47, "busy"},    {-43, "not be found"},
+        {-120, "folder"},    {-34, "full"},       {-37, "name"},           {-40, "outside"}, {-39, "end of the file"},
+        {-5000, "refused"},  {-199, "map"},       {-2048, "movie"},
     };
     for (const auto& c : cases) {
         em_error_reset();

@@ -12,6 +12,8 @@
 #include "camera/camera_window.h"
 #include "camera/renderer_dialog.h"
 #include "camera/texture_dialog.h"
+#include "dance/stage_floor.h"
+#include "stage_maker/stage_maker.h"
 #include "external_code_interface/filter_registry.h"
 #include "graphics_filters/graphics_filters.h"
 #include "host/image/image.h"
@@ -77,6 +79,41 @@ TEST_F(CameraScreenshot, TwoDancersOnTheStage) {
         for (int h = content.left + 20; h < content.right - 20 && !varied; h += 4)
             varied = (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != first;
     EXPECT_TRUE(varied);
+    vw_view_window_dispose(camera);
+}
+
+// A size left in the stage maker builds the floor anew and the camera shows it; Cancel puts
+// the floor back, and the camera must show it as it was, not the abandoned floor.
+TEST_F(CameraScreenshot, ACancelledStageMakerLeavesTheCameraShowingTheFloorAsItWas) {
+    ASSERT_EQ(cm_command_do_f(177, 0, window_, CM_PHASE_RUN), 1);
+    const int32_t camera = vw_view_window_find_f(document_, VW_WINDOW_KIND_CAMERA, -2, 1);
+    ASSERT_NE(camera, -1);
+    gm_2d_rect_type content{};
+    vw_view_window_screen_rect_get(camera, &content);
+    const auto differing = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int count = 0;
+        for (int v = content.top; v < content.bottom - 16; ++v)
+            for (int h = content.left; h < content.right - 16; ++h)
+                count +=
+                    (a[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != (b[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu);
+        return count;
+    };
+    vw_view_window_touch(camera, nullptr);
+    const std::vector<uint32_t> before = shot_save("camera_floor_before_stage_maker.png");
+    smc_stage_maker_class* maker = smc_stage_maker_class::create_f(dn_dance_stage_floor_get_f(document_), document_);
+    ASSERT_NE(maker, nullptr);
+    maker->item_string_set_e(SMC_ITEM_WIDTH, "3");
+    maker->child_find_f(SMC_ITEM_WIDTH)->parent_message_send_f(0, 0);
+    vw_view_window_touch(camera, nullptr);
+    EXPECT_GT(differing(before, shot_save("camera_floor_3_metres.png")), 1000) << "the narrow floor is shown";
+    // Escape, as the desktop brings it to the dialog.
+    for (SDL_Event e : {sdl_key_event(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE),
+                        sdl_key_event(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, SDL_KEYUP)})
+        SDL_PushEvent(&e);
+    EXPECT_EQ(maker->modal_handle_f(), DIC_ITEM_CANCEL);
+    maker->dispose();
+    vw_view_window_touch(camera, nullptr);
+    EXPECT_LT(differing(before, shot_save("camera_floor_after_cancel.png")), 50);
     vw_view_window_dispose(camera);
 }
 

@@ -235,6 +235,22 @@ TEST_F(CameraWindow, GouraudIsStoredAndBackfaceTwiceRestoresTheSettingsMarkingTh
     EXPECT_EQ((*rst_render_attributes_get_f(screen()))->backface_removal, before);
 }
 
+// View > Front View and its neighbours turn the camera too, checking the view it shows.
+TEST_F(CameraWindow, TheStandardViewsOfTheViewMenuTurnTheCamera) {
+    vw_view_window_bring_to_front(camera_);
+    cm_commands_enable_handle_do();
+    const std::pair<int16_t, int16_t> views[] = {
+        {SG_COMMAND_VIEW_TOP, SV3_VIEW_TOP},       {SG_COMMAND_VIEW_SIDE, SV3_VIEW_RIGHT},
+        {SG_COMMAND_VIEW_BACK, SV3_VIEW_BACK},     {SG_COMMAND_VIEW_OTHER_SIDE, SV3_VIEW_LEFT},
+        {SG_COMMAND_VIEW_BOTTOM, SV3_VIEW_BOTTOM}, {SG_COMMAND_VIEW_FRONT, SV3_VIEW_FRONT},
+    };
+    for (const auto& [command, shown] : views) {
+        EXPECT_EQ(cm_command_do_f(command, 0, camera_, CM_PHASE_ENABLE), 1) << command;
+        ASSERT_EQ(cm_command_do_f(command, 0, camera_, CM_PHASE_RUN), 1) << command;
+        EXPECT_EQ(view()->simple_view_get_f(), shown) << command;
+    }
+}
+
 TEST_F(CameraWindow, AToggleTheViewCannotApplyIsPutBack) {
     view()->renderer_set(nullptr); // the view can no longer take settings
     const boolean before = (*rst_render_attributes_get_f(screen()))->textures;
