@@ -1,8 +1,13 @@
 #include "dance/laban_linear.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -195,6 +200,31 @@ void range_spread(const LLI_INTERP_DATA_TYPE* elements, const LLI_MOTION_TYPE* m
     for (int32_t k = motions[n].range_walk; k >= 0; k = motions[k].range_next) out[k] = part;
 }
 
+// uq_convert_float_to_unit of each turned[k] into out[joints[k]], two joints a register: the
+// same products and truncations, the low 16 bits kept. A pair with a component past 32 bits
+// (or not a number) goes one by one.
+void units_scatter(const quaternion* turned, const int32_t* joints, int32_t count, uq_quaternion* out) {
+    int32_t k = 0;
+#ifdef __SSE2__
+    const __m128 scale = _mm_set1_ps(fr_1_float);
+    const __m128i beyond = _mm_set1_epi32(INT32_MIN);
+    auto low_bits = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    for (; k + 2 <= count; k += 2) {
+        const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(&turned[k].w), scale));
+        const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(&turned[k + 1].w), scale));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, beyond), _mm_cmpeq_epi32(b, beyond)))) {
+            uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
+            uq_convert_float_to_unit(&out[joints[k + 1]], &turned[k + 1]);
+            continue;
+        }
+        const __m128i units = _mm_packs_epi32(low_bits(a), low_bits(b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[joints[k]]), units);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[joints[k + 1]]), _mm_unpackhi_epi64(units, units));
+    }
+#endif
+    for (; k < count; ++k) uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
+}
+
 } // namespace
 
 void lli_laban_linear_interp_keys_prepare(LLI_INTERP_DATA_TYPE* elements, LLI_MOTION_TYPE* motions, const coord3* axes,
@@ -286,7 +316,7 @@ void lli_laban_linear_interp_joints_get(DT_DATA_HNDL skeleton, const LLI_INTERP_
         }
         quaternion turned[kLabanBlock + 3];
         qt_twist_independant_interps_get(parts, starts, ends, t, turned, moving);
-        for (int32_t k = 0; k < moving; ++k) uq_convert_float_to_unit(&out[joints[k]], &turned[k]);
+        units_scatter(turned, joints, moving, out);
         for (int32_t k = 0; k < moving; ++k)
             if (elements[joints[k]].in_range && (k == 0 || joints[k] != joints[k - 1]))
                 range_spread(elements, motions, joints[k], out, skeleton);

@@ -129,21 +129,31 @@ inline void store(int16_t (&a)[KFL_LINEAR_LANES], __m128i v) { _mm_storeu_si128(
 inline __m128i widen_low(__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); }
 inline __m128i widen_high(__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); }
 
-// x times r, truncated toward zero, for x in four 32-bit lanes and r for lanes 0-1 and 2-3.
-// With r = 16384 / d raised by a part in 2^40 this is (x 16384) / d exactly: the product lies
-// beyond the quotient by less than a part in 2^39, away from zero, which carries a whole
-// quotient past its value and no other past the next whole number (a quotient of integers
-// below 2^31 that is not whole lies at least 1 / d from one).
-inline __m128i scaled_quotients(__m128i x, __m128d r01, __m128d r23) {
-    const __m128d x01 = _mm_cvtepi32_pd(x), x23 = _mm_cvtepi32_pd(_mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(x01, r01)), _mm_cvttpd_epi32(_mm_mul_pd(x23, r23)));
+// x times r, truncated toward zero and packed, for x in eight 32-bit lanes (0-3, 4-7) and r
+// 16384 / d rounded up to a float: (x 16384) / d or, past 16 bits, clipped as a pack clips.
+// The product lies at or beyond the quotient, away from zero, by less than a part in 2^22:
+// its truncation is the quotient's or one past it.
+inline __m128i scaled_quotients(__m128i x_low, __m128i x_high, __m128 r_low, __m128 r_high) {
+    return _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(x_low), r_low)),
+                           _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(x_high), r_high)));
 }
 
-// 16384 / d raised by a part in 2^40, for d in four 32-bit lanes: lanes 0-1 and 2-3.
-inline void raised_reciprocals(__m128i d, __m128d* r01, __m128d* r23) {
-    const __m128d top = _mm_set1_pd(16384.0), raise = _mm_set1_pd(1.0 + 0x1p-40);
-    *r01 = _mm_mul_pd(_mm_div_pd(top, _mm_cvtepi32_pd(d)), raise);
-    *r23 = _mm_mul_pd(_mm_div_pd(top, _mm_cvtepi32_pd(_mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2)))), raise);
+// Those quotients q of x = pa + pb (the two 16-bit products it sums) by d, 1 to 16384, made
+// exact where they are not clipped: one past the quotient, the remainder x 16384 - q d (between
+// -d and d, so that its low 16 bits are all of it) has the other sign than q, and q steps back
+// toward zero.
+inline __m128i exact_quotients(__m128i q, __m128i pa, __m128i pb, __m128i d) {
+    const __m128i remainder = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(pa, pb), 14), _mm_mullo_epi16(q, d));
+    const __m128i past = _mm_srai_epi16(_mm_mulhi_epi16(remainder, q), 15);
+    const __m128i negative = _mm_srai_epi16(q, 15);
+    return _mm_add_epi16(q, _mm_sub_epi16(_mm_xor_si128(past, negative), negative)); // past: q -1 or q +1
+}
+
+// 16384 / d rounded up to a float, for d in four 32-bit lanes from 1 to 32767: the quotient
+// rounded to the nearest float lies within half a step of it, the next float up beyond it.
+inline __m128 raised_reciprocals(__m128i d) {
+    const __m128 nearest = _mm_div_ps(_mm_set1_ps(16384.0f), _mm_cvtepi32_ps(d));
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(nearest), _mm_set1_epi32(1)));
 }
 
 void group_prepare(KFL_LINEAR_GROUP_TYPE* g, const uq_quaternion* start_keys, const uq_quaternion* end_keys) {
@@ -180,15 +190,9 @@ void group_prepare(KFL_LINEAR_GROUP_TYPE* g, const uq_quaternion* start_keys, co
     g->odd = _mm_movemask_epi8(_mm_and_si128(slerp, zero)) != 0;
     // Where there is nothing to divide by (no slerp) the reciprocal is 0.
     const __m128i divisor = select(slerp, sine, _mm_set1_epi16(1));
-    __m128d r[4];
-    raised_reciprocals(widen_low(divisor), &r[0], &r[1]);
-    raised_reciprocals(widen_high(divisor), &r[2], &r[3]);
-    const __m128i slerp_low = widen_low(slerp), slerp_high = widen_high(slerp);
-    auto kept = [](__m128d v, __m128i mask) { return _mm_and_pd(v, _mm_castsi128_pd(mask)); };
-    _mm_storeu_pd(&g->reciprocal[0], kept(r[0], _mm_unpacklo_epi32(slerp_low, slerp_low)));
-    _mm_storeu_pd(&g->reciprocal[2], kept(r[1], _mm_unpackhi_epi32(slerp_low, slerp_low)));
-    _mm_storeu_pd(&g->reciprocal[4], kept(r[2], _mm_unpacklo_epi32(slerp_high, slerp_high)));
-    _mm_storeu_pd(&g->reciprocal[6], kept(r[3], _mm_unpackhi_epi32(slerp_high, slerp_high)));
+    auto kept = [](__m128 v, __m128i mask) { return _mm_and_ps(v, _mm_castsi128_ps(mask)); };
+    _mm_storeu_ps(&g->reciprocal[0], kept(raised_reciprocals(widen_low(divisor)), widen_low(slerp)));
+    _mm_storeu_ps(&g->reciprocal[4], kept(raised_reciprocals(widen_high(divisor)), widen_high(slerp)));
 }
 
 // A group between its stages: its values (slerped ones not yet normalised), the slerped lanes,
@@ -207,17 +211,18 @@ void group_slerp(const KFL_LINEAR_GROUP_TYPE& g, __m128i t, group_stage* st) {
     const __m128i travelled = p14(t, angle);
     const __m128i wa = gather(fr_sin_table_ptr, _mm_srli_epi16(_mm_sub_epi16(angle, travelled), 4));
     const __m128i wb = gather(fr_sin_table_ptr, _mm_srli_epi16(travelled, 4));
-    __m128d r[4];
-    for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_pd(&g.reciprocal[2 * k]);
+    const __m128 r_low = _mm_loadu_ps(&g.reciprocal[0]), r_high = _mm_loadu_ps(&g.reciprocal[4]);
+    const __m128i sine = load(g.sine);
     const __m128i ones = _mm_set1_epi16(1);
     for (int c = 0; c < 4; ++c) {
         const __m128i pa = p14(wa, load(g.start[c])), pb = p14(wb, load(g.end[c]));
         // P(wa, a) + P(wb, b) in 32 bits, each product 16 bits; times 16384 over the sine.
-        const __m128i q =
-            _mm_packs_epi32(scaled_quotients(_mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), ones), r[0], r[1]),
-                            scaled_quotients(_mm_madd_epi16(_mm_unpackhi_epi16(pa, pb), ones), r[2], r[3]));
-        st->most = _mm_max_epi16(st->most, q);
-        st->least = _mm_min_epi16(st->least, q);
+        const __m128i truncated = scaled_quotients(_mm_madd_epi16(_mm_unpacklo_epi16(pa, pb), ones),
+                                                   _mm_madd_epi16(_mm_unpackhi_epi16(pa, pb), ones), r_low, r_high);
+        // A clipped quotient marks its group before a step back could hide it.
+        st->most = _mm_max_epi16(st->most, truncated);
+        st->least = _mm_min_epi16(st->least, truncated);
+        const __m128i q = exact_quotients(truncated, pa, pb, sine);
         st->s = _mm_add_epi16(st->s, p14(q, q));
         st->q.c[c] = select(st->slerp, q, st->q.c[c]);
     }

@@ -1,8 +1,10 @@
 // Key-frame interpolation of whole poses, several joints at a time: the keys turned into
 // structure of arrays, a joint a lane of an SSE2 register. The linear slerp's eight joints a
-// group give, bit for bit, what the fixed-point path gives joint by joint (key_frame_interpolation.h);
-// the spline's four joints a group give, in single precision with polynomial kernels, every
-// component within one 2.14 unit of the float path. Groups the lanes cannot reproduce (odd keys
+// group give every component within one 2.14 unit of what the fixed-point path gives joint by
+// joint (key_frame_interpolation.h): the slerp's quotients exact (taken in single precision and
+// set right by their remainders), the last normalisation in single precision; the spline's four
+// joints a group give, in single precision with polynomial kernels, every component within one
+// 2.14 unit of the float path. Groups the lanes cannot reproduce (odd keys
 // or results near an edge of the float path) go joint by joint. Working data, never written to
 // files; nothing is reported on the error stack.
 #pragma once
@@ -24,8 +26,8 @@ struct alignas(16) KFL_LINEAR_GROUP_TYPE {
     int16_t hold[KFL_LINEAR_LANES];  // -1: the keys are equal within a unit
     int16_t blend[KFL_LINEAR_LANES]; // -1: the components are blended
     int16_t slerp[KFL_LINEAR_LANES]; // -1: slerped and normalised
-    // 16384 / sine, raised by one part in 2^40: a product with it truncates to the exact quotient.
-    double reciprocal[KFL_LINEAR_LANES];
+    // 16384 / sine rounded up to a float (0 where the lane does not slerp).
+    float reciprocal[KFL_LINEAR_LANES];
     int32_t odd; // a slerp whose angle or sine is 0: the group is evaluated joint by joint
 };
 
@@ -35,7 +37,8 @@ int32_t kfl_linear_groups_f(int32_t joints);
 // uq_linear_interp_joints_prepare does; lanes past the last joint hold the identity.
 void kfl_linear_prepare(KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, const uq_quaternion* start_keys,
                         const uq_quaternion* end_keys);
-// Writes joints 0 .. joints - 1 at the 2.14 fraction t, bit for bit uq_linear_interp_joints_get.
+// Writes joints 0 .. joints - 1 at the 2.14 fraction t, each component within a unit of
+// uq_linear_interp_joints_get.
 void kfl_linear_get(const KFL_LINEAR_GROUP_TYPE* groups, int32_t joints, uq_quaternion* out, int16_t t);
 // Joints 0 .. joints - 1 as the record elements hold them (angle, sine and linear left as they
 // were where a pair holds).

@@ -450,7 +450,7 @@ TEST_F(BenchDancePoses, OddKeysAgreeWithThePlainPath) {
         ASSERT_FALSE(dt_data_undoable_element_replace_data_e(body(), 2, q, k * 10 - (k % 3)));
     }
     std::mt19937 random(8);
-    for (char mode : {ITM_MODE_LINEAR, ITM_MODE_SPLINE}) {
+    for (char mode : {ITM_MODE_LINEAR, ITM_MODE_SPLINE, ITM_MODE_LABAN_LINEAR}) {
         dr_dancer_joint_angles_interp_mode_set(dancer_, mode);
         std::vector<uq_quaternion> reference(static_cast<size_t>(joints_)), asked(static_cast<size_t>(joints_));
         int32_t largest = 0;

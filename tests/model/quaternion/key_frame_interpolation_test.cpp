@@ -184,6 +184,34 @@ TEST_F(KeyFrameInterpolationTest, LinearEvaluationCoversEveryJoint) {
     dt_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
 }
 
+// Pairs whose slerp quotients lie just short of a whole number, as the record's lanes take
+// them, stay within one unit of the plain path joint by joint (a quotient one past its value
+// becomes two units once the rotation is normalised).
+TEST_F(KeyFrameInterpolationTest, LinearLanesStayWithinAUnitOfThePlainPath) {
+    struct Case {
+        uq_quaternion q0, q1;
+        int16_t t;
+    };
+    const Case cases[] = {
+        {{-3244, {-8513, 5819, 12311}}, {-2303, {-7323, 5819, 12311}}, 14326},
+        {{552, {-8357, -2763, -13807}}, {656, {-7579, -2763, -13807}}, 15517},
+        {{-10249, {-11725, 399, 5073}}, {-10303, {-9739, 399, 5073}}, 15424},
+    };
+    for (const Case& c : cases) {
+        UQ_INTERP_DATA_ARRAY_HNDL data = uq_linear_interp_data_create_f(1);
+        ASSERT_TRUE(data);
+        uq_linear_interp_initialize(data, &c.q0, &c.q1);
+        uq_quaternion lanes = kKeyPoison, plain = kKeyPoison;
+        uq_linear_interp(data, &lanes, c.t);
+        dt_data_dispose(data.as<DT_DATA_HEADER_TYPE_STRUCT>());
+        UQ_INTERP_DATA_TYPE element;
+        uq_linear_interp_joints_prepare(&element, 1, &c.q0, &c.q1);
+        uq_linear_interp_joints_get(&element, 1, &plain, c.t);
+        SCOPED_TRACE(c.t);
+        expect_uq_near(lanes, plain, 1);
+    }
+}
+
 // A spline record of `joints` joints prepared from the four key arrays with step counts.
 class SplineRun {
 public:
