@@ -380,7 +380,9 @@ bool ven_view_enclosure_class::key(int32_t character, int32_t key_code, int32_t 
     if (focused && focused->key(character, key_code, modifiers, time)) return true;
     for (int32_t i = 0; i < child_count_get_f(); ++i) {
         ve_view_class* child = child_get_f(i);
-        if (child && child->key(character, key_code, modifiers, time)) return true;
+        // A key the focused view leaves (an arrow in a list) must not type into another field.
+        if (!child || child == focused || (focused && child->keyboard_enabled_f())) continue;
+        if (child->key(character, key_code, modifiers, time)) return true;
     }
     return false;
 }

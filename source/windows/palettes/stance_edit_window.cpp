@@ -22,8 +22,13 @@
 #include "dt_data/dt_ordered_array.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_drawing/key_frame_draw.h"
+#include "figure_editor/enter_body.h"
 
 namespace {
+
+DS_DANCER_SELECTION_TYPE* click_entry(DT_DATA_HNDL selection) {
+    return &reinterpret_cast<DS_DANCE_SELECTION_TYPE*>(*selection)->dancer_selection_array[0];
+}
 
 constexpr int16_t kEditBarSize = 16;
 constexpr int16_t kEditGrowBoxGap = 14;
@@ -321,13 +326,21 @@ int32_t se_stance_edit_view_function_click(vic_view_item_class* item, VW_FUNCTIO
         return 0;
     }
     vi_view_item_idle_clear(item);
-    if (!ds_dance_selection_click_f(item, selection, point, d.cell_width, d.cell_height, bounds.left, bounds.top,
-                                    &bounds, extend, nullptr, kEditSelectionFrames))
+    const int32_t time = parameters->event.time;
+    // A second press on the selected stance within the double-click time opens the figure editor
+    // on it.
+    const bool in_time = dn_dance_selection_count_get_f(selection) > 0 &&
+                         ut_double_click_check_f(click_entry(selection)->last_click_time, time);
+    const int32_t stance_before = dn_dance_selection_start_get_f(selection);
+    const bool changed = ds_dance_selection_click_f(item, selection, point, d.cell_width, d.cell_height, bounds.left,
+                                                    bounds.top, &bounds, extend, nullptr, kEditSelectionFrames);
+    const bool selected = dn_dance_selection_count_get_f(selection) > 0;
+    if (selected) click_entry(selection)->last_click_time = time;
+    if (in_time && selected && !extend && dn_dance_selection_start_get_f(selection) == stance_before) {
+        dn_dance_enter_body_e(document, window, selection, false, true);
         return 0;
-    // A double click opens the figure editor, which comes with its own part of the program.
-    if (dn_dance_selection_count_get_f(selection) > 0)
-        reinterpret_cast<DS_DANCE_SELECTION_TYPE*>(*selection)->dancer_selection_array[0].last_click_time =
-            parameters->event.time;
+    }
+    if (!changed) return 0;
     cm_commands_enable_handle();
     if (dn_dance_selection_count_get_f(selection) > 0) {
         dw_dance_windows_selection_synchonize(document, window, selection, VW_WINDOW_KIND_ANY);

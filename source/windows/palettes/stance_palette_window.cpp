@@ -9,6 +9,7 @@
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "figure_editor/enter_body.h"
 #include "palettes/stance_print.h"
 #include "palettes/stance_view.h"
 #include "platform/control_looks.h"
@@ -50,6 +51,16 @@ const FN_TABLE_RECORD_TYPE window_table[] = {
 };
 
 int32_t item_nothing(vic_view_item_class*, VW_FUNCTION_PARAMETER_TYPE*) { return 0; }
+
+// A figure editor on the selected stance of the item's palette.
+void stance_body_enter(vic_view_item_class* item) {
+    DT_DATA_HNDL selection = dn_dance_selection_create_f();
+    if (!selection) return;
+    const int32_t document = vi_view_item_document_id_get_f(item);
+    sn_stance_selection_get(document, selection);
+    dn_dance_enter_body_e(document, vi_view_item_owner_window_id_get_f(item), selection, false, true);
+    dn_dance_selection_dispose(selection);
+}
 
 const FN_TABLE_RECORD_TYPE grid_table[] = {
     fn_entry(VI_MESSAGE_DRAW, &sn_stance_palette_view_function_draw),
@@ -162,11 +173,10 @@ int32_t sn_stance_palette_view_function_click(vic_view_item_class* item, VW_FUNC
     }
     gm_2d_point_type mouse{};
     gm_mouse_get(&mouse);
-    // The figure editor comes with its own part of the program.
-    mn_item_enable_set(SN_MENU_STANCE, SN_STANCE_ITEM_FIGURE_EDITOR, false);
     switch (mn_pop_up_menu_select(SN_MENU_STANCE, int16_t(mouse.h - kStripPopUpLeft), int16_t(mouse.v - kStripPopUpUp),
                                   SN_STANCE_ITEM_ASSUME)) {
     case SN_STANCE_ITEM_ASSUME: cm_command_execute(DNC_COMMAND_ASSUME); break;
+    case SN_STANCE_ITEM_FIGURE_EDITOR: stance_body_enter(item); break;
     case SN_STANCE_ITEM_REPLACE: cm_command_execute(DNC_COMMAND_REPLACE_STANCE); break;
     default: break;
     }

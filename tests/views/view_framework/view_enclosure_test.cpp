@@ -125,6 +125,26 @@ TEST_F(Enclosure, TabMovesTheFocusAmongTypingChildrenNestedPanelsFirst) {
     ut_utility_hooks.reset();
 }
 
+// A key the focused view leaves goes on to views that take keys without the focus, never into
+// another field; with no focus at all, the first field that takes it types it.
+TEST_F(Enclosure, AKeyTheFocusedViewLeavesTypesIntoNoOtherField) {
+    probe_item* list = probe_item::make(win_, 1, {0, 0, 10, 10}, "list");
+    probe_item* field = probe_item::make(win_, 2, {0, 20, 10, 30}, "field");
+    probe_item* button = probe_item::make(win_, 3, {0, 40, 10, 50}, "button");
+    list->typing = field->typing = true;
+    field->key_answer = button->key_answer = true;
+    EXPECT_TRUE(win_->key(29, 0x7c, 0, 0));
+    EXPECT_EQ(view_log(), (log_type{"key list", "key field"})) << "no focus";
+    view_log().clear();
+    list->keyboard_focus_set_f();
+    EXPECT_TRUE(win_->key(29, 0x7c, 0, 0));
+    EXPECT_EQ(view_log(), (log_type{"key list", "key button"}));
+    view_log().clear();
+    button->key_answer = false;
+    EXPECT_FALSE(win_->key('5', 0x17, 0, 0)) << "taken by nobody";
+    EXPECT_EQ(view_log(), (log_type{"key list", "key button"}));
+}
+
 // An item whose drawing lets a click arrive elsewhere, as a user does during a long redraw.
 class clicked_while_drawing : public probe_item {
 public:

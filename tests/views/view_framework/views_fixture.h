@@ -78,6 +78,10 @@ public:
         view_log().push_back("click " + name);
         return click_answer;
     }
+    bool key(int32_t, int32_t, int32_t, int32_t) override {
+        view_log().push_back("key " + name);
+        return key_answer;
+    }
     bool keyboard_enabled_f() override { return typing; }
     bool keyboard_focus_clear_f(bool force) override { return force || !refuses_to_leave; }
     void select_default() override { view_log().push_back("select " + name); }
@@ -91,6 +95,7 @@ public:
     int32_t down_answer = VE_MOUSE_CLICK;
     int32_t move_answer = VE_MOUSE_CAPTURED;
     bool click_answer = false;
+    bool key_answer = false;
     bool typing = false;
     bool refuses_to_leave = false;
     int16_t min_width = 0, min_height = 0;

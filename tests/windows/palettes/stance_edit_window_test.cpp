@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "documents/preferences.h"
 #include "platform/dialog_script.h"
 
 namespace {
@@ -118,6 +119,28 @@ TEST_F(StanceEditWindow, ANameTypedIntoItsBandIsStoredWhenTheFiguresAreClicked) 
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 1);
     EXPECT_EQ(sn_stance_count_get_f(dc_document_data_hndl_get_f(palette)), 3);
+}
+
+// A single click on a stance's figure selects it; a double click opens the figure editor on it.
+TEST_F(StanceEditWindow, ADoubleClickOnAStanceOpensItInTheFigureEditor) {
+    pf_preferences_document_kind_install(); // the figure editor's settings
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    const int32_t palette = palette_open(3);
+    const int32_t window = edit_window_open(palette);
+    ASSERT_NE(window, -1);
+    vw_view_window_select(window);
+    vw_view_window_layer_maintain_do();
+    gesture(figure_point(window, 1), {figure_point(window, 1)});
+    EXPECT_EQ(vw_view_window_find_f(palette, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1), -1);
+    const uint32_t tick = hs_ticks_f();
+    for (uint32_t press : {tick, tick + 8}) {
+        mouse(SDL_MOUSEBUTTONDOWN, figure_point(window, 1), press);
+        mouse(SDL_MOUSEBUTTONUP, figure_point(window, 1), press + 3);
+    }
+    turns();
+    const int32_t editor = vw_view_window_find_f(palette, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1);
+    ASSERT_NE(editor, -1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(editor), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "documents/preferences.h"
 #include "platform/dialog_script.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
@@ -362,6 +363,19 @@ TEST_F(StancePaletteWindow, TheViewMenuChangesTheViewSizeNamesAndStyleAndMarksTh
     // The menu's handler answers for the front palette window.
     EXPECT_EQ(sn_view_menu_command_function_f(SN_MENU_VIEW, SN_VIEW_ITEM_FRONT, CM_PHASE_RUN), 1);
     EXPECT_EQ((*info)->stance_view, 0);
+}
+
+// Held, the stance's menu opens it in the figure editor, released on that item (below the
+// separator), at the stance's own frame.
+TEST_F(StancePaletteWindow, TheHeldStancesMenuOpensItInTheFigureEditor) {
+    pf_preferences_document_kind_install(); // the figure editor's settings
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    const int32_t palette = palette_open(3);
+    const gm_2d_point_type at = stance_point(palette, 2);
+    gesture(at, {{int16_t(at.v + 26), int16_t(at.h + 20)}}, 14);
+    const int32_t editor = vw_view_window_find_f(palette, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1);
+    ASSERT_NE(editor, -1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(editor), 2);
 }
 
 } // namespace
