@@ -335,30 +335,31 @@ int16_t scp_script_file_do(const FM_FILE_IDENTIFIER_TYPE* file) {
         stw_status_job_type_name_set_e(file->name);
         stw_status_range_change_e(0, length);
         if (length == 0 || fm_file_read_f(reference, text.data(), length) == length)
-            result = scp_script_do_f(text.c_str());
+            result = scp_script_text_do_f(text.data(), length);
         if (status_opened) stw_status_end();
     }
     fm_file_close(reference);
     return em_error_occurred_f() ? 1 : result;
 }
 
-int16_t scp_script_do_f(const char* text) {
+int16_t scp_script_do_f(const char* text) { return scp_script_text_do_f(text, int32_t(std::strlen(text))); }
+
+int16_t scp_script_text_do_f(const char* text, int32_t length) {
     const uint8_t confirm = dm_confirm_with_user_get_f();
     dm_confirm_with_user_set(0);
     scf_keywords_get(&scp_keywords);
     key_lines_end();
     ++scp_run_depth;
     int16_t code = SCP_OK;
-    const int32_t length = static_cast<int32_t>(std::strlen(text));
     int32_t unreported = 0;
     char line[SCF_ITEM_SIZE];
     for (int32_t at = 0; at < length;) {
-        bool too_long = false;
-        const int32_t next = scf_line_next_f(text, length, at, line, &too_long);
+        bool refused = false;
+        const int32_t next = scf_line_next_f(text, length, at, line, &refused);
         if (scp_key_lines.front == kScpFrontUnknown)
             scp_key_lines.front = dc_top_document_find_layer_f(DC_KIND_DANCE, VW_LAYER_DOCUMENT);
-        // A line cut at 255 characters would run as another line: it is refused whole.
-        code = too_long ? item_error_f(SCP_ERROR_UNKNOWN, "") : scp_line_do_f(scp_key_lines.front, line);
+        // A line cut at 255 characters or at a NUL byte would run as another line: it is refused whole.
+        code = refused ? item_error_f(SCP_ERROR_UNKNOWN, "") : scp_line_do_f(scp_key_lines.front, line);
         // Progress goes in steps: each one may give the event loop a turn.
         unreported += next - at;
         at = next;

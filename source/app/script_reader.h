@@ -48,6 +48,9 @@ int16_t scp_script_file_do(const FM_FILE_IDENTIFIER_TYPE* file);
 // Runs the lines of a NUL-terminated text with confirmations off (restored after); the code of
 // the last line carried out. Failing lines are shown; errors on the stack are shown and end it.
 int16_t scp_script_do_f(const char* text);
+// The same for a text of `length` bytes, as a file holds it: a line holding a NUL byte fails
+// like any line not in the script's form, and the lines after it still come.
+int16_t scp_script_text_do_f(const char* text, int32_t length);
 // Carries out one line (at most 255 characters) against the dance document (-1 none); its code.
 int16_t scp_line_do_f(int32_t document, const char* line);
 

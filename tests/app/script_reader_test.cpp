@@ -234,7 +234,7 @@ TEST_F(ScriptReader, KeyLinesFollowTheFrontDanceAndLengthenItByTheEndOfTheRun) {
     EXPECT_TRUE(dc_document_changed_get_f(second));
 }
 
-TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {
+TEST_F(ScriptReader, EmptyFilesRefusedLinesAndSelfOpeningScriptsEnd) {
     FM_FILE_IDENTIFIER_TYPE empty = file("empty.scp");
     EXPECT_EQ(scp_script_file_do(&empty), 0);
 
@@ -245,6 +245,16 @@ TEST_F(ScriptReader, EmptyFilesLongLinesAndSelfOpeningScriptsEnd) {
     EXPECT_EQ(scp_script_do_f((too_long + "\r" + keyword(SCF_KEYWORD_FRAME_RATE) + ",1\r").c_str()), SCP_ERROR_UNKNOWN);
     EXPECT_EQ(dm_alert_last_shown_f(), SCF_ALERT);
     EXPECT_NE(dn_dance_frame_rate_get_f(front_dance()), 60) << "the run stopped at the long line";
+    EXPECT_EQ(drf_dancer_frame_value_get_f(dn_dancer_hndl_indexed_get_f(front_dance(), 0), 0, DRF_VALUE_Z), 0.0f);
+
+    // A damaged file: a NUL byte ends no run silently, its line is refused like a long one.
+    const std::string damaged = keyword(SCF_KEYWORD_LOCATION) + ", 0, 1, 2, 3" + std::string(1, '\0') + "junk\r" +
+                                keyword(SCF_KEYWORD_FRAME_RATE) + ",1\r";
+    std::ofstream(config / "damaged.scp", std::ios::binary).write(damaged.data(), std::streamsize(damaged.size()));
+    FM_FILE_IDENTIFIER_TYPE damaged_file = file("damaged.scp");
+    dm_alert_last_shown_reset();
+    EXPECT_EQ(scp_script_file_do(&damaged_file), SCP_ERROR_UNKNOWN);
+    EXPECT_EQ(dm_alert_last_shown_f(), SCF_ALERT);
     EXPECT_EQ(drf_dancer_frame_value_get_f(dn_dancer_hndl_indexed_get_f(front_dance(), 0), 0, DRF_VALUE_Z), 0.0f);
 
     // A script that opens itself stops at the nesting bound.

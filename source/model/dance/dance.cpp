@@ -16,6 +16,7 @@
 #include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_file.h"
+#include "snap/snap.h"
 
 namespace {
 
@@ -431,6 +432,7 @@ bool dr_dancer_delete_e(int32_t document, int32_t dancer_id) {
     if (!dancer) return em_error_occurred_f();
     dt_data_element_data_hndl_delete(dancers_of(document), dancer);
     dr_dancer_ids_adjust(document);
+    snp_snap_anchors_dancer_deleted(document, dancer_id);
     sdc_skeleton_documents_unused_purge();
     return em_error_occurred_f();
 }

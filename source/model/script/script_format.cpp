@@ -61,12 +61,12 @@ char scf_comment_mark_get_f() {
     return text[0];
 }
 
-int32_t scf_line_next_f(const char* text, int32_t length, int32_t at, char* line, bool* too_long) {
+int32_t scf_line_next_f(const char* text, int32_t length, int32_t at, char* line, bool* refused) {
     int32_t end = at;
     while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
     const int32_t size = end - at;
-    *too_long = size > SCF_LINE_LENGTH;
-    const int32_t kept = *too_long ? SCF_LINE_LENGTH : size;
+    *refused = size > SCF_LINE_LENGTH || std::memchr(text + at, 0, size_t(size));
+    const int32_t kept = size > SCF_LINE_LENGTH ? SCF_LINE_LENGTH : size;
     std::memcpy(line, text + at, size_t(kept));
     line[kept] = 0;
     if (end < length && text[end] == '\r') ++end;

@@ -67,9 +67,10 @@ int16_t scf_selection_word_find_f(const char* item);
 char scf_comment_mark_get_f();
 
 // The line starting at `at` of a text of `length` bytes into line (256 bytes): its first 255
-// characters, *too_long set when it held more. Returns where the next line starts (past its
-// CR, LF, or CR LF); `length` when it was the last.
-int32_t scf_line_next_f(const char* text, int32_t length, int32_t at, char* line, bool* too_long);
+// characters, *refused set when it held more or holds a NUL byte (a damaged file: the line
+// would run cut short). Returns where the next line starts (past its CR, LF, or CR LF);
+// `length` when it was the last.
+int32_t scf_line_next_f(const char* text, int32_t length, int32_t at, char* line, bool* refused);
 // Item n (from 0) of a line, trimmed (spaces and tabs before, spaces, tabs and CR after), into
 // out (256 bytes); empty when the line has fewer items. Returns out.
 char* scf_item_get_f(const char* line, int16_t n, char* out);

@@ -66,6 +66,26 @@ bool snp_snap_info_get_f(DT_DATA_HNDL dancer, int32_t frame, SNP_SNAP_INFO_TYPE*
     return true;
 }
 
+void snp_snap_anchors_dancer_deleted(int32_t dance, int32_t deleted) {
+    const int32_t count = dn_dancer_count_get_f(dance);
+    for (int32_t i = 0; i < count && !em_error_occurred_f(); ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(dance, i);
+        SNP_SNAP_INFO_TYPE record{};
+        for (int32_t frame = snp_snap_figure_next_get_f(dancer, -1, &record); frame >= 0;
+             frame = snp_snap_figure_next_get_f(dancer, frame, &record)) {
+            const int32_t anchor = record.anchor_figure_id;
+            if (anchor < deleted) continue;
+            if (anchor == deleted) {
+                record.joint_id = -1;
+                record.anchor_figure_id = -1;
+            } else {
+                record.anchor_figure_id = anchor - 1;
+            }
+            if (!snp_snap_info_set_f(dancer, frame, &record, 0)) return;
+        }
+    }
+}
+
 bool snp_snap_info_set_f(DT_DATA_HNDL dancer, int32_t frame, const SNP_SNAP_INFO_TYPE* record, dt_stamp_type) {
     if (!dancer || !record) return false;
     const bool made = !dt_data_field_hndl_get_f(dancer, SNP_DATA_KIND_SNAP);

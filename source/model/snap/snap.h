@@ -109,6 +109,10 @@ void snp_snap_figure_frame_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t fr
 void snp_snap_figure_snap_e(int32_t dance, DT_DATA_HNDL dancer, int32_t start, int32_t end, dt_stamp_type stamp);
 // A pass over every dancer the selection holds, in dance order; stops at the first error.
 void snp_snap_animation_snap_e(int32_t dance, DT_DATA_HNDL selection, dt_stamp_type stamp);
+// The dancer `deleted` left the dance and the ids after it moved down by one: the other
+// dancers' snap records follow their anchors, and one anchored to the dancer that left snaps
+// to nothing any more (no joint, no anchor), so that no other dancer takes its place.
+void snp_snap_anchors_dancer_deleted(int32_t dance, int32_t deleted);
 // Carries the snap records of pasted frames [start, end) of the destination dancer over to its
 // skeleton: joints through the best stored joint map (a record whose joint cannot be mapped is
 // removed with the frame's location keys), anchors to the destination dancer standing where

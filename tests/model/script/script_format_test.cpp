@@ -12,26 +12,27 @@
 
 namespace {
 
-// The lines of a text as the reader takes them, a too-long line marked with a leading '!'.
+// The lines of a text as the reader takes them, a refused line marked with a leading '!'.
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     char line[SCF_ITEM_SIZE];
     memset(line, 0xde, sizeof line);
     for (int32_t at = 0; at < int32_t(text.size());) {
-        bool too_long = false;
-        at = scf_line_next_f(text.c_str(), int32_t(text.size()), at, line, &too_long);
-        out.push_back(std::string(too_long ? "!" : "").append(line));
+        bool refused = false;
+        at = scf_line_next_f(text.c_str(), int32_t(text.size()), at, line, &refused);
+        out.push_back(std::string(refused ? "!" : "").append(line));
     }
     return out;
 }
 
-TEST(ScriptFormat, LinesEndAtCrLfOrBothAndLongLinesAreMarked) {
+TEST(ScriptFormat, LinesEndAtCrLfOrBothAndLongOrDamagedLinesAreMarked) {
     using L = std::vector<std::string>;
     EXPECT_EQ(lines_of("a\rb\nc\r\nd"), (L{"a", "b", "c", "d"}));
     EXPECT_EQ(lines_of("a\r\rb"), (L{"a", "", "b"}));
     EXPECT_EQ(lines_of("\n"), (L{""}));
     const std::string longest(255, 'x'), over(256, 'y');
     EXPECT_EQ(lines_of(longest + "\r" + over + "\rz"), (L{longest, "!" + std::string(255, 'y'), "z"}));
+    EXPECT_EQ(lines_of(std::string("a\0b\r\0\rc", 7)), (L{"!a", "!", "c"}));
 }
 
 TEST(ScriptFormat, ItemsAreTrimmedAndMissingOnesAreEmpty) {

@@ -166,6 +166,36 @@ TEST_F(SnapTest, AnchorOnItselfKeepsTheDancerAndAMissingAnchorChangesNothing) {
     EXPECT_FLOAT_EQ(drf_dancer_frame_value_get_f(dancer, 10, DRF_VALUE_X), 1.0f);
 }
 
+TEST_F(SnapTest, DeletingADancerKeepsTheOthersOnTheirAnchors) {
+    add_dancer(); // A, deleted below
+    DT_DATA_HNDL b = add_dancer(), c = add_dancer();
+    const struct {
+        DT_DATA_HNDL dancer;
+        int32_t frame, anchor;
+    } records[] = {{c, 2, 1}, {c, 4, 0}, {b, 3, 2}, {b, 5, -1}};
+    for (const auto& r : records) {
+        SNP_SNAP_INFO_TYPE record = planted(1);
+        record.anchor_figure_id = r.anchor;
+        ASSERT_TRUE(snp_snap_info_set_f(r.dancer, r.frame, &record, 1));
+    }
+    ASSERT_FALSE(dr_dancer_delete_e(document_, 0));
+    ASSERT_EQ(dr_dancer_id_get_f(b), 0);
+    ASSERT_EQ(dr_dancer_id_get_f(c), 1);
+    // Each record with the dancer it now names and its joint: C still on B, B still on C, B
+    // still on its own keys; the one anchored to A snaps to nothing.
+    const struct {
+        DT_DATA_HNDL dancer;
+        int32_t frame, anchor;
+        int16_t joint;
+    } expected[] = {{c, 2, 0, 1}, {c, 4, -1, -1}, {b, 3, 1, 1}, {b, 5, -1, 1}};
+    for (const auto& e : expected) {
+        SNP_SNAP_INFO_TYPE record{};
+        ASSERT_TRUE(snp_snap_info_get_f(e.dancer, e.frame, &record)) << e.frame;
+        EXPECT_EQ(int32_t{record.anchor_figure_id}, e.anchor) << e.frame;
+        EXPECT_EQ(record.joint_id, e.joint) << e.frame;
+    }
+}
+
 TEST_F(SnapTest, ClearRemovesLocationsRecordsAndOptionallyAltitudes) {
     DT_DATA_HNDL dancer = walking_dancer();
     SNP_SNAP_INFO_TYPE record = planted();
