@@ -1,30 +1,16 @@
 /* An example plug-in: a document export filter that writes where each dancer of a dance stands
  * on the floor, key frame by key frame, as a "Floor Path" text file (format 'ZVFP', extension
  * ".zvfp"). File > Export offers it; floor_path_import.c reads such files back. Written from
- * zelvatrope_plugin.h alone. The file:
+ * zelvatrope_plugin.h alone, through floor_path.h, which both share. The file:
  *     Zelvatrope floor path 1
  *     dancer <name>
  *     <frame> <x> <z> <turn in degrees>      one line per key frame of the dancer's floor path
  *     ...                                    (then the next dancer) */
 #include <stdio.h>
 
-#include "zelvatrope_plugin.h"
+#include "floor_path.h"
 
 ZV_PLUGIN_INTERFACE_VERSION_DEFINE;
-
-#define FLOOR_PATH_FORMAT ZV_FOURCC('Z', 'V', 'F', 'P')
-
-/* The look-up and its start entry, from 'CBIN'. */
-static zv_callback_lookup lookup;
-static const zv_callback_entry* start;
-
-static int32_t filters_register(const void* file) {
-    ZV_CALLBACK(lookup, start, ffr_file_format_add_f)(FLOOR_PATH_FORMAT, "Floor Path");
-    ZV_CALLBACK(lookup, start, ffr_file_format_extension_set_f)(FLOOR_PATH_FORMAT, "zvfp");
-    ZV_CALLBACK(lookup, start, flt_filter_format_register_external_e)
-    (ZV_FILTER_KIND_DOCUMENT_EXPORT, FLOOR_PATH_FORMAT, "Floor Path", file, 0, 0);
-    return ZV_ANSWER_DONE;
-}
 
 /* Whether the frame is a key of the dancer's floor path. */
 static int floor_key(zv_handle_number figure, int32_t frame) {
@@ -42,7 +28,7 @@ static int32_t dance_write(int32_t dance, const void* destination) {
         return ZV_ANSWER_FAILED;
     }
     const zv_fgf_frame_value_get_f value = ZV_CALLBACK(lookup, start, fgf_frame_value_get_f);
-    fprintf(out, "Zelvatrope floor path 1\n");
+    fputs(FLOOR_PATH_HEADER "\n", out);
     const int32_t dancers = ZV_CALLBACK(lookup, start, anm_animation_figure_count_get_f)(dance);
     for (int32_t d = 0; d < dancers; ++d) {
         const zv_handle_number figure = ZV_CALLBACK(lookup, start, anm_animation_figure_get_by_index_f)(dance, d);
@@ -67,11 +53,8 @@ ZV_PLUGIN_EXPORT int32_t main_long(int32_t selector, zv_word a1, zv_word a2, zv_
                                    zv_word a6, zv_word a7, zv_word a8) {
     (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
     switch (selector) {
-    case ZV_SELECTOR_CALLBACKS:
-        lookup = (zv_callback_lookup)a1;
-        start = (const zv_callback_entry*)a2;
-        return ZV_ANSWER_DONE;
-    case ZV_SELECTOR_REGISTER: return filters_register((const void*)a1);
+    case ZV_SELECTOR_CALLBACKS: return floor_path_callbacks_take(a1, a2);
+    case ZV_SELECTOR_REGISTER: return floor_path_register(ZV_FILTER_KIND_DOCUMENT_EXPORT, (const void*)a1);
     case ZV_SELECTOR_PANEL_INITIALIZE: return 1;  /* no options panel */
     case ZV_SELECTOR_DIMENSIONS_SHOWN: return 0;  /* no picture: no width and height */
     case ZV_SELECTOR_INBETWEENS_HIDDEN: return 1; /* key frames only: no in-betweens */

@@ -1,28 +1,13 @@
 /* An example plug-in: an animation import filter that reads "Floor Path" text files (format
  * 'ZVFP', extension ".zvfp", as floor_path_export.c writes them) into a new dance, one human
  * dancer per "dancer" line with a key frame for each of its lines. File > Open reads them
- * through it. Written from zelvatrope_plugin.h alone. */
+ * through it. Written from zelvatrope_plugin.h alone, through floor_path.h, which both share. */
 #include <stdio.h>
 #include <string.h>
 
-#include "zelvatrope_plugin.h"
+#include "floor_path.h"
 
 ZV_PLUGIN_INTERFACE_VERSION_DEFINE;
-
-#define FLOOR_PATH_FORMAT ZV_FOURCC('Z', 'V', 'F', 'P')
-#define FLOOR_PATH_HEADER "Zelvatrope floor path 1"
-
-/* The look-up and its start entry, from 'CBIN'. */
-static zv_callback_lookup lookup;
-static const zv_callback_entry* start;
-
-static int32_t filters_register(const void* file) {
-    ZV_CALLBACK(lookup, start, ffr_file_format_add_f)(FLOOR_PATH_FORMAT, "Floor Path");
-    ZV_CALLBACK(lookup, start, ffr_file_format_extension_set_f)(FLOOR_PATH_FORMAT, "zvfp");
-    ZV_CALLBACK(lookup, start, flt_filter_format_register_external_e)
-    (ZV_FILTER_KIND_ANIMATION_IMPORT, FLOOR_PATH_FORMAT, "Floor Path", file, 0, 0);
-    return ZV_ANSWER_DONE;
-}
 
 /* Reads the lines after the header into the dance; 0 when the file holds a dancer and every
  * line reads, else the number of the first line that does not. */
@@ -81,11 +66,8 @@ ZV_PLUGIN_EXPORT int32_t main_long(int32_t selector, zv_word a1, zv_word a2, zv_
                                    zv_word a6, zv_word a7, zv_word a8) {
     (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
     switch (selector) {
-    case ZV_SELECTOR_CALLBACKS:
-        lookup = (zv_callback_lookup)a1;
-        start = (const zv_callback_entry*)a2;
-        return ZV_ANSWER_DONE;
-    case ZV_SELECTOR_REGISTER: return filters_register((const void*)a1);
+    case ZV_SELECTOR_CALLBACKS: return floor_path_callbacks_take(a1, a2);
+    case ZV_SELECTOR_REGISTER: return floor_path_register(ZV_FILTER_KIND_ANIMATION_IMPORT, (const void*)a1);
     case ZV_SELECTOR_IMPORT_ANIMATION: return dance_read((const void*)a2, (int32_t*)a3);
     default: return ZV_ANSWER_NOT_HANDLED;
     }

@@ -15,12 +15,12 @@
 #include "dt_data/dt_undo.h"
 #include "edit_motion/range_edits.h"
 #include "file/file_paths.h"
-#include "model_file/model_file.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_extents.h"
+#include "skeleton/skeleton_model_file.h"
 
 namespace {
 

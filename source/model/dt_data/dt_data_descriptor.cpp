@@ -308,34 +308,16 @@ void dtb_plan_run(const dtb_plan& plan, const char* source, char* destination) {
     }
 }
 
-dtb_image_converter::dtb_image_converter(DT_DATA_HNDL record) {
-    if (!host_swaps) return;
-    table_ = dtb_data_table_choose_f(record, false, &from_key_frames_);
-    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
-    if (!table_ || !has_convertible_elements(h.element_kind)) return;
-    element_type_ = variable_entry_type(table_);
-    element_size_ = h.element_size;
-    if (!element_type_ || element_size_ <= 0) return;
-    elements_planned_ = dtb_plan_make(elements_, element_type_, 1);
-    elements_.fit(element_size_);
-}
-
-dtb_image_converter::~dtb_image_converter() {
+dtb_image_elements::~dtb_image_elements() {
     if (from_key_frames_) dtb_key_frame_tables.get().dispose(table_);
 }
 
-void dtb_image_converter::fields_convert(char* copy, int32_t fixed_size) const {
-    if (table_) convert(copy, copy, table_, 1, fixed_size);
+void dtb_image_elements::table_choose(DT_DATA_HNDL record, bool file_order) {
+    table_ = dtb_data_table_choose_f(record, file_order, &from_key_frames_);
 }
 
-dtb_image_reader::dtb_image_reader(DT_DATA_HNDL record) {
-    if (!host_swaps || block_size(record) < DT_DATA_SMALL_HEADER_SIZE) return;
-    table_ = dtb_data_table_choose_f(record, true, &from_key_frames_);
-    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
-    const int32_t element_size = dtb_swap_bytes(h.element_size);
-    const int16_t settled =
-        dtb_element_kind_settle_f(dtb_swap_bytes(h.element_kind), dtb_swap_bytes(h.kind), element_size);
-    if (!table_ || !has_convertible_elements(settled)) return;
+void dtb_image_elements::elements_plan(int16_t element_kind, int32_t element_size) {
+    if (!table_ || !has_convertible_elements(element_kind)) return;
     element_type_ = variable_entry_type(table_);
     element_size_ = element_size;
     if (!element_type_ || element_size_ <= 0) return;
@@ -343,11 +325,7 @@ dtb_image_reader::dtb_image_reader(DT_DATA_HNDL record) {
     elements_.fit(element_size_);
 }
 
-dtb_image_reader::~dtb_image_reader() {
-    if (from_key_frames_) dtb_key_frame_tables.get().dispose(table_);
-}
-
-void dtb_image_reader::elements_convert(char* elements, int32_t count) const {
+void dtb_image_elements::elements_convert(char* elements, int32_t count) const {
     if (!element_type_ || element_size_ <= 0) return;
     for (int32_t i = 0; i < count; ++i) {
         char* element = elements + static_cast<ptrdiff_t>(i) * element_size_;
@@ -360,25 +338,32 @@ void dtb_image_reader::elements_convert(char* elements, int32_t count) const {
     }
 }
 
+dtb_image_converter::dtb_image_converter(DT_DATA_HNDL record) {
+    if (!host_swaps) return;
+    table_choose(record, false);
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    elements_plan(h.element_kind, h.element_size);
+}
+
+void dtb_image_converter::fields_convert(char* copy, int32_t fixed_size) const {
+    if (table_) convert(copy, copy, table_, 1, fixed_size);
+}
+
+dtb_image_reader::dtb_image_reader(DT_DATA_HNDL record) {
+    if (!host_swaps || block_size(record) < DT_DATA_SMALL_HEADER_SIZE) return;
+    table_choose(record, true);
+    const DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
+    const int32_t element_size = dtb_swap_bytes(h.element_size);
+    elements_plan(dtb_element_kind_settle_f(dtb_swap_bytes(h.element_kind), dtb_swap_bytes(h.kind), element_size),
+                  element_size);
+}
+
 void dtb_image_reader::fields_finish(DT_DATA_HNDL record) const {
     if (!table_) return;
     const int32_t size = block_size(record);
     fields_swap(record, table_, header_read(record, true).fixed_size, size);
     DT_DATA_HEADER_TYPE_STRUCT& h = hdr(record);
     h.element_kind = dtb_element_kind_settle_f(h.element_kind, h.kind, h.element_size);
-}
-
-void dtb_image_converter::elements_convert(char* copy, int32_t count) const {
-    if (!element_type_ || element_size_ <= 0) return;
-    for (int32_t i = 0; i < count; ++i) {
-        char* element = copy + static_cast<ptrdiff_t>(i) * element_size_;
-        if (elements_planned_) {
-            dtb_plan_run(elements_, element, element);
-        } else {
-            Walk w{element, element, 0, element_size_};
-            swap_bytes(w, element_type_, 1);
-        }
-    }
 }
 
 // A plain directory of kind 0 takes the directory layout rather than the joint group's, and any

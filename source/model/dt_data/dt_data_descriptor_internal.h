@@ -66,24 +66,27 @@ bool dtb_plan_make(dtb_plan& plan, const dtd_field_entry_type* table, int32_t co
 // dtb_swap_bytes_using_table does, item for item.
 void dtb_plan_run(const dtb_plan& plan, const char* source, char* destination);
 
-// Writing a record's image without changing the record: its header and fields, and its
-// elements, converted to file order in copies of them, by tables chosen as
-// dtb_data_byte_swap_write chooses them.
-class dtb_image_converter {
+// What writing and reading an image share: the record's conversion table (as
+// dtb_data_table_choose_f chooses it) and the plan that converts its elements.
+class dtb_image_elements {
 public:
-    explicit dtb_image_converter(DT_DATA_HNDL record);
-    ~dtb_image_converter();
-    dtb_image_converter(const dtb_image_converter&) = delete;
-    dtb_image_converter& operator=(const dtb_image_converter&) = delete;
-    // Converts, in place, a copy of the record's first fixed_size bytes whose header says what
-    // the image holds (element count and negated element kind); the sizes are the caller's.
-    void fields_convert(char* copy, int32_t fixed_size) const;
-    // Converts, in place, copies of `count` whole elements; nothing for elements the image
-    // keeps as they are (directories, records without a variable entry).
-    void elements_convert(char* copy, int32_t count) const;
+    dtb_image_elements(const dtb_image_elements&) = delete;
+    dtb_image_elements& operator=(const dtb_image_elements&) = delete;
+    // Converts, in place, `count` whole elements; nothing for elements the image keeps as they
+    // are (directories, records without a variable entry).
+    void elements_convert(char* elements, int32_t count) const;
+
+protected:
+    dtb_image_elements() = default;
+    ~dtb_image_elements();
+    // Chooses the record's table, its header read in file order or in host order.
+    void table_choose(DT_DATA_HNDL record, bool file_order);
+    // Plans elements of that kind and size (host order) by the table's variable entry.
+    void elements_plan(int16_t element_kind, int32_t element_size);
+
+    const dtd_field_entry_type* table_ = nullptr;
 
 private:
-    const dtd_field_entry_type* table_ = nullptr;
     bool from_key_frames_ = false;
     dtb_plan elements_;
     bool elements_planned_ = false;
@@ -91,26 +94,24 @@ private:
     int32_t element_size_ = 0;
 };
 
+// Writing a record's image without changing the record: its header and fields, and its
+// elements, converted to file order in copies of them, by tables chosen as
+// dtb_data_byte_swap_write chooses them.
+class dtb_image_converter : public dtb_image_elements {
+public:
+    explicit dtb_image_converter(DT_DATA_HNDL record);
+    // Converts, in place, a copy of the record's first fixed_size bytes whose header says what
+    // the image holds (element count and negated element kind); the sizes are the caller's.
+    void fields_convert(char* copy, int32_t fixed_size) const;
+};
+
 // Reading a record's image with its elements turned to host order as they arrive: made once
 // the record holds its image's header and fields (still in file order, sizes as in memory),
 // it converts copies of whole elements, then the header and fields (settling the element kind),
 // as dtb_data_byte_swap_read converts the whole record.
-class dtb_image_reader {
+class dtb_image_reader : public dtb_image_elements {
 public:
     explicit dtb_image_reader(DT_DATA_HNDL record);
-    ~dtb_image_reader();
-    dtb_image_reader(const dtb_image_reader&) = delete;
-    dtb_image_reader& operator=(const dtb_image_reader&) = delete;
-    // Converts `count` whole elements in place (nothing for elements the record keeps as read).
-    void elements_convert(char* elements, int32_t count) const;
     // Turns the record's header and fields to host order and settles its element kind.
     void fields_finish(DT_DATA_HNDL record) const;
-
-private:
-    const dtd_field_entry_type* table_ = nullptr;
-    bool from_key_frames_ = false;
-    dtb_plan elements_;
-    bool elements_planned_ = false;
-    const dtd_field_entry_type* element_type_ = nullptr;
-    int32_t element_size_ = 0;
 };

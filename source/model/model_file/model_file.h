@@ -10,8 +10,8 @@
 #include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_model_file.h"
 
-constexpr int32_t MDF_MODEL_FILE_PATH_ID = fourcc("MODL");
 constexpr int16_t MDF_FILE_KIND_SWIVEL = 16;
 
 // A new skeleton list ('SKSL') from any file: null for a skeleton information file ('ZVI '), the
@@ -32,10 +32,6 @@ int32_t mdf_model_file_document_read_f(const FM_FILE_IDENTIFIER_TYPE* file);
 // with everything made disposed.
 DT_DATA_HNDL mdl_model_texture_figure_import_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t dance, int32_t frame);
 
-// Appends a 'MODL' path to the file; the error state.
-bool sk_skeleton_model_file_set_e(SK_SKELETON_HNDL skeleton, const FM_FILE_IDENTIFIER_TYPE* file);
-// The first 'MODL' path record, or null.
-FP_FILE_PATH_TYPE sk_skeleton_model_file_path_get_f(SK_SKELETON_HNDL skeleton);
 // Whether the model file still holds a skeleton equal to this one (its first skeleton).
 bool sk_skeleton_in_model_file_f(SK_SKELETON_HNDL skeleton, int32_t unused);
 // Whether the model file is found, by its stored path or a search (which may ask the user).

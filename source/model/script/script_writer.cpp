@@ -26,12 +26,12 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
-#include "model_file/model_file.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_model_file.h"
 
 namespace {
 

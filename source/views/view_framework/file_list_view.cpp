@@ -398,8 +398,11 @@ void flv_file_list_view_class::watch_set(const std::string& path) {
 void flv_file_list_view_class::changes_follow() {
     // A folder of its own (not the virtual ones that list documents or places) is watched.
     DIR_DIRECTORY_IDENTIFIER_TYPE watched = folder_;
-    const bool desktop = mode_ == FLV_MODE_DESKTOP && hf_special_folder(fourcc("desk"), false, watched.volume_ref_num,
-                                                                        watched.directory_id) == HF_NO_ERR;
+    // The identifier's fields are packed: the host fills aligned ones.
+    int16_t volume = 0;
+    int32_t id = 0;
+    const bool desktop = mode_ == FLV_MODE_DESKTOP && hf_special_folder(fourcc("desk"), false, volume, id) == HF_NO_ERR;
+    if (desktop) watched = {volume, id};
     std::string path;
     if ((mode_ != FLV_MODE_FOLDER && !desktop) ||
         hf_folder_path(watched.volume_ref_num, watched.directory_id, path) != HF_NO_ERR)

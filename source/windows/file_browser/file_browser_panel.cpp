@@ -264,24 +264,23 @@ bool fbp_file_browser_panel_class::directory_change_f(const DIR_DIRECTORY_IDENTI
     return changed;
 }
 
-bool fbp_file_browser_panel_class::desktop_display_f() {
-    FM_FILE_IDENTIFIER_TYPE desktop{};
-    if (!desktop_item_f(&desktop) || !path_box_ || !file_list_) return false;
-    path_box_->current_file_change_f(&desktop);
-    file_list_->desktop_display_f();
-    const bool found = places_box_ && places_box_->file_select_f(&desktop);
+bool fbp_file_browser_panel_class::place_display_f(bool (*item_get)(FM_FILE_IDENTIFIER_TYPE*),
+                                                   bool (flv_file_list_view_class::*display)()) {
+    FM_FILE_IDENTIFIER_TYPE item{};
+    if (!item_get(&item) || !path_box_ || !file_list_) return false;
+    path_box_->current_file_change_f(&item);
+    (file_list_->*display)();
+    const bool found = places_box_ && places_box_->file_select_f(&item);
     if (found) selection_changed(this, 0);
     return found;
 }
 
+bool fbp_file_browser_panel_class::desktop_display_f() {
+    return place_display_f(desktop_item_f, &flv_file_list_view_class::desktop_display_f);
+}
+
 bool fbp_file_browser_panel_class::open_files_display_f() {
-    FM_FILE_IDENTIFIER_TYPE application{};
-    if (!application_item_f(&application) || !path_box_ || !file_list_) return false;
-    path_box_->current_file_change_f(&application);
-    file_list_->open_files_display_f();
-    const bool found = places_box_ && places_box_->file_select_f(&application);
-    if (found) selection_changed(this, 0);
-    return found;
+    return place_display_f(application_item_f, &flv_file_list_view_class::open_files_display_f);
 }
 
 bool fbp_file_browser_panel_class::file_path_array_display_f(DT_DATA_HNDL record, const FM_FILE_IDENTIFIER_TYPE* file) {

@@ -162,6 +162,9 @@ private:
     bool places_row_exists_f(const FM_FILE_IDENTIFIER_TYPE* item);
     void places_select(const FM_FILE_IDENTIFIER_TYPE* item);
     void history_buttons_enable();
+    // Shows a place the list fills by itself (the desktop, the open files): the path box at the
+    // place's item, the list filled by `display`; whether the item was found among the places.
+    bool place_display_f(bool (*item_get)(FM_FILE_IDENTIFIER_TYPE*), bool (flv_file_list_view_class::*display)());
     void sort_click(int16_t item);
     void places_message(int32_t message);
     void combo_row_chosen(dcb_directory_combo_box_class* box);

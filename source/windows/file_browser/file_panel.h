@@ -60,6 +60,13 @@ P* fpn_panel_create_f(bool (P::*init)(ve_view_class*, int16_t, int16_t, int16_t,
         [&](P* panel) { return (panel->*init)(parent, id, kind, top, left, bottom, right) || em_error_occurred_f(); });
 }
 
+// The same for a panel that needs no initialisation beyond the file panel's.
+template <class P>
+P* fpn_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left, int16_t bottom,
+                      int16_t right) {
+    return fpn_panel_create_f<P>(&P::file_panel_init_e, parent, id, kind, top, left, bottom, right);
+}
+
 class fpp_file_preview_panel_class : public fpn_file_panel_class {
 public:
     // A chooser (always view kind 12; `kind` is not read) with its preview panels; null (the

@@ -53,12 +53,8 @@ jpp_job_preview_panel_class* jpp_job_preview_panel_class::job_preview_panel_crea
                                                                                      int16_t kind, int16_t top,
                                                                                      int16_t left, int16_t bottom,
                                                                                      int16_t right) {
-    auto* panel = new jpp_job_preview_panel_class;
-    if (panel->job_preview_panel_init_e(parent, id, kind, top, left, bottom, right) || em_error_occurred_f()) {
-        panel->dispose();
-        return nullptr;
-    }
-    return panel;
+    return fpn_panel_create_f(&jpp_job_preview_panel_class::job_preview_panel_init_e, parent, id, kind, top, left,
+                              bottom, right);
 }
 
 bool jpp_job_preview_panel_class::job_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top,

@@ -9,11 +9,11 @@
 #include "file/file_paths.h"
 #include "file/folders.h"
 #include "joint_map_window/joint_map_list_view.h"
-#include "model_file/model_file.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint_map.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_info_file.h"
+#include "skeleton/skeleton_model_file.h"
 #include "view_framework/popup_menus.h"
 
 namespace {

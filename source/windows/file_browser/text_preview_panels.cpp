@@ -130,13 +130,7 @@ hpp_html_preview_panel_class* hpp_html_preview_panel_class::html_preview_panel_c
                                                                                         int16_t id, int16_t kind,
                                                                                         int16_t top, int16_t left,
                                                                                         int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&hpp_html_preview_panel_class::html_preview_panel_init_e, parent, id, kind, top, left,
-                              bottom, right);
-}
-
-bool hpp_html_preview_panel_class::html_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
-                                                             int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f<hpp_html_preview_panel_class>(parent, id, kind, top, left, bottom, right);
 }
 
 bool hpp_html_preview_panel_class::create_e() {
@@ -181,13 +175,7 @@ tpp_text_preview_panel_class* tpp_text_preview_panel_class::text_preview_panel_c
                                                                                         int16_t id, int16_t kind,
                                                                                         int16_t top, int16_t left,
                                                                                         int16_t bottom, int16_t right) {
-    return fpn_panel_create_f(&tpp_text_preview_panel_class::text_preview_panel_init_e, parent, id, kind, top, left,
-                              bottom, right);
-}
-
-bool tpp_text_preview_panel_class::text_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind,
-                                                             int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    return file_panel_init_e(parent, id, kind, top, left, bottom, right);
+    return fpn_panel_create_f<tpp_text_preview_panel_class>(parent, id, kind, top, left, bottom, right);
 }
 
 bool tpp_text_preview_panel_class::create_e() {

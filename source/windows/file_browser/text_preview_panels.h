@@ -49,9 +49,6 @@ public:
     static hpp_html_preview_panel_class* html_preview_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind,
                                                                      int16_t top, int16_t left, int16_t bottom,
                                                                      int16_t right);
-    // Initialises the file panel. The error state.
-    bool html_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
-                                   int16_t bottom, int16_t right);
     // The HTML view filling the panel. The error state.
     bool create_e() override;
     // An HTML file (format 'HTML' or extension html or htm, or type 'TEXT' by 'MSIE') shown is taken; one that cannot be
@@ -72,9 +69,6 @@ public:
     static tpp_text_preview_panel_class* text_preview_panel_create_f(ve_view_class* parent, int16_t id, int16_t kind,
                                                                      int16_t top, int16_t left, int16_t bottom,
                                                                      int16_t right);
-    // Initialises the file panel. The error state.
-    bool text_preview_panel_init_e(ve_view_class* parent, int16_t id, int16_t kind, int16_t top, int16_t left,
-                                   int16_t bottom, int16_t right);
     // The text view filling the panel, without a title. The error state.
     bool create_e() override;
     // Takes any file but aliases, applications, palette menus, skeleton and skeleton-info files

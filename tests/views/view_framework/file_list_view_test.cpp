@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +270,22 @@ TEST_F(FileListView, AShownFolderIsListedAgainAsSoonAsItChangesAndTellsOnceThatI
     EXPECT_EQ(parent_->heard.size(), 1u) << "told once";
     EXPECT_EQ(names().size(), 2u) << "the rows stay";
     close(held);
+}
+
+TEST_F(FileListView, TheDesktopIsWatchedLikeAFolder) {
+    // The desktop is $HOME/Desktop while no user-dirs file names another.
+    const char* home = std::getenv("HOME");
+    const std::string saved = home ? home : "";
+    setenv("HOME", root_.c_str(), 1);
+    std::filesystem::create_directories(root_ + "/Desktop");
+    EXPECT_TRUE(list_->desktop_display_f());
+    EXPECT_EQ(list_->display_mode_get_f(), FLV_MODE_DESKTOP);
+    EXPECT_FALSE(list_->idle_flag_get_f()) << "a watched desktop asks for no idle time";
+    write("Desktop/put.zva");
+    vw_view_window_idle();
+    const std::vector<std::string> shown = names();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "put.zva"), shown.end());
+    setenv("HOME", saved.c_str(), 1);
 }
 
 TEST_F(FileListView, OpenDocumentsFollowTheWindowsOrderAndKeepTheSelectedFile) {
