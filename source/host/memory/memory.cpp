@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 hm_slot* hm_slot_pages[HM_PAGE_COUNT] = {};
@@ -345,6 +347,20 @@ void hm_heap_prepare() {
     auto* const first = reinterpret_cast<char*>(big_size(reinterpret_cast<uintptr_t>(before)));
     // Advice only: without huge pages the heap works the same. A heap not grown by sbrk (under
     // a sanitizer's allocator) leaves the bounds equal, and nothing is advised.
-    if (before != reinterpret_cast<char*>(-1) && after > first)
-        madvise(first, static_cast<size_t>(after - first) / kHugePage * kHugePage, MADV_HUGEPAGE);
+    if (before == reinterpret_cast<char*>(-1) || after <= first) return;
+    const size_t room = static_cast<size_t>(after - first) / kHugePage * kHugePage;
+    madvise(first, room, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // The huge pages the start fills (about 10 MB) are found and cleared on a thread of their
+    // own meanwhile. Populating leaves the bytes of a page already there as they are, so the
+    // heap may be used at the same time; a kernel without it leaves the faults to the start.
+    constexpr size_t kStartHeap = size_t{10} << 20;
+    try {
+        std::thread([first, length = std::min(room, kStartHeap)] {
+            madvise(first, length, MADV_POPULATE_WRITE);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the start meets the pages itself.
+    }
+#endif
 }
