@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "host/screen/screen_internal.h"
 
@@ -21,6 +22,18 @@ bool display_present() {
         const char* value = std::getenv(variable);
         if (value && *value) return true;
     }
+    return false;
+}
+
+// SDL's video start, with the hints the screen needs; false with *error set.
+bool video_start(std::string* error) {
+    // SIGTERM is the event layer's to report as a quit request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The screen is composed in memory: the driver's own framebuffer shows it, with no
+    // OpenGL renderer loaded behind the window for the copy.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *error = SDL_GetError();
     return false;
 }
 
@@ -43,15 +56,8 @@ public:
             *error = "no X or Wayland display is set";
             return false;
         }
-        // SIGTERM is the event layer's to report as a quit request.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The screen is composed in memory: the driver's own framebuffer shows it, with no
-        // OpenGL renderer loaded behind the window for the copy.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = SDL_GetError();
-            return false;
-        }
+        // A video start made ahead (hs_screen_display_prepare) is this backend's to close.
+        if (!std::exchange(hs_state().video_started, false) && !video_start(error)) return false;
         window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, *width,
                                    *height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
@@ -264,3 +270,9 @@ private:
 } // namespace
 
 std::unique_ptr<hs_backend> hs_sdl_backend_make() { return std::make_unique<sdl_backend>(); }
+
+void hs_screen_display_prepare() {
+    hs_screen_state& s = hs_state();
+    std::string error; // left for the open to report
+    if (!s.open && !s.video_started && display_present()) s.video_started = video_start(&error);
+}
