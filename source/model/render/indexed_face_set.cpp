@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "api/figure.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dance/dancer.h"
@@ -764,10 +763,4 @@ void ifs_deallocate_struct(ifs_indexed_face_set_struct* set) {
     if (!set) return;
     if (set->owner) set->owner->dispose();
     *set = {};
-}
-
-float ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint,
-                                                    const ifs_indexed_face_set_struct* set, int32_t index) {
-    if (!set || !set->vertices || index < 0 || index >= set->vertex_count) return 0.0f;
-    return fig_figure_joint_point_weight_get_f(figure, joint, &set->vertices[index]);
 }

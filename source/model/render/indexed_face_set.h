@@ -197,7 +197,3 @@ bool ifs_indexed_face_set_export_build_f(DT_DATA_HNDL figure, int16_t joint, ifs
                                          bool normals);
 // Disposes the structure's set and clears it.
 void ifs_deallocate_struct(ifs_indexed_face_set_struct* set);
-// The joint's mesh weight (0 or 1) at the structure's vertex `index` of the figure; 0 for a
-// null structure or an index outside [0, vertex count).
-float ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint,
-                                                    const ifs_indexed_face_set_struct* set, int32_t index);
