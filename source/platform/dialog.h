@@ -126,6 +126,24 @@ int16_t dm_dialog_popup_menu_select(dm_dialog_ptr dialog, int16_t item, int16_t 
 // Draws the default-button ring around the item (and again whenever the dialog is drawn).
 void dm_dialog_default_item_outline(dm_dialog_ptr dialog, int16_t item);
 
+// ---- a dialog with one pop-up menu ----
+
+// A modal dialog whose user item shows a pop-up menu, while it runs: the menu (the run's own,
+// filled by the caller) and its item chosen, from 1. One runs at a time.
+struct dm_popup_dialog_type {
+    dm_dialog_ptr dialog = nullptr;
+    int16_t item = 0;
+    int16_t menu = 0;
+    int16_t current = 1;
+};
+// Makes an empty menu and the centred dialog `id` whose user item `item` shows it; false, with
+// nothing left made, when either cannot be made.
+bool dm_popup_dialog_open_f(dm_popup_dialog_type* popup, int16_t id, int16_t item);
+// A hit on the pop-up's item: runs its menu, keeps the item chosen and redraws the item.
+void dm_popup_dialog_choose(dm_popup_dialog_type* popup);
+// Disposes the dialog and the menu; `current` keeps the item chosen.
+void dm_popup_dialog_close(dm_popup_dialog_type* popup);
+
 // ---- whole dialogs ----
 
 // Loads (and on the first load scales) dialog template `id` and centres it on the screen;

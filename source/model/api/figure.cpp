@@ -12,6 +12,7 @@
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "quaternion/matrix_stack.h"
+#include "render/indexed_face_set.h"
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
 #include "skeleton/joint.h"
@@ -176,6 +177,12 @@ float fig_figure_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint, co
     p *= s;
     if (lo <= p && p < hi) return 1.0f;
     return joint == mesh && p < lo ? 1.0f : 0.0f;
+}
+
+float ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint,
+                                                    const ifs_indexed_face_set_struct* set, int32_t index) {
+    if (!set || !set->vertices || index < 0 || index >= set->vertex_count) return 0.0f;
+    return fig_figure_joint_point_weight_get_f(figure, joint, &set->vertices[index]);
 }
 
 // ---- Surfaces ----

@@ -12,6 +12,8 @@
 #include "dt_data/dt_data.h"
 #include "gen/geometry.h"
 
+struct ifs_indexed_face_set_struct; // a face set handed to plug-ins (render/indexed_face_set.h)
+
 // Joint-angle interpolation: 0 linear, 1 none, 2 spline, 3 Laban linear.
 using fig_interpolation_type = int32_t;
 constexpr fig_interpolation_type FIG_INTERPOLATION_LAST = 3;
@@ -46,6 +48,10 @@ float fig_figure_joint_length_get(DT_DATA_HNDL figure, int16_t joint);
 // 1 when the point (figure units) lies in the joint's slice of its mesh along the mesh joint's
 // axis (the last joint takes all beyond, the mesh joint all before), else 0.
 float fig_figure_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint, const coord3* point);
+// The joint's mesh weight (0 or 1) at the structure's vertex `index` of the figure; 0 for a
+// null structure or an index outside [0, vertex count).
+float ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint,
+                                                    const ifs_indexed_face_set_struct* set, int32_t index);
 
 // ---- Surfaces ----
 // Whether the joint's texture has a pixmap / the pixmap (the program's), null without.

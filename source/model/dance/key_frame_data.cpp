@@ -8,6 +8,7 @@
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
 #include "dt_data/dt_sparse_array.h"
+#include "dt_data/dt_undo.h"
 
 namespace {
 
@@ -223,3 +224,18 @@ const dtd_field_entry_type* kfd_key_frame_data_read_declaration_table_create_f(D
 void kfd_key_frame_data_declaration_table_dispose(const dtd_field_entry_type*) {}
 
 void kfd_key_frame_data_tables_install() { dtb_key_frame_tables.install(tables); }
+
+void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_t kind) {
+    if (!dancer || em_error_occurred_f() ||
+        dt_data_element_hndl_find_f(dancer, DT_DATA_KIND_DATA_ACTIVE, KYE_MARKING_ID))
+        return;
+    DT_DATA_HNDL marking = ac_data_active_create_f();
+    if (!marking) return;
+    dt_data_id_set(marking, KYE_MARKING_ID);
+    if (ac_data_active_set_e(marking, kind, 0) || dt_data_element_hndl_insert_e(dancer, marking, -1)) {
+        dt_data_dispose(marking);
+        return;
+    }
+    // Inside an edit the marking goes with the step's undo.
+    dtu_data_undo_insert_or_remove_f(dancer, marking);
+}

@@ -12,6 +12,8 @@
 #include "dt_data/dt_data_descriptor.h"
 
 constexpr int32_t KFD_FIXED_SIZE = DT_DATA_HEADER_SIZE + 20;
+// The id of a dancer's 'KYED' array: the kinds of key record whose keys a squeeze may drop.
+constexpr int32_t KYE_MARKING_ID = fourcc("KYED");
 
 // Answers of the set and get functions.
 enum : int16_t {
@@ -65,3 +67,7 @@ const dtd_field_entry_type* kfd_key_frame_data_read_declaration_table_create_f(D
 void kfd_key_frame_data_declaration_table_dispose(const dtd_field_entry_type* table);
 // Installs the two makers into the record layer (done once at start; repeating is harmless).
 void kfd_key_frame_data_tables_install();
+
+// Marks a kind destructively compressible (only when the dancer has no 'KYED' array yet); a
+// marking made inside an edit goes with the step's undo.
+void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_t kind);

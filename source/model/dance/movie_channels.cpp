@@ -4,7 +4,6 @@
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
-#include "edit_motion/time_scaling.h"
 #include "file/file_paths.h"
 
 DT_DATA_HNDL mch_movie_channel_create_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t start_frame) {

@@ -240,18 +240,3 @@ int32_t kye_key_frame_compress_next_key_id_get_f(DT_DATA_HNDL dancer, int32_t fr
     });
     return best;
 }
-
-void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_t kind) {
-    if (!dancer || em_error_occurred_f() ||
-        dt_data_element_hndl_find_f(dancer, DT_DATA_KIND_DATA_ACTIVE, KYE_MARKING_ID))
-        return;
-    DT_DATA_HNDL marking = ac_data_active_create_f();
-    if (!marking) return;
-    dt_data_id_set(marking, KYE_MARKING_ID);
-    if (ac_data_active_set_e(marking, kind, 0) || dt_data_element_hndl_insert_e(dancer, marking, -1)) {
-        dt_data_dispose(marking);
-        return;
-    }
-    // Inside an edit the marking goes with the step's undo.
-    dtu_data_undo_insert_or_remove_f(dancer, marking);
-}

@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
+#include "dance/key_frame_data.h" // the 'KYED' marking a squeeze reads
 #include "dt_data/dt_data.h"
-
-constexpr int32_t KYE_MARKING_ID = fourcc("KYED");
 
 // (new end - new start) / (old end - old start); 1 for two empty ranges, the largest finite
 // double for an empty old one.
@@ -43,5 +42,3 @@ bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_typ
 // The next key after the frame over the active records, skipping kinds marked in the 'KYED'
 // array and location / height keys that fall on a snap key; -1 when none.
 int32_t kye_key_frame_compress_next_key_id_get_f(DT_DATA_HNDL dancer, int32_t frame, DT_DATA_HNDL active);
-// Marks a kind destructively compressible (only when the dancer has no 'KYED' array yet).
-void kye_key_frame_kind_destructive_compressable_set(DT_DATA_HNDL dancer, int32_t kind);

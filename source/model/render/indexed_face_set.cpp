@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "api/figure.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dance/dancer.h"
@@ -766,8 +765,32 @@ void ifs_deallocate_struct(ifs_indexed_face_set_struct* set) {
     *set = {};
 }
 
-float ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint,
-                                                    const ifs_indexed_face_set_struct* set, int32_t index) {
-    if (!set || !set->vertices || index < 0 || index >= set->vertex_count) return 0.0f;
-    return fig_figure_joint_point_weight_get_f(figure, joint, &set->vertices[index]);
+ifs_indexed_face_set_class** skg_skeleton_geometry_list_transform_indexed_face_sets_get_f(
+    SK_SKELETON_HNDL skeleton, const skg_skeleton_joint_transform_type* transforms, DT_DATA_HNDL layers, bool uv,
+    bool normals, float scale) {
+    const int32_t count = skg_skeleton_geometry_count_get_f(skeleton);
+    if (count <= 0) return nullptr;
+    auto** sets = reinterpret_cast<ifs_indexed_face_set_class**>(
+        mm_pointer_create_clear_f(count * int32_t{sizeof(ifs_indexed_face_set_class*)}));
+    if (!sets) return nullptr;
+    for (int32_t j = 0; j < count; ++j) {
+        gmt_geometry_hndl_type mesh = skg_skeleton_geometry_get_by_index_f(skeleton, j);
+        DT_DATA_HNDL layer = layers ? dt_data_element_hndl_find_f(layers, GMT_DATA_KIND_LAYER_DIRECTORY, j) : nullptr;
+        sets[j] = ifs_indexed_face_set_create_from_geometry_f(mesh, layer, scale, uv, normals);
+        if (!sets[j]) {
+            skg_indexed_face_set_array_dispose(skeleton, sets);
+            return nullptr;
+        }
+        skg_skeleton_geometry_deform__points_f(mesh, skeleton, sets[j]->vertices_get_f(), sets[j]->vertices_get_f(),
+                                               transforms, scale);
+    }
+    return sets;
+}
+
+void skg_indexed_face_set_array_dispose(SK_SKELETON_HNDL skeleton, ifs_indexed_face_set_class** sets) {
+    if (!sets) return;
+    const int32_t count = skg_skeleton_geometry_count_get_f(skeleton);
+    for (int32_t j = 0; j < count; ++j)
+        if (sets[j]) sets[j]->dispose();
+    mm_pointer_dispose(reinterpret_cast<char*>(sets));
 }

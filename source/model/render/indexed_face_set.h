@@ -1,11 +1,11 @@
 // Indexed face sets: the mesh form in which body parts reach renderers and plug-ins. A set is
 // built from a joint's part object (welded, or one vertex per point for custom texture
-// coordinates), from a skinned mesh, or from the faces of one material of a mesh layer; takes
-// the joint's explicit normals and texture mapping; is fan-triangulated; and gets texture
-// coordinates by the texture's mapping, the seam of wrapped mappings repaired. Undeformed sets
-// of part objects are cached in memory-only 'IFSC' records. fac_face_class is one polygon.
-// Arrays are memory-layer blocks owned by their object; failures leave the memory error on
-// the stack.
+// coordinates), from a skinned mesh (a posed skeleton's meshes give an array of sets), or from
+// the faces of one material of a mesh layer; takes the joint's explicit normals and texture
+// mapping; is fan-triangulated; and gets texture coordinates by the texture's mapping, the seam
+// of wrapped mappings repaired. Undeformed sets of part objects are cached in memory-only 'IFSC'
+// records. fac_face_class is one polygon. Arrays are memory-layer blocks owned by their object;
+// failures leave the memory error on the stack.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "skeleton/geometry_mesh.h"
 #include "skeleton/object_3d.h"
 #include "skeleton/part_face_set.h"
+#include "skeleton/skeleton_geometry.h"
 
 constexpr int32_t IFS_DATA_KIND_CACHE = fourcc("IFSC");
 
@@ -197,7 +198,12 @@ bool ifs_indexed_face_set_export_build_f(DT_DATA_HNDL figure, int16_t joint, ifs
                                          bool normals);
 // Disposes the structure's set and clears it.
 void ifs_deallocate_struct(ifs_indexed_face_set_struct* set);
-// The joint's mesh weight (0 or 1) at the structure's vertex `index` of the figure; 0 for a
-// null structure or an index outside [0, vertex count).
-float ifs_indexed_face_set_joint_point_weight_get_f(DT_DATA_HNDL figure, int16_t joint,
-                                                    const ifs_indexed_face_set_struct* set, int32_t index);
+
+// A new array (mm_pointer_dispose through skg_indexed_face_set_array_dispose) of one face set
+// per mesh, built with the mesh's 'GMLD' layer record of its index in `layers` (may be null)
+// and the flags, its vertices moved by the joint matrices; null when a set cannot be made.
+ifs_indexed_face_set_class** skg_skeleton_geometry_list_transform_indexed_face_sets_get_f(
+    SK_SKELETON_HNDL skeleton, const skg_skeleton_joint_transform_type* transforms, DT_DATA_HNDL layers, bool uv,
+    bool normals, float scale);
+// Disposes every set of the array (one slot per mesh of the skeleton) and the array.
+void skg_indexed_face_set_array_dispose(SK_SKELETON_HNDL skeleton, ifs_indexed_face_set_class** sets);

@@ -5,7 +5,6 @@
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
-#include "render/indexed_face_set.h"
 #include "skeleton/joint.h"
 #include "skeleton/part_object_builder.h"
 #include "skeleton/skeleton_joint_ranges.h"
@@ -158,36 +157,6 @@ bool skg_skeleton_geometry_deform__points_f(gmt_geometry_hndl_type mesh, SK_SKEL
     }
     mx_top_of_stack_set(depth);
     return true;
-}
-
-ifs_indexed_face_set_class** skg_skeleton_geometry_list_transform_indexed_face_sets_get_f(
-    SK_SKELETON_HNDL skeleton, const skg_skeleton_joint_transform_type* transforms, DT_DATA_HNDL layers, bool uv,
-    bool normals, float scale) {
-    const int32_t count = skg_skeleton_geometry_count_get_f(skeleton);
-    if (count <= 0) return nullptr;
-    auto** sets = reinterpret_cast<ifs_indexed_face_set_class**>(
-        mm_pointer_create_clear_f(count * int32_t{sizeof(ifs_indexed_face_set_class*)}));
-    if (!sets) return nullptr;
-    for (int32_t j = 0; j < count; ++j) {
-        gmt_geometry_hndl_type mesh = skg_skeleton_geometry_get_by_index_f(skeleton, j);
-        DT_DATA_HNDL layer = layers ? dt_data_element_hndl_find_f(layers, GMT_DATA_KIND_LAYER_DIRECTORY, j) : nullptr;
-        sets[j] = ifs_indexed_face_set_create_from_geometry_f(mesh, layer, scale, uv, normals);
-        if (!sets[j]) {
-            skg_indexed_face_set_array_dispose(skeleton, sets);
-            return nullptr;
-        }
-        skg_skeleton_geometry_deform__points_f(mesh, skeleton, sets[j]->vertices_get_f(), sets[j]->vertices_get_f(),
-                                               transforms, scale);
-    }
-    return sets;
-}
-
-void skg_indexed_face_set_array_dispose(SK_SKELETON_HNDL skeleton, ifs_indexed_face_set_class** sets) {
-    if (!sets) return;
-    const int32_t count = skg_skeleton_geometry_count_get_f(skeleton);
-    for (int32_t j = 0; j < count; ++j)
-        if (sets[j]) sets[j]->dispose();
-    mm_pointer_dispose(reinterpret_cast<char*>(sets));
 }
 
 bool skg_seleton_geometry_part_objects_add_f(SK_SKELETON_HNDL skeleton, gmt_geometry_hndl_type mesh) {

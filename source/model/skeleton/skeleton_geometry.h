@@ -14,8 +14,6 @@
 
 constexpr int32_t SKG_DATA_KIND_GEOMETRY_DIRECTORY = fourcc("SKGD");
 
-class ifs_indexed_face_set_class;
-
 // One joint's placement in model space for a pose; the three floats are not used.
 struct skg_skeleton_joint_transform_type {
     matrix transform;
@@ -45,14 +43,6 @@ skg_skeleton_joint_transform_type* skg_skeleton_geometry_joint_transforms_create
 bool skg_skeleton_geometry_deform__points_f(gmt_geometry_hndl_type mesh, SK_SKELETON_HNDL skeleton,
                                             const coord3* in_points, coord3* out_points,
                                             const skg_skeleton_joint_transform_type* transforms, float scale);
-// A new array (mm_pointer_dispose through skg_indexed_face_set_array_dispose) of one face set
-// per mesh, built with the mesh's 'GMLD' layer record of its index in `layers` (may be null)
-// and the flags, its vertices moved by the joint matrices; null when a set cannot be made.
-ifs_indexed_face_set_class** skg_skeleton_geometry_list_transform_indexed_face_sets_get_f(
-    SK_SKELETON_HNDL skeleton, const skg_skeleton_joint_transform_type* transforms, DT_DATA_HNDL layers, bool uv,
-    bool normals, float scale);
-// Disposes every set of the array (one slot per mesh of the skeleton) and the array.
-void skg_indexed_face_set_array_dispose(SK_SKELETON_HNDL skeleton, ifs_indexed_face_set_class** sets);
 // Cuts the mesh into part objects: per link, the faces touching its points, moved into the
 // joint's frame, become that joint's part; a mesh without links becomes one part on the joint
 // its id names. False when the mesh's face set cannot be made.

@@ -7,7 +7,6 @@
 #include "dance/key_frame.h"
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_undo.h"
-#include "edit_motion/time_scaling.h"
 #include "quaternion/quaternion.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"

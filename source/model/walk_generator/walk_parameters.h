@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/container_classes.h"
+#include "dt_data/container_classes.h"
 #include "core/linked_list_class.h"
 
 constexpr int32_t PRC_NAME_SIZE = 256;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/container_classes.h"
+#include "dt_data/container_classes.h"
 #include "platform/off_screen.h"
 
 class vic_view_item_class;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/container_classes.h"
+#include "dt_data/container_classes.h"
 #include "core/ui_types.h"
 #include "file/file_manager.h"
 #include "platform/drag.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/error_manager.h"
-#include "view_framework/orthogonal_view.h"
+#include "figure_drawing/orthogonal_view.h"
 #include "widgets/rotate_bar.h"
 #include "widgets/zoom_bar.h"
 

@@ -20,7 +20,7 @@
 #include "platform/graphics_manager.h"
 #include "skeleton/joint_data.h"
 #include "view_framework/buttons.h"
-#include "view_framework/orthogonal_view.h"
+#include "figure_drawing/orthogonal_view.h"
 #include "view_framework/sphere_control.h"
 #include "view_framework/text_edit_view.h"
 #include "view_framework/view_item_functions.h"

@@ -20,7 +20,7 @@
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
 #include "view_framework/buttons.h"
-#include "view_framework/orthogonal_view.h"
+#include "figure_drawing/orthogonal_view.h"
 #include "view_framework/simple_controls.h"
 #include "view_framework/sphere_control.h"
 #include "view_framework/text_edit_view.h"

@@ -10,21 +10,6 @@
 
 namespace {
 
-// The dialog while it runs: its source menu and the item chosen (from 1).
-struct vds_dialog_run {
-    int16_t menu = 0;
-    int16_t current = 1;
-};
-
-vds_dialog_run& vds_run() {
-    static vds_dialog_run run;
-    return run;
-}
-
-void vds_source_draw(dm_dialog_ptr dialog, int16_t item) {
-    dm_dialog_popup_menu_draw(dialog, item, vds_run().menu, vds_run().current);
-}
-
 // A number field: the value, or empty for 0 (the source's own).
 void vds_field_set(dm_dialog_ptr dialog, int16_t item, int32_t value) {
     if (value > 0)
@@ -57,19 +42,13 @@ bool vds_video_settings_dialog_do_f(HMV_CAPTURE_SETTINGS* settings) {
     std::vector<std::string> sources = hmv_capture_devices_get_f();
     if (std::find(sources.begin(), sources.end(), settings->device) == sources.end())
         sources.insert(sources.begin(), settings->device);
-    vds_dialog_run& run = vds_run();
-    run = {mn_menu_create(""), 1};
-    dm_dialog_ptr dialog = run.menu ? dm_centered_dialog_get_f(VDS_DIALOG) : nullptr;
-    if (!dialog) {
-        if (run.menu) mn_menu_dispose(run.menu);
-        run = {};
-        return false;
-    }
+    dm_popup_dialog_type source;
+    if (!dm_popup_dialog_open_f(&source, VDS_DIALOG, VDS_ITEM_SOURCE)) return false;
+    dm_dialog_ptr dialog = source.dialog;
     for (size_t i = 0; i < sources.size(); ++i) {
-        mn_item_append(run.menu, hr_utf8_to_mac_roman(sources[i]).c_str()); // menus show Mac Roman
-        if (sources[i] == settings->device) run.current = int16_t(i + 1);
+        mn_item_append(source.menu, hr_utf8_to_mac_roman(sources[i]).c_str()); // menus show Mac Roman
+        if (sources[i] == settings->device) source.current = int16_t(i + 1);
     }
-    dm_user_item_proc_set(dialog, VDS_ITEM_SOURCE, vds_source_draw);
     vds_field_set(dialog, VDS_ITEM_WIDTH, settings->width);
     vds_field_set(dialog, VDS_ITEM_HEIGHT, settings->height);
     vds_field_set(dialog, VDS_ITEM_RATE, settings->rate);
@@ -81,9 +60,7 @@ bool vds_video_settings_dialog_do_f(HMV_CAPTURE_SETTINGS* settings) {
         int16_t item = 0;
         dm_modal_dialog(dm_dialog_default_filter, &item);
         if (item == VDS_ITEM_SOURCE) {
-            const int16_t picked = dm_dialog_popup_menu_select(dialog, item, run.menu, run.current);
-            if (picked > 0) run.current = picked;
-            dm_item_touch(dialog, item);
+            dm_popup_dialog_choose(&source);
         } else if (item == VDS_ITEM_OK && vds_fields_take_f(dialog, &chosen)) {
             accepted = true;
             break;
@@ -91,12 +68,10 @@ bool vds_video_settings_dialog_do_f(HMV_CAPTURE_SETTINGS* settings) {
             break;
         }
     }
-    dm_dialog_dispose(dialog);
+    dm_popup_dialog_close(&source);
     if (accepted) {
-        chosen.device = sources[size_t(run.current - 1)];
+        chosen.device = sources[size_t(source.current - 1)];
         *settings = chosen;
     }
-    mn_menu_dispose(run.menu);
-    run = {};
     return accepted;
 }

@@ -17,21 +17,6 @@ constexpr int16_t kPtFieldFirstPage = 1; // items of string list 1351
 constexpr int16_t kPtFieldLastPage = 2;
 constexpr int32_t kPtPageMax = 32767;
 
-// The print dialog while it runs: its destination menu and the item chosen (from 1).
-struct pt_print_dialog_run {
-    int16_t menu = 0;
-    int16_t current = 1;
-};
-
-pt_print_dialog_run& pt_dialog_run() {
-    static pt_print_dialog_run run;
-    return run;
-}
-
-void pt_destination_draw(dm_dialog_ptr dialog, int16_t item) {
-    dm_dialog_popup_menu_draw(dialog, item, pt_dialog_run().menu, pt_dialog_run().current);
-}
-
 void pt_range_choose(dm_dialog_ptr dialog, bool range) {
     dm_item_value_set(dialog, PT_PRINT_ITEM_ALL, range ? 0 : 1);
     dm_item_value_set(dialog, PT_PRINT_ITEM_RANGE, range ? 1 : 0);
@@ -75,21 +60,17 @@ bool pt_pdf_file_choose_f(PT_PRINT_SETTINGS_TYPE* settings) {
 bool pt_print_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PRINT_SETTINGS_TYPE* settings) {
     if (!session || !settings) return false;
     const std::vector<hp_destination> destinations = hp_destinations_get(true);
-    pt_print_dialog_run& run = pt_dialog_run();
-    run = {mn_menu_create(""), 1};
-    dm_dialog_ptr dialog = run.menu ? dm_centered_dialog_get_f(PT_PRINT_DIALOG) : nullptr;
-    if (!dialog) {
-        if (run.menu) mn_menu_dispose(run.menu);
-        run = {};
+    dm_popup_dialog_type destination;
+    if (!dm_popup_dialog_open_f(&destination, PT_PRINT_DIALOG, PT_PRINT_ITEM_DESTINATION)) {
         session->error = PT_ERROR_PRINTING;
         return false;
     }
-    for (const hp_destination& d : destinations) mn_item_append(run.menu, d.name.c_str());
+    dm_dialog_ptr dialog = destination.dialog;
+    for (const hp_destination& d : destinations) mn_item_append(destination.menu, d.name.c_str());
     char pdf[256] = "";
     st_string_get_f(pdf, PT_STRING_PDF_DESTINATION);
-    mn_item_append(run.menu, pdf);
+    mn_item_append(destination.menu, pdf);
     const int16_t pdf_item = int16_t(destinations.size() + 1);
-    dm_user_item_proc_set(dialog, PT_PRINT_ITEM_DESTINATION, pt_destination_draw);
     pt_range_choose(dialog, false);
     dm_item_long_set(dialog, PT_PRINT_ITEM_FROM, 1);
     dm_item_long_set(dialog, PT_PRINT_ITEM_TO, PT_LAST_PAGE_MAX);
@@ -99,9 +80,7 @@ bool pt_print_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PRINT_SETTINGS_TYPE
         int16_t item = 0;
         dm_modal_dialog(dm_dialog_default_filter, &item);
         if (item == PT_PRINT_ITEM_DESTINATION) {
-            const int16_t chosen = dm_dialog_popup_menu_select(dialog, item, run.menu, run.current);
-            if (chosen > 0) run.current = chosen;
-            dm_item_touch(dialog, item);
+            dm_popup_dialog_choose(&destination);
         } else if (item == PT_PRINT_ITEM_ALL || item == PT_PRINT_ITEM_RANGE) {
             pt_range_choose(dialog, item == PT_PRINT_ITEM_RANGE);
         } else if (item == PT_PRINT_ITEM_FROM || item == PT_PRINT_ITEM_TO) {
@@ -113,10 +92,9 @@ bool pt_print_dialog_do_f(PT_PRINT_SESSION_TYPE* session, PT_PRINT_SETTINGS_TYPE
             break;
         }
     }
-    dm_dialog_dispose(dialog);
-    settings->destination = run.current == pdf_item ? std::string() : destinations[size_t(run.current - 1)].name;
-    mn_menu_dispose(run.menu);
-    run = {};
+    dm_popup_dialog_close(&destination);
+    settings->destination =
+        destination.current == pdf_item ? std::string() : destinations[size_t(destination.current - 1)].name;
     if (accepted && settings->destination.empty()) accepted = pt_pdf_file_choose_f(settings);
     if (!accepted) session->error = PT_USER_CANCELLED;
     return accepted;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/figure.h"
 #include "core/memory_manager.h"
 #include "host/memory/memory.h"
 #include "render/pixmap.h"

@@ -1,6 +1,6 @@
 // The built-in human figure drawn in each style side by side in a window of the SDL2 backend
 // (offscreen driver), saved as a PNG in the build folder for inspection.
-#include "support/screenshot_path.h"
+#include "support/screen_shot.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,18 +33,8 @@ TEST_F(FigureScreenshot, TheHumanFigureInEveryStyle) {
     built_in_install();
     SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
     ASSERT_TRUE(human);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (hs_screen_open_e(HS_BACKEND_SDL, WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, "figures"))
-        GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
-    const int32_t window =
-        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE,
-                           0, HS_WINDOW_VISIBLE);
-    ASSERT_NE(window, 0);
-    hg_surface surface{};
-    const hs_surface* content = hs_window_content_surface_get_f(window);
-    surface = {content->width, content->height, content->stride, content->pixels};
-    hg_port* port = hg_port_create(&surface, 0, 0);
-    hg_current_port_set(port);
+    hg_port* port = zv_window_port_open(WIDTH, HEIGHT, "figures");
+    if (!port) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
 
     SJV_VALUES_HNDL pose = arms_out_knee_raised(human);
     sjv_joints_values_lock(pose);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "view_framework/orthogonal_view.h"
+#include "figure_drawing/orthogonal_view.h"
 #include "view_framework/twist_axis_control.h"
 #include "figure_drawing/joint_selection_menu.h"
 #include "platform/menu.h"

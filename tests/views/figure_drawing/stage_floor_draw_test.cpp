@@ -1,4 +1,4 @@
-#include "support/screenshot_path.h"
+#include "support/screen_shot.h"
 #include "figure_drawing/stage_floor_draw.h"
 
 #include <gtest/gtest.h>
@@ -111,17 +111,8 @@ TEST_F(StageFloorDraw, ScreenshotOfEveryPattern) {
     constexpr int16_t PANEL = 240, WIDTH = 3 * PANEL, HEIGHT = 2 * PANEL;
     hs_screen_close();
     colour_screen_ = false;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (hs_screen_open_e(HS_BACKEND_SDL, WIDTH, HEIGHT + HS_MENU_BAR_HEIGHT, "stage floor"))
-        GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
-    const int32_t window =
-        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + HEIGHT), WIDTH}, HS_FRAME_NONE,
-                           0, HS_WINDOW_VISIBLE);
-    ASSERT_NE(window, 0);
-    const hs_surface* content = hs_window_content_surface_get_f(window);
-    hg_surface surface{content->width, content->height, content->stride, content->pixels};
-    hg_port* port = hg_port_create(&surface, 0, 0);
-    hg_current_port_set(port);
+    hg_port* port = zv_window_port_open(WIDTH, HEIGHT, "stage floor");
+    if (!port) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
     const gm_2d_rect_type all{0, 0, HEIGHT, WIDTH};
     gm_color_foreground_set(0);
     gm_2d_rect_fill(&all);

@@ -2,7 +2,7 @@
 // filmstrip (the start step, a steady step and the end step, one row each), drawn with the
 // figure drawing in a window of the SDL2 backend (offscreen driver) and saved as a PNG in the
 // build folder for inspection.
-#include "support/screenshot_path.h"
+#include "support/screen_shot.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,19 +57,11 @@ TEST_F(WalkFilmstrip, TheDefaultWalkFromTheSide) {
     const int32_t count = walk->walk_frame_count_get_f();
     ASSERT_EQ(count, 109);
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (hs_screen_open_e(HS_BACKEND_SDL, FILM_WIDTH, FILM_HEIGHT + HS_MENU_BAR_HEIGHT, "walk")) {
+    hg_port* port = zv_window_port_open(FILM_WIDTH, FILM_HEIGHT, "walk");
+    if (!port) {
         walk->dispose();
         GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
     }
-    const int32_t window =
-        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + FILM_HEIGHT), FILM_WIDTH},
-                           HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
-    ASSERT_NE(window, 0);
-    const hs_surface* content = hs_window_content_surface_get_f(window);
-    hg_surface surface{content->width, content->height, content->stride, content->pixels};
-    hg_port* port = hg_port_create(&surface, 0, 0);
-    hg_current_port_set(port);
 
     SK_SKELETON_HNDL human = ky_key_frame_skeleton_get_f(frames);
     const float height = sk_skeleton_default_height_get_f(human);

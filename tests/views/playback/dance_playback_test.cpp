@@ -1,4 +1,4 @@
-#include "support/screenshot_path.h"
+#include "support/screen_shot.h"
 #include "playback/dance_playback.h"
 
 #include <gtest/gtest.h>
@@ -247,17 +247,8 @@ TEST_F(DancePlayback, TwentyDancersOnTheScreen) {
             for (int32_t frame = 0; frame <= 100; frame += 10)
                 drf_dancer_frame_altitude_set(dancers.back(), frame, kRaised, 1);
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (hs_screen_open_e(HS_BACKEND_SDL, kStageWidth, kStageHeight + HS_MENU_BAR_HEIGHT, "playback"))
-        GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
-    const int32_t window =
-        hs_window_create_f(hs_rect{HS_MENU_BAR_HEIGHT, 0, int16_t(HS_MENU_BAR_HEIGHT + kStageHeight), kStageWidth},
-                           HS_FRAME_NONE, 0, HS_WINDOW_VISIBLE);
-    ASSERT_NE(window, 0);
-    const hs_surface* content = hs_window_content_surface_get_f(window);
-    hg_surface surface{content->width, content->height, content->stride, content->pixels};
-    hg_port* port = hg_port_create(&surface, 0, 0);
-    hg_current_port_set(port);
+    hg_port* port = zv_window_port_open(kStageWidth, kStageHeight, "playback");
+    if (!port) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
     animate_ = dn_dance_animate_initialize_f(document_, nullptr, nullptr, 0, 100, nullptr, false);
     ASSERT_TRUE(animate_);
     SKD_SKELETON_DRAW_PARAMS_TYPE_STRUCT params{};

@@ -1,4 +1,4 @@
-#include "view_framework/orthogonal_view.h"
+#include "figure_drawing/orthogonal_view.h"
 
 #include <gtest/gtest.h>
 

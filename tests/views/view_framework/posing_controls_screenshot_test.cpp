@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "view_framework/drawn_menus.h"
-#include "view_framework/orthogonal_view.h"
+#include "figure_drawing/orthogonal_view.h"
 #include "view_framework/sphere_control.h"
 #include "view_framework/twist_axis_control.h"
 #include "platform/menu.h"

@@ -1,4 +1,4 @@
-#include "core/container_classes.h"
+#include "dt_data/container_classes.h"
 
 #include <cstring>
 
