@@ -59,6 +59,7 @@ TEST_F(CameraWindow, MenusMadeAnewGetTheRenderersSubmenuAgain) {
     int16_t render = 0, item = 0;
     ASSERT_TRUE(cm_command_menu_find_f(ACC_COMMAND_RENDERER, &render, &item));
     EXPECT_EQ(mn_item_submenu_get_f(render, item), menu);
+    mni_menus_dispose_all(); // no menu bar is left for the tests after
 }
 
 TEST_F(CameraWindow, ASwapToAnotherNameStopsPlaybackStoresTheChoiceAndRebinds) {
