@@ -12,6 +12,7 @@
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
 #include "documents/document.h"
+#include "documents/preferences.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
@@ -396,6 +397,14 @@ bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_
            dir_directory_child_file_identifier_get_f(&folder, name.c_str(), out);
 }
 
+// A file the user chose is remembered, with its folder, among the recent places; one that cannot
+// be is no failure of the choice.
+void recent_place_remember(const FM_FILE_IDENTIFIER_TYPE& file) {
+    const int16_t errors = em_error_count_get_f();
+    pf_preferences_recent_file_and_parent_add_f(&file);
+    em_error_count_set(errors);
+}
+
 // The item the name field (or else the selected row) names: a name in the current folder, or
 // a path when it holds a '/'. The field shows names as text, which may stand for several
 // names: while it shows the selected row's name, it is that row's item.
@@ -732,6 +741,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     last_read_only = chosen && dm_item_value_get_f(dialog, OPEN_READ_ONLY_ITEM) != 0;
     last_item_index = state.item;
     dialog_close(dialog, state);
+    if (chosen) recent_place_remember(*out);
     return chosen;
 }
 
@@ -781,6 +791,7 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         return true;
     });
     dialog_close(dialog, state);
+    if (chosen) recent_place_remember(*out);
     return chosen;
 }
 

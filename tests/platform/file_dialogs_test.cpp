@@ -11,7 +11,10 @@
 #include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
+#include "documents/document.h"
+#include "documents/preferences.h"
 #include "file/file_formats.h"
+#include "file/file_paths.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
 #include "platform/dialog.h"
@@ -151,6 +154,45 @@ TEST_F(FileDialogs, TheOpenDialogEntersATypedFolderAndAnswersATypedFile) {
     // Cancelling answers false.
     escape_key();
     EXPECT_FALSE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+}
+
+// A file chosen to open or saved to is remembered with its folder among the recent places, the
+// file first; Cancel remembers nothing.
+TEST_F(FileDialogs, ChosenFilesAndTheirFoldersBecomeRecentPlaces) {
+    dc_initialize();
+    pf_preferences_document_kind_install();
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    write("opened.zva", "x");
+    auto recent = [] {
+        std::vector<std::string> out;
+        DT_DATA_HNDL places = pf_preferences_recent_places_directory_hndl_get_or_create_f();
+        for (int32_t i = 0; i < dt_data_element_count_get_f(places); ++i) {
+            FM_FILE_IDENTIFIER_TYPE place{};
+            if (fp_file_path_indentifier_get_f(dt_data_element_hndl_get_f(places, i), &place) == 1)
+                out.push_back(place.name);
+        }
+        return out;
+    };
+    const std::string here = std::filesystem::path(folder_).filename().string();
+    using Names = std::vector<std::string>;
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    dialog_in_folder();
+    escape_key();
+    EXPECT_FALSE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+    EXPECT_EQ(recent(), Names{});
+
+    dialog_in_folder();
+    type("opened.zva");
+    return_key();
+    ASSERT_TRUE(fmd_open_file_name_get_f(&chosen, "", "", menu_, map_));
+    EXPECT_EQ(recent(), (Names{"opened.zva", here}));
+
+    dialog_in_folder();
+    type("saved");
+    return_key();
+    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")));
+    write("saved.zva", "x"); // what the save then writes
+    EXPECT_EQ(recent(), (Names{"saved.zva", here, "opened.zva"}));
 }
 
 // A folder of numbered pictures is chosen as it is where the pop-up item shows picture

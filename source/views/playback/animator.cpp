@@ -2,6 +2,7 @@
 
 #include "core/error_manager.h"
 #include "core/platform_services.h"
+#include "host/memory/memory.h"
 #include "host/screen/screen.h"
 #include "platform/off_screen.h"
 
@@ -78,11 +79,22 @@ int16_t an_animate_f(const gm_2d_rect_type* rect, int32_t object_count, an_frame
     if (!rect || !frame || object_count < 0) return AN_STATUS_FAILED;
     gm_2d_rect_type area = *rect;
     if (recorder) {
-        area.bottom = static_cast<int16_t>(area.top + recorder->height_get_f());
-        area.right = static_cast<int16_t>(area.left + recorder->width_get_f());
+        // The recorded frame lies in 16-bit coordinates from the view's corner; a frame past them,
+        // or one whose buffers cannot be had, is said to be too large rather than left unwritten.
+        const int32_t bottom = int32_t(area.top) + recorder->height_get_f();
+        const int32_t right = int32_t(area.left) + recorder->width_get_f();
+        if (bottom > INT16_MAX || right > INT16_MAX) {
+            em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+            return AN_STATUS_FAILED;
+        }
+        area.bottom = static_cast<int16_t>(bottom);
+        area.right = static_cast<int16_t>(right);
     }
     animation a(area, object_count, smear);
-    if (!a.made()) return AN_STATUS_FAILED;
+    if (!a.made()) {
+        if (recorder && !em_error_occurred_f()) em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
+        return AN_STATUS_FAILED;
+    }
     if (a.background_) background_draw(a.background_, nullptr, background, caller, &area);
     background_draw(a.frame_, a.background_, background, caller, &area);
 

@@ -32,6 +32,14 @@ T field_read(DT_DATA_HNDL record, int32_t offset) {
     return value;
 }
 
+constexpr int16_t kActionSaving = 1; // "It happened while saving" the file named
+
+// The alert that follows names the movie file that could not be written.
+void saving_name(const FM_FILE_IDENTIFIER_TYPE& file) {
+    em_error_action_object_set(file.name);
+    em_error_action_set(kActionSaving);
+}
+
 // The movie's path; false (reported) when the file has none.
 bool movie_path_get(const FM_FILE_IDENTIFIER_TYPE& file, char* path, int32_t length) {
     if (fm_file_identifier_path_get_f(&file, path, length)) return true;
@@ -135,9 +143,13 @@ uint8_t qm_quicktime_movie_class::open() {
     s.key_frame_rate = settings_.key_frame_rate;
     s.fast_start = flatten_ != 0;
     char path[1024];
-    if (!movie_path_get(target_file_, path, sizeof path)) return 1;
+    if (!movie_path_get(target_file_, path, sizeof path)) {
+        saving_name(target_file_);
+        return 1;
+    }
     if (const int16_t error = hmv_movie_create(path, s, &movie_)) {
         qtu_movie_error_report(error);
+        saving_name(target_file_);
         return 1;
     }
     open_ = 1;
@@ -206,7 +218,10 @@ uint8_t qm_quicktime_movie_class::close() {
     const bool keep = !failed_ && hmv_movie_frame_count_get_f(movie_) > 0;
     const int16_t error = hmv_movie_close(movie_, keep);
     movie_ = nullptr;
-    if (error) em_error_report(error, EM_MANAGER_PLATFORM);
+    if (error) {
+        em_error_report(error, EM_MANAGER_PLATFORM);
+        saving_name(target_file_);
+    }
     ef_export_file_pixel_map_class::close();
     return error ? 1 : 0;
 }

@@ -59,9 +59,10 @@ void white_background(intptr_t, const gm_2d_rect_type* rect) { gm_2d_rect_clear(
 // Records how often it was given a frame and stops the animation at the frame asked.
 class stopping_recorder : public an_recorder_class {
 public:
-    explicit stopping_recorder(int stop_at) : stop_at_(stop_at) {}
-    int16_t width_get_f() override { return kAnimatorWidth; }
-    int16_t height_get_f() override { return kAnimatorHeight; }
+    explicit stopping_recorder(int stop_at, int16_t width = kAnimatorWidth, int16_t height = kAnimatorHeight)
+        : stop_at_(stop_at), width_(width), height_(height) {}
+    int16_t width_get_f() override { return width_; }
+    int16_t height_get_f() override { return height_; }
     int16_t record_frame(const gm_2d_rect_type*, DT_DATA_HNDL, DT_DATA_HNDL, zv_handle<OS_OFF_SCREEN_TYPE>,
                          zv_handle<OS_OFF_SCREEN_TYPE>, bool first) override {
         firsts += first;
@@ -72,6 +73,7 @@ public:
 
 private:
     int stop_at_;
+    int16_t width_, height_;
 };
 
 class Animator : public ::testing::Test {
@@ -96,9 +98,9 @@ protected:
         square_ = moving_square{};
         square_.screen = screen_.get();
     }
-    int16_t animate(bool smear = false, an_recorder_class* recorder = nullptr) {
-        const gm_2d_rect_type whole{0, 0, kAnimatorHeight, kAnimatorWidth};
-        return an_animate_f(&whole, 1, square_frame, white_background, reinterpret_cast<intptr_t>(&square_), smear,
+    int16_t animate(bool smear = false, an_recorder_class* recorder = nullptr,
+                    const gm_2d_rect_type& view = {0, 0, kAnimatorHeight, kAnimatorWidth}) {
+        return an_animate_f(&view, 1, square_frame, white_background, reinterpret_cast<intptr_t>(&square_), smear,
                             recorder);
     }
 
@@ -171,6 +173,33 @@ TEST_F(Animator, BuffersThatCannotBeMadeStopAtOnce) {
     EXPECT_EQ(animate(), AN_STATUS_FAILED);
     EXPECT_EQ(square_.called, 0);
     em_error_reset();
+}
+
+// An export asked for a frame larger than can be drawn: the recording ends at once and says why,
+// so the export is not left silently unwritten.
+TEST_F(Animator, ARecordingWhoseFrameCannotBeMadeSaysSo) {
+    const struct {
+        const char* what;
+        gm_2d_rect_type view;
+        int16_t width, height;
+        int fail_after;
+    } cases[] = {
+        {"past 16-bit coordinates from the view's corner", {10, 60, 160, 260}, INT16_MAX, INT16_MAX, 0},
+        {"its buffers not had", {0, 0, kAnimatorHeight, kAnimatorWidth}, kAnimatorWidth, kAnimatorHeight, 1},
+    };
+    for (const auto& c : cases) {
+        restart();
+        stopping_recorder recorder(0, c.width, c.height);
+        hm_allocation_fail_after(c.fail_after);
+        EXPECT_EQ(animate(false, &recorder, c.view), AN_STATUS_FAILED) << c.what;
+        hm_allocation_fail_after(0);
+        EXPECT_EQ(recorder.recorded, 0) << c.what;
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        EXPECT_TRUE(em_error_first_get(&code, &manager, &level)) << c.what;
+        EXPECT_EQ(code, HM_MEM_FULL_ERR) << c.what;
+        em_error_reset();
+    }
 }
 
 } // namespace

@@ -247,6 +247,21 @@ TEST_F(MovieWriter, AFailedFrameStopsThePlaybackAndKeepsTheOlderFile) {
     EXPECT_FALSE(std::filesystem::exists(root_ + "/keep.mov.zv-part"));
 }
 
+// A movie that cannot be made where it was asked for (here a folder stands where its part file
+// would be written) is reported naming the file, as a frame that cannot be written is.
+TEST_F(MovieWriter, AMovieThatCannotBeMadeNamesItsFile) {
+    std::filesystem::create_directories(root_ + "/walk.mov.zv-part/inside");
+    FM_FILE_IDENTIFIER_TYPE target = file("walk.mov");
+    qm_quicktime_movie_class recorder;
+    ASSERT_FALSE(recorder.initialize(&target, directory_));
+    EXPECT_TRUE(recorder.open());
+    EXPECT_TRUE(em_error_occurred_f());
+    EXPECT_EQ(em_error_action_number, 1) << "It happened while saving";
+    EXPECT_STREQ(em_error_action_object_str, "walk.mov");
+    em_error_reset();
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/walk.mov"));
+}
+
 TEST_F(MovieWriter, TheMovieFilterAnswersAndKeepsItsCheckBoxes) {
     const intptr_t globals = intptr_t(directory_.number());
     EXPECT_EQ(mof_movie_output_filter_f(5, globals, 0, 0, 0, 0, 0, 0, 0), 1);
