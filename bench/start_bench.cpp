@@ -28,7 +28,9 @@ using clock_type = std::chrono::steady_clock;
 
 // Whether the process's main thread waits in poll with a time limit: a loop waiting for input
 // (the program sleeps a turn at most; the bare window waits a second at most). A reply of the X
-// server is waited for without a limit, however long a loaded server takes.
+// server is waited for without a limit, however long a loaded server takes, and one of the
+// session bus (SDL asks it at start) with the bus's limit of 25 s: limits past a second are no
+// wait for input.
 bool waiting_for_input(pid_t pid) {
     char text[256] = {};
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
@@ -40,7 +42,7 @@ bool waiting_for_input(pid_t pid) {
     unsigned long call = 0, fds = 0, count = 0, timeout = 0;
     if (std::sscanf(text, "%lu %lx %lx %lx", &call, &fds, &count, &timeout) != 4) return false;
     const auto limit = static_cast<int32_t>(static_cast<uint32_t>(timeout));
-    return call == 7 && limit > 0; // poll(fds, count, timeout in ms)
+    return call == 7 && limit > 0 && limit <= 1000; // poll(fds, count, timeout in ms)
 }
 
 double resident_mb(pid_t pid) {

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "core/environment_state.h"
 #include "external_code_interface/plug_in_checks.h"
+#include "host/memory/memory.h"
 #include "host/screen/screen.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr const char* kNoPlugInsOption = "--no-plug-ins";
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], PCK_PROBE_OPTION) == 0)
         apl_plug_in_probe_main(argv[2], argc >= 4 && std::strcmp(argv[3], PCK_COMPONENTS_ONLY_OPTION) == 0);
+    hm_heap_prepare();
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], kNoPlugInsOption) == 0)

@@ -26,6 +26,7 @@
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/gfx2d/gfx2d.h"
+#include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
@@ -105,6 +106,8 @@ void screen_open() {
         hs_screen_open_e(HS_BACKEND_HEADLESS, kScreenWidth, kScreenHeight, "Zelvatrope");
         return;
     }
+    // The desktop is reached while the resources, which the kept place's folder needs, are read.
+    hs_screen_display_prepare();
     hs_rect kept{};
     const bool placed = screen_place_read_f(&kept);
     hs_screen_placement_request(placed ? &kept : nullptr);
@@ -157,7 +160,8 @@ bool named_directory_menu_append(const char* folder, int16_t menu) {
 } // namespace
 
 void aps_platform_start(const std::vector<std::string>& files) {
-    // The fonts are read while the resources load and the screen opens.
+    // The resources and the fonts are read on threads of their own while the screen opens.
+    hr_resources_load_begin();
     hg_text_fonts_prepare();
     screen_open();
     he_events_initialize();

@@ -1,12 +1,16 @@
 #include "host/memory/memory.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 hm_slot* hm_slot_pages[HM_PAGE_COUNT] = {};
@@ -323,4 +327,40 @@ uint32_t hm_handle_at_master_pointer_f(uintptr_t address) {
         return hm_slot_of(number) ? number : 0;
     }
     return 0;
+}
+
+void hm_heap_prepare() {
+    // glibc's own limits for big blocks, which it reaches anyway once the first ones are given
+    // back: blocks below 32 MB come from the heap, and the heap keeps up to 64 MB of free room.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // The heap grows once by a room that holds what the start makes, laid on huge pages from
+    // the first huge-page bound of the fresh room on (what is below is in use already).
+    constexpr size_t kRoom = size_t{40} << 20;
+    mallopt(M_TOP_PAD, static_cast<int>(kRoom));
+    auto* const before = static_cast<char*>(sbrk(0));
+    // Larger than the room left, so the heap grows; volatile, or the pair would be left out.
+    void* volatile grown = std::malloc(kHugePage * 4);
+    std::free(grown);
+    auto* const after = static_cast<char*>(sbrk(0));
+    mallopt(M_TOP_PAD, 128 << 10); // its usual pad from now on
+    auto* const first = reinterpret_cast<char*>(big_size(reinterpret_cast<uintptr_t>(before)));
+    // Advice only: without huge pages the heap works the same. A heap not grown by sbrk (under
+    // a sanitizer's allocator) leaves the bounds equal, and nothing is advised.
+    if (before == reinterpret_cast<char*>(-1) || after <= first) return;
+    const size_t room = static_cast<size_t>(after - first) / kHugePage * kHugePage;
+    madvise(first, room, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // The huge pages the start fills (about 10 MB) are found and cleared on a thread of their
+    // own meanwhile. Populating leaves the bytes of a page already there as they are, so the
+    // heap may be used at the same time; a kernel without it leaves the faults to the start.
+    constexpr size_t kStartHeap = size_t{10} << 20;
+    try {
+        std::thread([first, length = std::min(room, kStartHeap)] {
+            madvise(first, length, MADV_POPULATE_WRITE);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the start meets the pages itself.
+    }
+#endif
 }

@@ -101,6 +101,12 @@ void hm_allocation_fail_after(int32_t n);
 // Number of live handle slots (for leak checks in tests).
 int32_t hm_live_handle_count();
 
+// At the program's start, before its windows are made: big blocks (window pixels, off-screen
+// drawing) come from the heap, which keeps what is given back for the next ones, and the heap's
+// room is offered to the kernel's transparent huge pages. A fresh small page costs a fault when
+// first written, which in a virtual machine is most of the cost of starting.
+void hm_heap_prepare();
+
 // Free memory in bytes the system reports, and free stack space of this thread.
 int64_t hm_memory_free_get();
 // Tests: the free memory reported from now on; a negative figure gives the system's again.

@@ -37,6 +37,21 @@ Store& store() {
     return s;
 }
 
+// The reading begun by hr_resources_load_begin, joined before the store is first used (and at
+// the end of the process, before the store goes, since it is made after it).
+struct Loader {
+    std::thread thread;
+    ~Loader() { finish(); }
+    void finish() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+Loader& loader() {
+    static Loader l;
+    return l;
+}
+
 std::string executable_folder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -63,9 +78,11 @@ std::string find_folder() {
     return {};
 }
 
+bool load(const std::string& folder);
+
 void ensure_loaded() {
-    Store& s = store();
-    if (!s.loaded) hr_resources_load(find_folder());
+    loader().finish();
+    if (!store().loaded) load(find_folder());
 }
 
 // Moves a parsed resource document's entries into `into`; false when it is not an object.
@@ -173,9 +190,7 @@ bool module_add(Module&& m, int16_t& module) {
     return true;
 }
 
-} // namespace
-
-bool hr_resources_load(const std::string& folder) {
+bool load(const std::string& folder) {
     Store& s = store();
     s = Store{};
     s.loaded = true;
@@ -183,6 +198,22 @@ bool hr_resources_load(const std::string& folder) {
     s.modules.push_back(Module{HR_PROGRAM_MODULE, folder, false, {}});
     if (folder.empty()) return false;
     return read_folder(folder, s.modules[0].by_type);
+}
+
+} // namespace
+
+void hr_resources_load_begin() {
+    if (store().loaded || loader().thread.joinable()) return;
+    try {
+        loader().thread = std::thread([] { load(find_folder()); });
+    } catch (const std::system_error&) {
+        // No thread: the first question reads them.
+    }
+}
+
+bool hr_resources_load(const std::string& folder) {
+    loader().finish();
+    return load(folder);
 }
 
 int16_t hr_resource_folder_open(const std::string& folder, int16_t& module) {

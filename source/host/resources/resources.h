@@ -34,6 +34,10 @@ int32_t hr_string_list_count(int32_t list);
 const nlohmann::json* hr_resource_get(const char* type, int32_t id);
 // Reads the resources again from `folder` (tests point this at a fixture folder).
 bool hr_resources_load(const std::string& folder);
+// Starts reading the resources on a thread of their own, so that the first question for one
+// waits only for what is left while the start does other work; nothing when they were read
+// or their reading has begun.
+void hr_resources_load_begin();
 
 // The Mac Roman byte of a Unicode code point (ASCII included); 0 when it has none.
 uint8_t hr_mac_roman_from_code_point(uint32_t code_point);

@@ -91,6 +91,11 @@ using hs_frame_painter = void (*)(int32_t window, const hs_surface* whole);
 // Opens the screen at width x height (each 64..HS_SIZE_MAX) on a backend; true on error
 // (HS_PARAM_ERR when a screen is open or the size is out of range, HS_BACKEND_ERR).
 bool hs_screen_open_e(hs_backend_kind backend, int32_t width, int32_t height, const char* title);
+// Reaches the desktop ahead of hs_screen_open_e(HS_BACKEND_SDL, ...): SDL's video start, the
+// longest part of opening, which that open then takes over, so the caller can have other work
+// go on meanwhile. Nothing without a display or with a screen open; a failure is left for the
+// open to report.
+void hs_screen_display_prepare();
 // Disposes every window and the menu bar and closes the backend; nothing when closed.
 void hs_screen_close();
 // Whether a screen is open.

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "host/screen/screen_internal.h"
 
@@ -22,6 +25,18 @@ bool display_present() {
     return false;
 }
 
+// SDL's video start, with the hints the screen needs; false with *error set.
+bool video_start(std::string* error) {
+    // SIGTERM is the event layer's to report as a quit request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The screen is composed in memory: the driver's own framebuffer shows it, with no
+    // OpenGL renderer loaded behind the window for the copy.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *error = SDL_GetError();
+    return false;
+}
+
 SDL_SystemCursor system_cursor(hs_cursor_kind kind) {
     switch (kind) {
     case HS_CURSOR_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
@@ -34,20 +49,15 @@ SDL_SystemCursor system_cursor(hs_cursor_kind kind) {
 
 class sdl_backend final : public hs_backend {
 public:
+    ~sdl_backend() override { surface_warmed(); }
+
     bool open(int32_t* width, int32_t* height, const hs_rect* place, const char* title, std::string* error) override {
         if (!display_present()) {
             *error = "no X or Wayland display is set";
             return false;
         }
-        // SIGTERM is the event layer's to report as a quit request.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The screen is composed in memory: the driver's own framebuffer shows it, with no
-        // OpenGL renderer loaded behind the window for the copy.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = SDL_GetError();
-            return false;
-        }
+        // A video start made ahead (hs_screen_display_prepare) is this backend's to close.
+        if (!std::exchange(hs_state().video_started, false) && !video_start(error)) return false;
         window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, *width,
                                    *height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
@@ -63,6 +73,7 @@ public:
         SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
         SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
         presented_ = false;
+        surface_warm();
         return true;
     }
 
@@ -73,6 +84,7 @@ public:
     }
 
     void present(const hs_surface& screen, bool whole, int32_t changed_top, int32_t changed_bottom) override {
+        surface_warmed();
         // The rows changed since the last present that reached the display.
         if (changed_top < changed_bottom) {
             const bool none = pending_top_ == pending_bottom_;
@@ -118,6 +130,7 @@ public:
     }
 
     bool read_back(uint8_t* pixels, int32_t stride, int32_t width, int32_t height) override {
+        surface_warmed();
         SDL_Surface* shown = presented_ ? SDL_GetWindowSurface(window_) : nullptr;
         if (!shown || shown->w < width || shown->h < height) return false;
         if (SDL_MUSTLOCK(shown) && SDL_LockSurface(shown) != 0) return false;
@@ -130,6 +143,7 @@ public:
     uint32_t ticks() override { return static_cast<uint32_t>(SDL_GetTicks64() * 60 / 1000); }
 
     void close() override {
+        surface_warmed();
         hs_busy_x11_close(busy_);
         busy_ = nullptr;
         busy_tried_ = false;
@@ -175,10 +189,12 @@ public:
     bool busy_shown() override { return hs_busy_x11_shown_f(busy_); }
 
     bool full_screen_set(bool full_screen) override {
+        surface_warmed();
         return SDL_SetWindowFullscreen(window_, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
     }
 
     void minimum_size_set(int32_t width, int32_t height) override {
+        surface_warmed();
         SDL_SetWindowMinimumSize(window_, width, height);
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
@@ -216,6 +232,27 @@ private:
         SDL_SetWindowPosition(window_, got.left, got.top);
     }
 
+    // The window's surface is made now and its pages written once on a thread of their own:
+    // the first present then copies into pages already met while the start goes on, where it
+    // would otherwise meet each one fresh (a fault each, in a virtual machine a costly one).
+    // Nothing shows until that present, which sends the whole screen.
+    void surface_warm() {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (!target || !target->pixels || SDL_MUSTLOCK(target)) return;
+        uint8_t* pixels = static_cast<uint8_t*>(target->pixels);
+        const size_t bytes = static_cast<size_t>(target->h) * static_cast<size_t>(target->pitch);
+        try {
+            warming_ = std::thread([pixels, bytes] { std::memset(pixels, 0, bytes); });
+        } catch (const std::system_error&) {
+            // No thread: the first present meets the pages itself.
+        }
+    }
+
+    // Waits for the warming before anything may use, remake or free the surface.
+    void surface_warmed() {
+        if (warming_.joinable()) warming_.join();
+    }
+
     void cursor_release() {
         if (cursor_) SDL_FreeCursor(cursor_);
         cursor_ = nullptr;
@@ -227,8 +264,15 @@ private:
     int pending_top_ = 0, pending_bottom_ = 0;
     hs_busy_x11* busy_ = nullptr; // null until first wanted, and where there is no X display
     bool busy_tried_ = false;
+    std::thread warming_; // writing the new surface's pages, until joined
 };
 
 } // namespace
 
 std::unique_ptr<hs_backend> hs_sdl_backend_make() { return std::make_unique<sdl_backend>(); }
+
+void hs_screen_display_prepare() {
+    hs_screen_state& s = hs_state();
+    std::string error; // left for the open to report
+    if (!s.open && !s.video_started && display_present()) s.video_started = video_start(&error);
+}

@@ -135,7 +135,8 @@ struct hs_screen_state {
     hs_point cursor_hot;
     int16_t error = HS_NO_ERR;
     std::string error_text;
-    bool busy = false; // between hs_busy_begin and hs_busy_end
+    bool busy = false;          // between hs_busy_begin and hs_busy_end
+    bool video_started = false; // SDL's video started ahead by hs_screen_display_prepare, not yet opened
 };
 
 hs_screen_state& hs_state();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 TEST(HostResources, MacRomanAndUtf8ConvertBothWays) {
@@ -73,6 +76,36 @@ TEST(HostResources, StringsAndListsByNumber) {
     EXPECT_FALSE(hr_string_list_item_get(701, -1, text));
     EXPECT_EQ(hr_string_list_count(-5), 0);
     EXPECT_EQ(hr_resource_get("menus", -5), nullptr);
+}
+
+// At start the resources are read on a thread of their own. Each case runs in a fresh process,
+// where nothing was read yet: the first question waits for the reading and is answered; a read
+// of another folder asked meanwhile (as test fixtures do) waits for it and then takes its place;
+// and a program ending before any question waits for the reading instead of aborting.
+TEST(HostResources, AReadingBegunAheadIsWaitedFor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            hr_resources_load_begin();
+            hr_resources_load_begin(); // under way: nothing more
+            std::string text;
+            std::_Exit(hr_string_get(15035, text) && !text.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            hr_resources_load_begin();
+            const bool replaced = !hr_resources_load("") && hr_resources_folder().empty();
+            std::string text;
+            std::_Exit(replaced && !hr_string_get(15035, text) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            hr_resources_load_begin();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -700,6 +700,18 @@ TEST(HostScreenBackends, SdlShowsTheSamePixelsAsHeadless) {
     hs_screen_close();
 }
 
+// Reaching the desktop ahead leaves SDL's video start to the open that follows: the close takes
+// the video down again, as after an open alone, and a second preparation adds nothing.
+TEST(HostScreenBackends, ADesktopReachedAheadClosesWithTheScreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const bool up_before = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    hs_screen_display_prepare();
+    hs_screen_display_prepare();
+    if (hs_screen_open_e(HS_BACKEND_SDL, 160, 120, "ahead")) GTEST_SKIP() << "no SDL video: " << hs_error_text_f();
+    hs_screen_close();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, up_before);
+}
+
 // The SDL backend sends only the rows that changed since it last showed the screen: what it
 // shows stays what was composed after a change of a few rows, after none, and after a
 // change at the bottom edge.
