@@ -160,6 +160,22 @@ public:
         return packed(shown.menu->id, tracking.item_selected);
     }
 
+    // Whether the point rests on an item that cannot be chosen: disabled, of a disabled menu, or
+    // a separator.
+    bool on_unchoosable_item(gm_2d_point_type point) const {
+        const int depth = depth_at(point);
+        if (depth < 0 || stack_[size_t(depth)].arrow_at(point) != 0) return false;
+        const open_menu& shown = stack_[size_t(depth)];
+        const gm_2d_point_type local{int16_t(point.v - shown.rect.top), int16_t(point.h - shown.rect.left)};
+        for (int16_t i = 1; size_t(i) <= shown.menu->items.size(); ++i) {
+            gm_2d_rect_type r = shown.items_rect();
+            int16_t item = i;
+            mn_menu_def_proc_get_f(shown.menu)(MN_MESSAGE_CALC_ITEM, shown.menu, &r, gm_2d_point_type{0, 0}, &item);
+            if (gm_2d_point_in_rect(local, &r)) return !selectable(shown.menu, i);
+        }
+        return false;
+    }
+
     // Keyboard: the highlight of the deepest menu moves to the next (direction 1) or previous
     // (-1) item that can be chosen, round the end.
     void step(int direction) {
@@ -515,9 +531,9 @@ private:
             return false;
         }
         result_ = tracker_.chosen(point_);
-        // While open, a release that chooses nothing (on the bar, a parent or disabled item)
-        // keeps them open.
-        if (result_ != 0 || !open_) return true;
+        // While open, a release on the bar or on a parent item keeps them open; one on an item
+        // that cannot be chosen closes them, choosing nothing, as a release anywhere else does.
+        if (result_ != 0 || !open_ || tracker_.on_unchoosable_item(point_)) return true;
         return !(bar_menu_ && point_.v < HS_MENU_BAR_HEIGHT) && !tracker_.holds(point_);
     }
 

@@ -206,12 +206,13 @@ TEST_F(Menus, ASubmenuItemIsChosenThroughItsParent) {
     EXPECT_EQ(runs()[kSelectAll], 1);
 }
 
-// A click on a title leaves its menu open until the next click: on an item the item runs,
-// outside the menus nothing does; the menus are gone either way.
+// A click on a title leaves its menu open until the next click: on an item the item runs; on a
+// disabled item or outside the menus nothing does; the menus are gone either way.
 TEST_F(Menus, AClickOpensAMenuUntilTheNextClick) {
     const gm_2d_point_type title = title_point(kMenuEdit);
     const gm_2d_point_type copy = item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit));
     const gm_2d_point_type undo = item_point(kMenuEdit, 1, pulled_down_top_left(kMenuEdit));
+    const gm_2d_point_type parent = item_point(kMenuEdit, kSelectItem, pulled_down_top_left(kMenuEdit));
     struct click_case {
         const char* name;
         std::vector<gm_2d_point_type> clicks; // after the one on the title
@@ -219,7 +220,8 @@ TEST_F(Menus, AClickOpensAMenuUntilTheNextClick) {
     };
     const click_case cases[] = {
         {"an item", {copy}, 1},
-        {"a disabled item keeps it open for the next", {undo, copy}, 1},
+        {"a disabled item closes it before the next", {undo, copy}, 0},
+        {"a parent item keeps it open for the next", {parent, copy}, 1},
         {"outside the menus", {{300, 600}}, 0},
         {"the title again", {title}, 0},
     };
@@ -236,7 +238,9 @@ TEST_F(Menus, AClickOpensAMenuUntilTheNextClick) {
         EXPECT_EQ(runs()[kMenuCopy], c.copies);
         EXPECT_EQ(mn_menu_hilite_get_f(), 0);
         EXPECT_EQ(hs_window_next_f(0), 0);
-        he_events_flush(HE_EVERY_EVENT, 0);
+        // Clicks the closed menus left go by (the scripted events come a tick apart).
+        EventRecord left{};
+        while (he_event_next_wait_f(HE_EVERY_EVENT, &left, 60, nullptr)) continue;
     }
 }
 

@@ -18,7 +18,15 @@ namespace {
 // The Renderers submenu, 0 until built.
 int16_t ric_renderers_menu = 0;
 
-bool renderers_menu_built() { return ric_renderers_menu != 0 && mn_menu_ref_get_f(ric_renderers_menu); }
+// The submenu carries this mark: menus made anew (a new menu bar) free its number for another
+// menu, which must not be taken for it.
+constexpr int32_t kRicMarkCreator = fourcc("ZELV"), kRicMarkTag = fourcc("RNDR");
+
+bool renderers_menu_built() {
+    uint8_t mark = 0;
+    return ric_renderers_menu != 0 && mn_menu_property_get_f(mn_menu_ref_get_f(ric_renderers_menu), 0, kRicMarkCreator,
+                                                             kRicMarkTag, &mark, int32_t(sizeof mark));
+}
 
 int32_t renderer_component_count() {
     return g_component_mgr_ptr ? g_component_mgr_ptr->num_components_of_type_f(INTF_ID_RENDERER) : 0;
@@ -62,6 +70,8 @@ bool renderers_menu_build() {
         mn_menu_dispose(menu);
         return false;
     }
+    const uint8_t mark = 1;
+    mn_menu_property_set(mn_menu_ref_get_f(menu), 0, kRicMarkCreator, kRicMarkTag, &mark, int32_t(sizeof mark));
     mn_menu_insert(menu, -1);
     cm_command_submenu_set(ACC_COMMAND_RENDERER, menu);
     cm_menu_command_function_set(menu, ric_menu_command_renderer_choose_f);

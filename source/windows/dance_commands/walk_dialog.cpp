@@ -514,7 +514,10 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t, int32_t w
     }
     // The dance grows to hold the walk.
     de_dance_edit_number_of_frames_update_f(document);
-    dn_dance_windows_update(document, window, before, selection, -1);
+    // A selection neither walked nor moved by a raised rate is not handed on: a stage holds its
+    // frame as a one-frame range, and a Cancel there would turn the timeline's caret into one.
+    const bool moved = !dn_dance_selection_equal_f(before, selection);
+    dn_dance_windows_update(document, window, before, moved ? selection : nullptr, -1);
     dt_data_dispose(before);
     cm_commands_enable_handle();
     return 1;

@@ -272,7 +272,7 @@ bool app_animation_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* fi
     if (fmi_file_identifier_not_real_file_f(file)) {
         // An untitled open dance plays as a copy of its own.
         em_error_reset();
-        const int32_t open = dc_document_find_by_file_idenitier_f(file);
+        const int32_t open = dc_document_find_any_by_file_identifier_f(file);
         if (open != -1 && dc_document_kind_get_f(open) == DC_KIND_DANCE) {
             const int32_t copy = dc_document_duplicate_f(open);
             if (copy != -1) {

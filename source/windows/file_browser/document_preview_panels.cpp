@@ -60,7 +60,7 @@ bool ppp_palette_preview_panel_class::open_f(const FM_FILE_IDENTIFIER_TYPE* file
     fpn_file_panel_class::open_f(file);
     if (fmi_file_identifier_not_real_file_f(file)) {
         em_error_reset();
-        const int32_t open = dc_document_find_by_file_idenitier_f(file);
+        const int32_t open = dc_document_find_any_by_file_identifier_f(file);
         const int32_t copy =
             open != -1 && dc_document_kind_get_f(open) == DC_KIND_STANCE_PALETTE ? dc_document_duplicate_f(open) : -1;
         if (copy != -1) {

@@ -43,6 +43,25 @@ TEST_F(CameraWindow, TheRendererMenuChecksTheBuiltInRendererAndChoosingItAgainRe
     EXPECT_EQ(mn_menu_item_count_get_f(menu), 1);
 }
 
+// Menus made anew (a new menu bar, its old number naming another menu) get the submenu again,
+// not the menu that took its number.
+TEST_F(CameraWindow, MenusMadeAnewGetTheRenderersSubmenuAgain) {
+    const int16_t first = renderers_menu();
+    ASSERT_NE(first, 0);
+    mni_menus_initialize();
+    for (int16_t made = 1; !mn_menu_ref_get_f(first) && made != 0;) made = mn_menu_create("Other");
+    ASSERT_NE(mn_menu_ref_get_f(first), nullptr) << "the old number names another menu";
+    const int16_t menu = renderers_menu();
+    ASSERT_NE(menu, 0);
+    EXPECT_NE(menu, first);
+    ASSERT_EQ(mn_menu_item_count_get_f(menu), 1);
+    EXPECT_EQ(item_text(menu, 1), RGL_DEFAULT_NAME);
+    int16_t render = 0, item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(ACC_COMMAND_RENDERER, &render, &item));
+    EXPECT_EQ(mn_item_submenu_get_f(render, item), menu);
+    mni_menus_dispose_all(); // no menu bar is left for the tests after
+}
+
 TEST_F(CameraWindow, ASwapToAnotherNameStopsPlaybackStoresTheChoiceAndRebinds) {
     ASSERT_TRUE(ric_swap_renderers_f(camera_, "Elsewhere"));
     char name[256] = {};

@@ -287,6 +287,24 @@ TEST_F(WalkCommand, ASlowDanceOffersTheWalksRateFirst) {
     EXPECT_EQ(ky_key_frame_next_key_id_get_f(dancer_, moved, nullptr), 40) << "the walk from the doubled selection";
 }
 
+// The stage holds its frame as a one-frame range while the timeline holds a caret there (as a
+// walk's OK leaves them): Cancel from the stage hands the timeline nothing.
+TEST_F(WalkCommand, CancelFromTheStageLeavesTheTimelinesCaret) {
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    DT_DATA_HNDL frame = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(frame, 0, 5, 6));
+    dn_dance_window_selection_set(stage, frame);
+    dn_dance_selection_dispose(frame);
+    select(0, 5, 5);
+    const std::vector<char> before = record_image(dancer_);
+    escape_key();
+    EXPECT_EQ(cm_command_do_f(GTD_COMMAND_WALK, 0, stage, CM_PHASE_RUN), 1);
+    EXPECT_EQ(record_image(dancer_), before);
+    EXPECT_EQ(range(0), std::make_pair(5, 5));
+}
+
 TEST_F(WalkCommand, ACancelledJointMapWalksNothingAndKeepsTheUndo) {
     // A figure of its own that needs a map from the human figure.
     SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();

@@ -223,6 +223,33 @@ TEST_F(Chooser, AFailureNoPanelOutlivesShowsInTheTextPanel) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+// An untitled dance or palette among the open files has no file: it shows as a copy of the open
+// document, and nothing of an earlier failure shows.
+TEST_F(Chooser, UntitledOpenDocumentsShowAsCopiesWithNoMessage) {
+    dancer_add();
+    const int32_t palette = sn_stance_create_from_dancer_f(nullptr);
+    ASSERT_NE(palette, -1);
+    const FM_FILE_IDENTIFIER_TYPE menu = document_file("menu.zvm", DC_KIND_PALETTE_MENU, true, fourcc("STMN"));
+    for (const int32_t document : {document_, palette}) {
+        ASSERT_TRUE(chooser_->open_f(&menu));
+        ASSERT_TRUE(shown<tpp_text_preview_panel_class>()) << "a failure shown first";
+        // The open files list a document's identifier, which holds only its name.
+        FM_FILE_IDENTIFIER_TYPE untitled{};
+        ASSERT_FALSE(dc_document_file_identifier_get_f(document, &untitled));
+        ASSERT_NE(untitled.name[0], 0);
+        EXPECT_TRUE(chooser_->open_f(&untitled)) << untitled.name;
+        fpn_file_panel_class* taker = document == palette
+                                          ? static_cast<fpn_file_panel_class*>(panel<ppp_palette_preview_panel_class>())
+                                          : panel<app_animation_preview_panel_class>();
+        EXPECT_EQ(chooser_->current_panel_get_f(), taker) << untitled.name;
+        const int32_t copy = taker->document_id_get_f();
+        EXPECT_NE(copy, -1) << untitled.name;
+        EXPECT_NE(copy, document) << untitled.name;
+        EXPECT_EQ(animation_message(), "");
+        EXPECT_FALSE(em_error_occurred_f());
+    }
+}
+
 TEST_F(Chooser, APaletteShowsInThePalettePanel) {
     const int32_t palette = sn_stance_create_from_dancer_f(nullptr);
     ASSERT_NE(palette, -1);

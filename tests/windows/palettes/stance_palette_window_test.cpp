@@ -149,6 +149,8 @@ TEST_F(StancePaletteWindow, AddingFromTheTimelineMakesThePaletteOnceThenAddsAndR
     const quaternion still{1.0f, {0, 0, 0}};
     ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_e(dancer, 0, 10, &lifted, 1));
     ASSERT_FALSE(drf_dancer_frame_joint_orientation_set_e(dancer, 5, 10, &still, 1));
+    // The tables in force are brought up to date first, as the event loop does before a menu shows.
+    cm_commands_enable_handle_do();
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_ADD_TO_PALETTE, 0, -1, CM_PHASE_ENABLE), 1);
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_ADD_TO_PALETTE, 0, window_, CM_PHASE_RUN), 1);
     const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
