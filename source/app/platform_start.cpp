@@ -161,7 +161,12 @@ bool named_directory_menu_append(const char* folder, int16_t menu) {
 
 void aps_platform_start(const std::vector<std::string>& files) {
     // The resources and the fonts are read on threads of their own while the screen opens.
+#if !defined(__SANITIZE_ADDRESS__)
+    // Not in the sanitised build: its allocator's locks are not made safe across a fork, and
+    // SDL's video start may fork (a session bus started on demand), so a child forked while the
+    // resources are read would wait on them for ever. That build reads them when first asked.
     hr_resources_load_begin();
+#endif
     hg_text_fonts_prepare();
     screen_open();
     he_events_initialize();
