@@ -32,12 +32,10 @@ T field_read(DT_DATA_HNDL record, int32_t offset) {
     return value;
 }
 
-constexpr int16_t kActionSaving = 1; // "It happened while saving" the file named
-
 // The alert that follows names the movie file that could not be written.
 void saving_name(const FM_FILE_IDENTIFIER_TYPE& file) {
     em_error_action_object_set(file.name);
-    em_error_action_set(kActionSaving);
+    em_error_action_set(QTU_ERROR_ACTION_SAVING);
 }
 
 // The movie's path; false (reported) when the file has none.
