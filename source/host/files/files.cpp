@@ -30,6 +30,7 @@ namespace {
 constexpr const char* kFinderAttribute = "user.zelvatrope.finder";
 constexpr size_t kSearchLimit = 100000; // folders visited when a folder id is searched for
 constexpr size_t kHintLimit = 64;
+constexpr auto kMountLookEvery = std::chrono::milliseconds(5); // see mount_table_changed
 
 struct Mount {
     std::string path;
@@ -58,8 +59,9 @@ struct State {
     bool mounts_read = false;
     std::vector<Mount> mounts;
     std::string mount_source = "/proc/self/mountinfo";
-    int mount_watch = -1;          // the mount table held open: poll reports a change of it as POLLPRI
-    bool mount_source_new = false; // a test named another table: read it at the next look
+    int mount_watch = -1; // the mount table held open: poll reports a change of it as POLLPRI
+    std::chrono::steady_clock::time_point mount_looked;         // when the watch was last asked
+    bool mount_source_new = false;                              // a test named another table: read it at the next look
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
     // The folder each id this run handed out or found names: only that folder answers to the id
     // (ids read from files of earlier runs are taken by any folder of that id).
@@ -134,13 +136,20 @@ std::vector<Mount> mount_table_read() {
     return table;
 }
 
-// Whether the mount table changed since the last look (the first look opens the watch).
+// Whether the mount table changed since the last look (the first look opens the watch). Paths
+// are resolved by the hundred at times, each asking for the volumes, and a look is a call to the
+// system: within a few milliseconds of the last look the table stands, and a change made
+// meanwhile is seen at the next look (the watch keeps it).
 bool mount_table_changed() {
     State& s = state();
+    const auto now = std::chrono::steady_clock::now();
     if (s.mount_watch < 0) {
         s.mount_watch = open(s.mount_source.c_str(), O_RDONLY | O_CLOEXEC);
+        s.mount_looked = now;
         return false;
     }
+    if (now - s.mount_looked < kMountLookEvery) return false;
+    s.mount_looked = now;
     pollfd watch{s.mount_watch, POLLPRI, 0};
     return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR)) != 0;
 }

@@ -26,7 +26,8 @@ void image_release(pixman_image_t*& image) {
 bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
     hs_pixels screen;
     hs_pixels bar;
-    if (!screen.allocate(width, height, HS_DESKTOP_COLOR) || !bar.allocate(width, HS_MENU_BAR_HEIGHT, WHITE))
+    if (!screen.allocate_filled(width, height, HS_DESKTOP_COLOR) ||
+        !bar.allocate_filled(width, HS_MENU_BAR_HEIGHT, WHITE))
         return false;
     pixman_image_t* screen_image = hs_image_make(screen.surface);
     pixman_image_t* bar_image = hs_image_make(bar.surface);
@@ -35,7 +36,7 @@ bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
         if (bar_image) pixman_image_unref(bar_image);
         return false;
     }
-    if (!s.bar.words.empty()) {
+    if (s.bar.count > 0) {
         int32_t keep = std::min(width, s.bar.surface.width);
         for (int32_t y = 0; y < HS_MENU_BAR_HEIGHT; ++y)
             std::memcpy(bar.surface.pixels + static_cast<size_t>(y) * bar.surface.stride,
@@ -182,7 +183,7 @@ void layers_compose(hs_screen_state& s) {
     const pixman_box32_t* boxes = pixman_region32_rectangles(&part, &count);
     for (int i = 0; i < count; ++i)
         for (int32_t y = boxes[i].y1; y < boxes[i].y2; ++y) {
-            uint32_t* row = s.screen.words.data() + static_cast<size_t>(y) * width;
+            uint32_t* row = s.screen.words.get() + static_cast<size_t>(y) * width;
             std::fill(row + boxes[i].x1, row + boxes[i].x2, HS_DESKTOP_COLOR);
         }
 
@@ -206,9 +207,9 @@ void layers_compose(hs_screen_state& s) {
 
 // Where `first` lies in the pixels (column and row); false when it is not among them.
 bool pixel_place(const hs_pixels& pixels, const uint8_t* first, int32_t* x, int32_t* y) {
-    const auto begin = reinterpret_cast<uintptr_t>(pixels.words.data());
+    const auto begin = reinterpret_cast<uintptr_t>(pixels.words.get());
     const auto at = reinterpret_cast<uintptr_t>(first);
-    if (pixels.words.empty() || at < begin || at >= begin + pixels.words.size() * 4) return false;
+    if (pixels.count == 0 || at < begin || at >= begin + pixels.count * 4) return false;
     const uintptr_t offset = at - begin;
     const auto stride = static_cast<uintptr_t>(pixels.surface.stride);
     *y = static_cast<int32_t>(offset / stride);
@@ -231,13 +232,21 @@ void region_add(pixman_region32_t* region, int32_t left, int32_t top, int32_t ri
 
 } // namespace
 
-bool hs_pixels::allocate(int32_t width, int32_t height, uint32_t fill) {
+bool hs_pixels::allocate(int32_t width, int32_t height) {
+    const size_t n = static_cast<size_t>(width) * height;
     try {
-        words.assign(static_cast<size_t>(width) * height, fill);
+        words = std::make_unique_for_overwrite<uint32_t[]>(n);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    surface = {width, height, width * 4, reinterpret_cast<uint8_t*>(words.data())};
+    count = n;
+    surface = {width, height, width * 4, reinterpret_cast<uint8_t*>(words.get())};
+    return true;
+}
+
+bool hs_pixels::allocate_filled(int32_t width, int32_t height, uint32_t fill) {
+    if (!allocate(width, height)) return false;
+    std::fill_n(words.get(), count, fill);
     return true;
 }
 

@@ -64,11 +64,14 @@ void hs_headless_backend_advance(hs_backend* backend, uint32_t ticks);
 void hs_headless_backend_real_time_set(hs_backend* backend, bool real_time);
 bool hs_headless_backend_real_time_get_f(hs_backend* backend);
 
-// A pixel buffer with its surface description; pixels start white or cleared.
+// A pixel buffer with its surface description.
 struct hs_pixels {
-    std::vector<uint32_t> words;
+    std::unique_ptr<uint32_t[]> words;
+    size_t count = 0;
     hs_surface surface;
-    bool allocate(int32_t width, int32_t height, uint32_t fill); // false when out of memory
+    // False when out of memory. The pixels are left for the caller to write, every one of them.
+    bool allocate(int32_t width, int32_t height);
+    bool allocate_filled(int32_t width, int32_t height, uint32_t fill);
 };
 
 struct hs_window_record {

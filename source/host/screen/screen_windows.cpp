@@ -60,20 +60,29 @@ bool window_surface_make(hs_window_record& w, int32_t width, int32_t height) {
     int32_t whole_width = width + w.insets.left + w.insets.right;
     int32_t whole_height = height + w.insets.top + w.insets.bottom;
     hs_pixels pixels;
-    if (!pixels.allocate(whole_width, whole_height, 0)) return false;
+    if (!pixels.allocate(whole_width, whole_height)) return false;
     pixman_image_t* image = hs_image_make(pixels.surface);
     if (!image) return false;
     uint8_t* content =
         pixels.surface.pixels + static_cast<size_t>(w.insets.top) * pixels.surface.stride + w.insets.left * 4;
     int32_t keep_width = std::min(width, w.width);
     int32_t keep_height = std::min(height, w.height);
-    for (int32_t y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(content + static_cast<size_t>(y) * pixels.surface.stride);
-        int32_t kept = y < keep_height ? keep_width : 0;
+    // Each pixel written once: the frame's cleared, the content's kept or white.
+    for (int32_t y = 0; y < whole_height; ++y) {
+        uint32_t* whole_row = pixels.words.get() + static_cast<size_t>(y) * whole_width;
+        const int32_t content_y = y - w.insets.top;
+        if (content_y < 0 || content_y >= height) {
+            std::fill_n(whole_row, whole_width, 0u);
+            continue;
+        }
+        uint32_t* row = whole_row + w.insets.left;
+        int32_t kept = content_y < keep_height ? keep_width : 0;
+        std::fill(whole_row, row, 0u);
         if (kept > 0)
-            std::memcpy(row, w.content.pixels + static_cast<size_t>(y) * w.content.stride,
+            std::memcpy(row, w.content.pixels + static_cast<size_t>(content_y) * w.content.stride,
                         static_cast<size_t>(kept) * 4);
         std::fill(row + kept, row + width, WINDOW_WHITE);
+        std::fill(row + width, whole_row + whole_width, 0u);
     }
     if (w.image) pixman_image_unref(w.image);
     w.image = image;

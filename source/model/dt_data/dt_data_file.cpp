@@ -1,6 +1,7 @@
 #include "dt_data/dt_data_file.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -630,6 +631,8 @@ namespace {
 // Gathers the records' bytes into runs of this many before they go to the file: a tree of small
 // records costs few writes, and a large tree needs no copy of the whole file in memory.
 constexpr size_t FILE_RUN = 1 << 18;
+// The bytes read at a time while a tree's headers are walked to find its length.
+constexpr int32_t EXTENT_WINDOW = 1 << 14;
 
 struct FileRun {
     int32_t reference;
@@ -748,15 +751,26 @@ int32_t dt_data_file_extent_get_f(int32_t file_reference) {
     const int32_t start = fm_file_position_get_f(file_reference);
     const int64_t end = fm_file_length_get_f(file_reference);
     bool sound = em_error_count_get_f() == errors;
-    int64_t at = start, pending = 1; // images still to come: the root, then each directory's children
+    // The headers are read through a window of the file: a tree's small records lie close
+    // together, and a seek and a read for each of them would each be a call to the system.
+    std::array<char, EXTENT_WINDOW> window;
+    int64_t window_at = 0, window_end = 0; // the file's bytes [window_at, window_end) are in the window
+    int64_t at = start, pending = 1;       // images still to come: the root, then each directory's children
     while (sound && pending > 0) {
+        sound = at + IMAGE_SMALL_HEADER <= end;
+        if (sound && (at < window_at || at + IMAGE_SMALL_HEADER > window_end)) {
+            const auto wanted = static_cast<int32_t>(std::min<int64_t>(EXTENT_WINDOW, end - at));
+            sound = !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
+                    fm_file_read_f(file_reference, window.data(), wanted) == wanted;
+            window_at = at;
+            window_end = sound ? at + wanted : at;
+        }
         DT_DATA_HEADER_TYPE_STRUCT header{};
         ImageSizes sizes{};
-        sound = at + IMAGE_SMALL_HEADER <= end &&
-                !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
-                fm_file_read_f(file_reference, reinterpret_cast<char*>(&header) + M, IMAGE_SMALL_HEADER) ==
-                    IMAGE_SMALL_HEADER &&
-                image_sizes_check(header, &sizes);
+        if (sound) {
+            std::memcpy(reinterpret_cast<char*>(&header) + M, window.data() + (at - window_at), IMAGE_SMALL_HEADER);
+            sound = image_sizes_check(header, &sizes);
+        }
         if (!sound) break;
         at += sizes.total - M;
         pending += (sizes.element_kind == DT_ELEMENT_KIND_DATA_HNDL ? file_order(header.element_count) : 0) - 1;

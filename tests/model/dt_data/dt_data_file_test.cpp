@@ -558,7 +558,7 @@ TEST_F(DtDataFileOnDisk, SharedDirectoryWithAMemoryOnlyChildIsReadBackInPlace) {
     dt_data_dispose(t.root);
 }
 
-TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWhole) {
+TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWholeAndComeBack) {
     // Small records on either side of one larger than the runs the writer gathers.
     DT_DATA_HNDL root = dt_data_directory_create_f(0);
     for (int32_t i = 0; i < 500; ++i) {
@@ -578,6 +578,32 @@ TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWhole) {
     const std::string bytes = read("large");
     ASSERT_EQ(bytes.size(), 4 + stream.size());
     EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + 4));
+
+    // Read back with more bytes after the tree: its length is found from the headers, read a
+    // piece of the file at a time (many of them across a piece's edge, one far past it), and
+    // the tree comes back whole. Cut short, it is refused.
+    write("large", bytes + "TAIL");
+    FM_FILE_IDENTIFIER_TYPE id = id_of("large");
+    ref = fm_file_open_f(&id, FM_READ_ONLY);
+    fm_file_position_set_e(ref, 4, FM_FROM_START);
+    EXPECT_EQ(dt_data_file_extent_get_f(ref), static_cast<int32_t>(stream.size()));
+    EXPECT_EQ(fm_file_position_get_f(ref), 4);
+    DT_DATA_HNDL back = dt_data_file_read_f(ref);
+    fm_file_close(ref);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(stream_of(back), stream_of(root));
+    dt_data_dispose(back);
+    for (size_t cut : {bytes.size() / 3, bytes.size() - 1}) {
+        em_error_reset();
+        write("large", bytes.substr(0, cut));
+        ref = fm_file_open_f(&id, FM_READ_ONLY);
+        fm_file_position_set_e(ref, 4, FM_FROM_START);
+        EXPECT_EQ(dt_data_file_extent_get_f(ref), -1) << cut;
+        EXPECT_FALSE(dt_data_file_read_f(ref)) << cut;
+        EXPECT_TRUE(em_error_occurred_f()) << cut;
+        fm_file_close(ref);
+    }
+    em_error_reset();
     dt_data_dispose(root);
 }
 
