@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-hm_slot hm_slots[HM_INDEX_MASK + 1];
+hm_slot* hm_slot_pages[HM_PAGE_COUNT] = {};
 uint32_t hm_slot_next_unused = 1;
 
 namespace {
@@ -21,7 +21,8 @@ namespace {
 using Slot = hm_slot;
 constexpr uint32_t kGenerationMask = (1u << (32 - HM_INDEX_BITS)) - 1;
 
-// The rest of the table; the slots themselves are hm_slots.
+// The rest of the table; the slots themselves are in hm_slot_pages, whose pages are made on
+// first need and never freed, so that blocks stay reachable until the process ends.
 // A big block given back and kept for the next block of its size (see raw_free).
 struct KeptBlock {
     char* block;
@@ -42,6 +43,11 @@ Table& table() {
     return t;
 }
 
+Slot* slot_at(uint32_t index) {
+    Slot*& page = hm_slot_pages[index / HM_PAGE_SLOTS];
+    if (!page) page = new Slot[HM_PAGE_SLOTS];
+    return &page[index % HM_PAGE_SLOTS];
+}
 
 Slot* slot_of(uint32_t number) { return hm_slot_of(number); }
 
@@ -141,10 +147,11 @@ uint32_t slot_take(Slot** out) {
         t.free_indices.pop_back();
     } else {
         if (hm_slot_next_unused > HM_INDEX_MASK) return 0;
-        index = hm_slot_next_unused++;
-        hm_slots[index].generation = 1;
+        index = hm_slot_next_unused;
+        slot_at(index); // the page exists before the index counts as handed out
+        ++hm_slot_next_unused;
     }
-    Slot* s = &hm_slots[index];
+    Slot* s = slot_at(index);
     s->in_use = true;
     s->state = 0;
     s->foreign = false;
@@ -308,13 +315,18 @@ int64_t hm_stack_space_get() {
 }
 
 uint32_t hm_handle_at_master_pointer_f(uintptr_t address) {
-    const auto begin = reinterpret_cast<uintptr_t>(hm_slots);
-    if (address < begin || address - begin >= hm_slot_next_unused * sizeof(hm_slot)) return 0;
-    const uintptr_t offset = address - begin;
-    if (offset % sizeof(hm_slot) != 0) return 0;
-    const auto index = static_cast<uint32_t>(offset / sizeof(hm_slot));
-    const uint32_t number = (static_cast<uint32_t>(hm_slots[index].generation) << HM_INDEX_BITS) | index;
-    return hm_slot_of(number) ? number : 0;
+    for (uint32_t page = 0; page < HM_PAGE_COUNT; ++page) {
+        const hm_slot* first = hm_slot_pages[page];
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(first);
+        if (!first || address < begin || address - begin >= HM_PAGE_SLOTS * sizeof(hm_slot)) continue;
+        const uintptr_t offset = address - begin;
+        if (offset % sizeof(hm_slot) != 0) return 0;
+        const uint32_t index = page * HM_PAGE_SLOTS + static_cast<uint32_t>(offset / sizeof(hm_slot));
+        const uint32_t number =
+            (static_cast<uint32_t>(first[index % HM_PAGE_SLOTS].generation) << HM_INDEX_BITS) | index;
+        return hm_slot_of(number) ? number : 0;
+    }
+    return 0;
 }
 
 void hm_heap_prepare() {

@@ -23,22 +23,22 @@ constexpr uint8_t HM_STATE_PURGEABLE = 0x40;
 uint32_t hm_handle_new(int32_t size, bool clear);
 // Releases the block and its slot; 0 and stale numbers are ignored.
 void hm_handle_free(uint32_t handle);
-// The master-pointer table as the inline dereference reads it: one array of slots at a fixed
-// place (a slot never moves; the pages of slots never handed out are never touched, so they
-// cost no memory), and the number of slot indices handed out so far (index 0 is never handed
-// out). A slot is all zero until first handed out.
+// The master-pointer table as the inline dereference reads it: pages of slots that never move
+// once made, and the number of slot indices handed out so far (index 0 is never handed out).
 struct hm_slot {
-    char* block;
-    int32_t size;
-    int32_t capacity;
-    uint16_t generation;
-    uint8_t state;
-    bool in_use;
-    bool foreign; // holds a registered pointer it does not own
+    char* block = nullptr;
+    int32_t size = 0;
+    int32_t capacity = 0;
+    uint16_t generation = 1;
+    uint8_t state = 0;
+    bool in_use = false;
+    bool foreign = false; // holds a registered pointer it does not own
 };
 constexpr int HM_INDEX_BITS = 22;
 constexpr uint32_t HM_INDEX_MASK = (1u << HM_INDEX_BITS) - 1;
-extern hm_slot hm_slots[HM_INDEX_MASK + 1];
+constexpr uint32_t HM_PAGE_SLOTS = 4096;
+constexpr uint32_t HM_PAGE_COUNT = (HM_INDEX_MASK + 1) / HM_PAGE_SLOTS;
+extern hm_slot* hm_slot_pages[HM_PAGE_COUNT];
 extern uint32_t hm_slot_next_unused;
 
 // The live slot a number names, or null (0, stale or never handed out). Inline: every handle
@@ -46,7 +46,7 @@ extern uint32_t hm_slot_next_unused;
 inline hm_slot* hm_slot_of(uint32_t number) {
     const uint32_t index = number & HM_INDEX_MASK;
     if (index == 0 || index >= hm_slot_next_unused) return nullptr;
-    hm_slot* s = &hm_slots[index];
+    hm_slot* s = &hm_slot_pages[index / HM_PAGE_SLOTS][index % HM_PAGE_SLOTS];
     return s->in_use && (number >> HM_INDEX_BITS) == s->generation ? s : nullptr;
 }
 
