@@ -59,8 +59,11 @@ struct State {
     bool mounts_read = false;
     std::vector<Mount> mounts;
     std::string mount_source = "/proc/self/mountinfo";
-    int mount_watch = -1; // the mount table held open: poll reports a change of it as POLLPRI
-    std::chrono::steady_clock::time_point mount_looked;         // when the watch was last asked
+    // The mount table held open: poll reports a change of it as POLLPRI. When the watch was last
+    // asked, and the folder watch's count of changes then.
+    int mount_watch = -1;
+    std::chrono::steady_clock::time_point mount_looked;
+    uint32_t mount_changes_noted = 0;
     bool mount_source_new = false;                              // a test named another table: read it at the next look
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
     // The folder each id this run handed out or found names: only that folder answers to the id
@@ -139,17 +142,21 @@ std::vector<Mount> mount_table_read() {
 // Whether the mount table changed since the last look (the first look opens the watch). Paths
 // are resolved by the hundred at times, each asking for the volumes, and a look is a call to the
 // system: within a few milliseconds of the last look the table stands, and a change made
-// meanwhile is seen at the next look (the watch keeps it).
+// meanwhile is seen at the next look (the watch keeps it). A change the folder watch counted
+// since is looked for at once: whoever it told asks for the volumes as they are now.
 bool mount_table_changed() {
     State& s = state();
     const auto now = std::chrono::steady_clock::now();
+    const uint32_t noted = hf_mounts_changes_noted_f();
     if (s.mount_watch < 0) {
         s.mount_watch = open(s.mount_source.c_str(), O_RDONLY | O_CLOEXEC);
         s.mount_looked = now;
+        s.mount_changes_noted = noted;
         return false;
     }
-    if (now - s.mount_looked < kMountLookEvery) return false;
+    if (now - s.mount_looked < kMountLookEvery && noted == s.mount_changes_noted) return false;
     s.mount_looked = now;
+    s.mount_changes_noted = noted;
     pollfd watch{s.mount_watch, POLLPRI, 0};
     return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR)) != 0;
 }

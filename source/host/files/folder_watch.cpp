@@ -135,6 +135,8 @@ void hf_mounts_changed_note() {
     ++watches_state().changes;
 }
 
+uint32_t hf_mounts_changes_noted_f() { return watches_state().mounts_changes; }
+
 bool hf_changes_read_f() {
     watch_state& s = watches_state();
     bool any = false;
