@@ -752,14 +752,18 @@ int32_t dt_data_file_extent_get_f(int32_t file_reference) {
     const int64_t end = fm_file_length_get_f(file_reference);
     bool sound = em_error_count_get_f() == errors;
     // The headers are read through a window of the file: a tree's small records lie close
-    // together, and a seek and a read for each of them would each be a call to the system.
+    // together, and a seek and a read for each of them would each be a call to the system. After
+    // a record larger than the window the next header alone is read: records of that size would
+    // otherwise have most of their bytes read twice.
     std::array<char, EXTENT_WINDOW> window;
     int64_t window_at = 0, window_end = 0; // the file's bytes [window_at, window_end) are in the window
     int64_t at = start, pending = 1;       // images still to come: the root, then each directory's children
+    int64_t last = 0;                      // the bytes of the record before
     while (sound && pending > 0) {
         sound = at + IMAGE_SMALL_HEADER <= end;
         if (sound && (at < window_at || at + IMAGE_SMALL_HEADER > window_end)) {
-            const auto wanted = static_cast<int32_t>(std::min<int64_t>(EXTENT_WINDOW, end - at));
+            const int64_t piece = last > EXTENT_WINDOW ? IMAGE_SMALL_HEADER : EXTENT_WINDOW;
+            const auto wanted = static_cast<int32_t>(std::min<int64_t>(piece, end - at));
             sound = !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
                     fm_file_read_f(file_reference, window.data(), wanted) == wanted;
             window_at = at;
@@ -772,7 +776,8 @@ int32_t dt_data_file_extent_get_f(int32_t file_reference) {
             sound = image_sizes_check(header, &sizes);
         }
         if (!sound) break;
-        at += sizes.total - M;
+        last = sizes.total - M;
+        at += last;
         pending += (sizes.element_kind == DT_ELEMENT_KIND_DATA_HNDL ? file_order(header.element_count) : 0) - 1;
         sound = at <= end;
     }

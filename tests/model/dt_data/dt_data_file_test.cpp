@@ -607,6 +607,30 @@ TEST_F(DtDataFileOnDisk, TreesLargerThanOneWriteReachTheFileWholeAndComeBack) {
     dt_data_dispose(root);
 }
 
+// A tree's length is found from its headers wherever they fall in the pieces of the file read:
+// the first record's size moves every header after it a byte at a time, past the spacing of the
+// headers, so that for some sizes a header lies across the edge of a piece.
+TEST_F(DtDataFileOnDisk, ATreesLengthIsFoundWhereverItsHeadersFall) {
+    for (int32_t shift = 0; shift < 100; ++shift) {
+        DT_DATA_HNDL root = dt_data_directory_create_f(0);
+        for (int32_t i = 0; i < 250; ++i)
+            ASSERT_FALSE(dt_data_element_hndl_insert_e(root, plain_record(i, i == 0 ? shift : 0), -1));
+        int32_t ref = open_new("shifted", "");
+        ASSERT_FALSE(dt_data_file_write_e(root, ref));
+        const int32_t written = fm_file_position_get_f(ref);
+        ASSERT_GT(written, 16384) << "more than one piece";
+        ASSERT_FALSE(fm_file_printf_e(ref, "TAIL"));
+        fm_file_position_set_e(ref, 0, FM_FROM_START);
+        EXPECT_EQ(dt_data_file_extent_get_f(ref), written) << shift;
+        DT_DATA_HNDL back = dt_data_file_read_f(ref);
+        fm_file_close(ref);
+        ASSERT_TRUE(back) << shift;
+        EXPECT_EQ(stream_of(back), stream_of(root)) << shift;
+        dt_data_dispose(back);
+        dt_data_dispose(root);
+    }
+}
+
 // Large element arrays are read a piece at a time and turned on their way: body keys of many
 // joints, the shorts and longs of every element, come back from a file and from memory as they
 // were written, and the file's bytes are those the handle writer gives.
