@@ -60,24 +60,10 @@ constexpr int16_t kLineWidthItemHeight = 19;
 // preferences folder: left, top, width and height.
 constexpr const char* kScreenPlaceFile = "Screen Window";
 
-bool screen_place_path_get(std::string* out) {
-    // Beside the preferences file; a folder that cannot be had is no error of the program's.
-    const int16_t errors = em_error_count_get_f();
-    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    FM_FILE_IDENTIFIER_TYPE file{};
-    char path[1024];
-    const bool found = dir_directory_find_by_index_f(&folder, DIR_INDEX_PREFERENCES) &&
-                       dir_directory_child_file_identifier_get_f(&folder, kScreenPlaceFile, &file) &&
-                       fm_file_identifier_path_get_f(&file, path, sizeof path);
-    em_error_count_set(errors);
-    if (found) *out = path;
-    return found;
-}
-
 // The place the window had when the program last ended; false when none was kept.
 bool screen_place_read_f(hs_rect* out) {
     std::string path;
-    if (!screen_place_path_get(&path)) return false;
+    if (!dir_preferences_file_path_get_f(kScreenPlaceFile, &path)) return false;
     std::ifstream in(path);
     int32_t left = 0, top = 0, width = 0, height = 0;
     if (!(in >> left >> top >> width >> height)) return false;
@@ -93,7 +79,7 @@ bool screen_place_read_f(hs_rect* out) {
 void screen_place_write() {
     hs_rect place{};
     std::string path;
-    if (!hs_screen_placement_get_f(&place) || !screen_place_path_get(&path)) return;
+    if (!hs_screen_placement_get_f(&place) || !dir_preferences_file_path_get_f(kScreenPlaceFile, &path)) return;
     std::ofstream out(path, std::ios::trunc);
     out << place.left << ' ' << place.top << ' ' << place.right - place.left << ' ' << place.bottom - place.top << '\n';
 }

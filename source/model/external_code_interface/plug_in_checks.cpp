@@ -66,19 +66,6 @@ verdict_key key_of(const PCK_PLUG_IN_TYPE& plug_in) {
     return {id.device, id.inode, id.size, id.modified_ns, plug_in.components_only};
 }
 
-bool checks_file_path_get(std::string* out) {
-    const int16_t errors = em_error_count_get_f();
-    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    FM_FILE_IDENTIFIER_TYPE file{};
-    char path[1024];
-    const bool found = dir_directory_find_by_index_f(&folder, DIR_INDEX_PREFERENCES) &&
-                       dir_directory_child_file_identifier_get_f(&folder, PCK_CHECKS_FILE_NAME, &file) &&
-                       fm_file_identifier_path_get_f(&file, path, sizeof path);
-    em_error_count_set(errors);
-    if (found) *out = path;
-    return found;
-}
-
 std::string header_line() { return std::string(kProbeChecksHeader) + " " + ZV_VERSION_TEXT; }
 
 // The kept verdicts; none when the file is missing, damaged or written by another version
@@ -246,7 +233,7 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
         return;
     }
     std::string file;
-    const bool kept = checks_file_path_get(&file);
+    const bool kept = dir_preferences_file_path_get_f(PCK_CHECKS_FILE_NAME, &file);
     const std::map<verdict_key, kept_verdict> verdicts = kept ? verdicts_read(file) : decltype(verdicts){};
     std::vector<PCK_PLUG_IN_TYPE*> unknown;
     for (PCK_PLUG_IN_TYPE& p : plug_ins) {

@@ -237,3 +237,16 @@ bool dir_directory_create_f(const FM_FILE_IDENTIFIER_TYPE* id) {
     fm_report(code);
     return false;
 }
+
+bool dir_preferences_file_path_get_f(const char* name, std::string* out) {
+    const int16_t errors = em_error_count_get_f();
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    FM_FILE_IDENTIFIER_TYPE file{};
+    char path[kFoldersPathLimit];
+    const bool found = dir_directory_find_by_index_f(&folder, DIR_INDEX_PREFERENCES) &&
+                       dir_directory_child_file_identifier_get_f(&folder, name, &file) &&
+                       fm_file_identifier_path_get_f(&file, path, sizeof path);
+    em_error_count_set(errors);
+    if (found) *out = path;
+    return found;
+}

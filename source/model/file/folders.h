@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "file/file_manager.h"
 
@@ -65,3 +66,7 @@ bool dir_directory_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* id);
 // Creates the folder the identifier names; an existing item of that name is success; other
 // failures reported (manager 0) with false.
 bool dir_directory_create_f(const FM_FILE_IDENTIFIER_TYPE* id);
+// The path of the file `name` in the preferences folder, where the program keeps what it
+// remembers between runs. A folder that cannot be had is no error of the program's: false,
+// with the error stack as it was.
+bool dir_preferences_file_path_get_f(const char* name, std::string* out);

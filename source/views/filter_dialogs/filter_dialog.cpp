@@ -200,19 +200,12 @@ int16_t fdg_filter_dialog_do_f(void*, int32_t kind, int32_t format, int32_t pane
                                      panel_value2) == -1)
         return 0;
     dialog->format_set(kind, format);
-    const int32_t id = dialog->id_get_f();
-    const int32_t item = dialog->modal_handle_f();
-    // The modal loop may have seen the window closed with the program.
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return int16_t(item & 0xff);
+    return int16_t(dialog->modal_run_f() & 0xff);
 }
 
 uint8_t fdc_filter_dialog_class::modal_confirm_f(fdc_filter_dialog_class* dialog, int32_t id) {
     if (id == -1) return 0;
-    const int32_t item = dialog->modal_handle_f();
-    const bool confirmed = item == dialog->item_id_ok_get_f();
-    // The modal loop may have seen the window closed with the program.
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
+    const bool confirmed = dialog->modal_run_ok_f();
     vw_view_window_layer_maintain_do();
     return confirmed ? 1 : 0;
 }

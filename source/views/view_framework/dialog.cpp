@@ -74,6 +74,11 @@ int16_t dic_dialog_class::item_id_default_get_f() { return DIC_ITEM_OK; }
 
 int16_t dic_dialog_class::item_id_ok_get_f() { return DIC_ITEM_OK; }
 
+bool dic_dialog_class::modal_run_ok_f() {
+    const int16_t ok = item_id_ok_get_f();
+    return modal_run_f() == ok;
+}
+
 void dic_dialog_class::size_calc() {
     gm_2d_rect_type r{};
     childrens_bounds_get(&r);

@@ -8,7 +8,8 @@
 //
 // The protocol: make the object, call its init (which builds the items, sizes, centres and
 // fills them with item_values_set_e), run modal_handle_f, compare the result with
-// item_id_ok_get_f, read what is needed, dispose. An init that answers -1 has disposed the
+// item_id_ok_get_f, read what is needed, dispose; modal_run_ok_f does all but the reading for
+// a dialog whose caller needs nothing more from it. An init that answers -1 has disposed the
 // object already.
 #pragma once
 
@@ -49,6 +50,8 @@ public:
     virtual int16_t item_id_cancel_get_f();
     virtual int16_t item_id_default_get_f();
     virtual int16_t item_id_ok_get_f();
+    // modal_run_f: whether OK ended the dialog. The object is gone on return.
+    bool modal_run_ok_f();
     // The window's size: the union of the children's bounds and 6 pixels right and below.
     virtual void size_calc();
 };

@@ -363,6 +363,13 @@ int32_t vwc_view_window_class::modal_handle_f() {
     return result;
 }
 
+int32_t vwc_view_window_class::modal_run_f() {
+    const int32_t id = id_get_f();
+    const int32_t result = modal_handle_f();
+    if (vw_view_window_obj_get_f(id) == this) dispose();
+    return result;
+}
+
 // ---- files ----
 
 bool vwc_view_window_class::file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* file) {

@@ -102,6 +102,9 @@ public:
     // recorded errors after each turn; answers the modal result. When no more input can come
     // (a headless script ended) it is answered as the Escape key, and ends in any case.
     virtual int32_t modal_handle_f();
+    // modal_handle_f, then disposes of the window unless the modal loop saw it closed already
+    // (with the program). The modal result; the object is gone on return.
+    int32_t modal_run_f();
     // Moves the platform window to (h, v) global, then moved().
     virtual void move(int16_t h, int16_t v);
     // Hook after a move; nothing here.

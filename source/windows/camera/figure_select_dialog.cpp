@@ -1,7 +1,6 @@
 #include "camera/figure_select_dialog.h"
 
 #include "core/error_manager.h"
-#include "view_framework/view_windows.h"
 #include "widgets/view_controls.h"
 
 fsd_figure_select_dialog_class* fsd_figure_select_dialog_class::create_f(int32_t document, DT_DATA_HNDL dance_selection,
@@ -20,10 +19,7 @@ bool fsd_figure_select_dialog_class::do_f(int32_t document, DT_DATA_HNDL dance_s
                                           JTS_SELECTION_HNDL joint_selection, const char* title) {
     fsd_figure_select_dialog_class* dialog = create_f(document, dance_selection, joint_selection, title);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 bool fsd_figure_select_dialog_class::item_create_f(int16_t n) {

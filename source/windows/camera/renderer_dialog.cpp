@@ -12,7 +12,6 @@
 #include "render/render_settings.h"
 #include "view_framework/popup_menus.h"
 #include "view_framework/simple_controls.h"
-#include "view_framework/view_windows.h"
 #include "widgets/view_controls.h"
 
 namespace {
@@ -51,10 +50,7 @@ rrd_renderer_dialog_class* rrd_renderer_dialog_class::create_f(DT_DATA_HNDL sett
 bool rrd_renderer_dialog_class::do_f(DT_DATA_HNDL settings, int32_t document) {
     rrd_renderer_dialog_class* dialog = create_f(settings, document);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 bool rrd_renderer_dialog_class::create_e() {

@@ -119,10 +119,8 @@ bool ted_texture_dialog_class::do_f(DT_DATA_HNDL dancer, JTS_SELECTION_HNDL join
                                     const char* title) {
     ted_texture_dialog_class* dialog = create_f(dancer, joints, document, title);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
+    const bool ok = dialog->modal_run_ok_f();
     if (ok) dc_document_changed_set(document);
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
     return ok;
 }
 

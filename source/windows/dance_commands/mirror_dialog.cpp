@@ -73,12 +73,7 @@ mrd_mirror_dialog_class* mrd_mirror_dialog_class::create_f(int32_t document, DT_
     auto* dialog = new mrd_mirror_dialog_class(document, dancer, selection, settings, frame);
     char title[256];
     dnc_dialog_title_get(MRD_COMMAND_MIRROR, title);
-    if (dialog->preview_dialog_init_f(MRD_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, MRD_TEMPLATE, settings) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(MRD_WINDOW_KIND, title, MRD_TEMPLATE, settings)) return nullptr;
     return dialog;
 }
 
@@ -86,10 +81,7 @@ bool mrd_mirror_dialog_class::do_f(int32_t document, DT_DATA_HNDL dancer, DT_DAT
                                    int32_t frame) {
     mrd_mirror_dialog_class* dialog = create_f(document, dancer, selection, settings, frame);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 bool mrd_mirror_dialog_class::preview_setup_f() {

@@ -26,7 +26,6 @@
 #include "view_framework/numeric_edits.h"
 #include "view_framework/popup_menus.h"
 #include "view_framework/simple_controls.h"
-#include "view_framework/view_windows.h"
 #include "widgets/view_controls.h"
 
 namespace {
@@ -68,12 +67,7 @@ psd_paste_special_dialog_class* psd_paste_special_dialog_class::create_f(int32_t
     auto* dialog = new psd_paste_special_dialog_class(target, target_selection, source, source_selection, source_root);
     char title[256];
     dnc_dialog_title_get(PSD_COMMAND_PASTE_SPECIAL, title);
-    if (dialog->preview_dialog_init_f(PSD_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, PSD_TEMPLATE, parameters) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(PSD_WINDOW_KIND, title, PSD_TEMPLATE, parameters)) return nullptr;
     return dialog;
 }
 
@@ -83,10 +77,7 @@ bool psd_paste_special_dialog_class::do_f(int32_t target, DT_DATA_HNDL target_se
     psd_paste_special_dialog_class* dialog =
         create_f(target, target_selection, source, source_selection, parameters, source_root);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 DT_DATA_HNDL psd_paste_special_dialog_class::paste_params_get_f() const {

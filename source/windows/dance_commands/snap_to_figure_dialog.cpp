@@ -76,12 +76,7 @@ snf_snap_to_figure_dialog_class* snf_snap_to_figure_dialog_class::create_f(int32
     auto* dialog = new snf_snap_to_figure_dialog_class(document, dancer, selection);
     char title[256];
     dnc_dialog_title_get(SNF_COMMAND, title);
-    if (dialog->preview_dialog_init_f(SNF_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, SNF_TEMPLATE, selection) == -1)
-        return nullptr;
-    if (em_error_occurred_f()) {
-        dialog->dispose();
-        return nullptr;
-    }
+    if (!dialog->modal_data_dialog_init_f(SNF_WINDOW_KIND, title, SNF_TEMPLATE, selection)) return nullptr;
     return dialog;
 }
 

@@ -222,12 +222,7 @@ bool gtd_gaitor_dialog_class::do_f(int32_t document, DT_DATA_HNDL dancer, DT_DAT
         return false;
     }
     gtd_gaitor_dialog_class* dialog = create_f(document, dancer, selection, gaitor);
-    bool accepted = false;
-    if (dialog) {
-        const int32_t id = dialog->id_get_f();
-        accepted = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-        if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    }
+    const bool accepted = dialog && dialog->modal_run_ok_f();
     gaitor->dispose();
     return accepted;
 }

@@ -105,10 +105,7 @@ dtbw_data_browser_window_class* dtbw_data_browser_window_class::create_f(DT_DATA
 uint8_t dtbw_data_browser_window_class::do_f(DT_DATA_HNDL record) {
     dtbw_data_browser_window_class* browser = create_f(record);
     if (!browser) return false;
-    const int32_t id = browser->id_get_f();
-    const int32_t ending = browser->modal_handle_f();
-    if (vw_view_window_obj_get_f(id) == browser) browser->dispose();
-    return ending == DIC_ITEM_OK;
+    return browser->modal_run_f() == DIC_ITEM_OK;
 }
 
 void dtbw_data_browser_open(DT_DATA_HNDL record) { dtbw_data_browser_window_class::do_f(record); }

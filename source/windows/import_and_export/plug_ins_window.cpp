@@ -9,7 +9,6 @@
 #include "platform/graphics_manager.h"
 #include "platform/text_edit.h"
 #include "view_framework/control_view.h"
-#include "view_framework/view_windows.h"
 
 namespace {
 
@@ -123,11 +122,7 @@ piw_plug_in_list_view* piw_plug_ins_window_class::list_get_f() {
 int16_t piw_plug_ins_window_class::do_f() {
     piw_plug_ins_window_class* window = create_f();
     if (!window) return 0;
-    const int32_t id = window->id_get_f();
-    const int32_t item = window->modal_handle_f();
-    // The modal loop may have seen the window closed with the program.
-    if (vw_view_window_obj_get_f(id) == window) window->dispose();
-    return int16_t(item & 0xff);
+    return int16_t(window->modal_run_f() & 0xff);
 }
 
 bool piw_plug_ins_window_class::item_create_f(int16_t n) {

@@ -1,6 +1,5 @@
 #include "import_and_export/preferences_dialog.h"
 
-#include "view_framework/view_windows.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "documents/preferences.h"
@@ -36,10 +35,7 @@ int16_t pdc_preferences_dialog_class::do_f(DT_DATA_HNDL globals, int32_t kind, i
         dialog->preferences_dialog_init_e(globals, title, only_with_dialog != 0, panel_value, file, panel_value2);
     if (id == -1) return 0;
     dialog->filters_list(kind, format, select_kind, select_format);
-    const int32_t item = dialog->modal_handle_f();
-    // The modal loop may have seen the window closed with the program.
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return int16_t(item & 0xff);
+    return int16_t(dialog->modal_run_f() & 0xff);
 }
 
 int32_t pdc_preferences_dialog_class::preferences_dialog_init_e(DT_DATA_HNDL globals, const char* title,

@@ -5,7 +5,6 @@
 #include "core/ui_types.h"
 #include "palettes/palette_menu.h"
 #include "view_framework/file_list_view.h"
-#include "view_framework/view_windows.h"
 
 pmd_palette_menu_dialog_class* pmd_palette_menu_dialog_class::create_f(int32_t document) {
     DT_DATA_HNDL list = pm_palette_menu_hndl_get_f(document).as<DT_DATA_HEADER_TYPE_STRUCT>();
@@ -21,10 +20,7 @@ pmd_palette_menu_dialog_class* pmd_palette_menu_dialog_class::create_f(int32_t d
 bool pmd_palette_menu_dialog_class::do_f(int32_t document) {
     pmd_palette_menu_dialog_class* dialog = create_f(document);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 bool pmd_palette_menu_dialog_class::item_create_f(int16_t n) {

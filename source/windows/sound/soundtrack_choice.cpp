@@ -12,7 +12,6 @@
 #include "platform/menu.h"
 #include "timers/timer_quicktime_movie.h"
 #include "view_framework/popup_menus.h"
-#include "view_framework/view_windows.h"
 
 namespace {
 
@@ -126,9 +125,7 @@ bool mdc_movie_dialog_choose_class::do_f(DT_DATA_HNDL record, uint8_t cd_mode, i
         if (dialog->data_dialog_init_e(VW_WINDOW_KIND_MOVIE_CHOICE, DIC_STYLE_MOVABLE_MODAL, title, MDC_CHOOSE_TEMPLATE,
                                        record) == -1)
             return false;
-        const int32_t id = dialog->id_get_f();
-        result = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-        if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
+        result = dialog->modal_run_ok_f();
     }
     if (result && mdc_cd_track_is_f(tqm_timer_quicktime_movie_file_path_get_f(record)))
         mdc_movie_dialog_label_class::do_f(record);
@@ -204,14 +201,11 @@ bool mdc_movie_dialog_label_class::do_f(DT_DATA_HNDL record) {
     if (dialog->data_dialog_init_e(VW_WINDOW_KIND_MOVIE_LABEL, MDC_LABEL_STYLE, title, MDC_LABEL_TEMPLATE, record) ==
         -1)
         return false;
-    const int32_t id = dialog->id_get_f();
     if (em_error_occurred_f()) {
         dialog->dispose();
         return false;
     }
-    const bool ok = dialog->modal_handle_f() == dialog->item_id_ok_get_f();
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 DT_DATA_HNDL mdc_movie_dialog_label_class::cd_param_hndl_get_f() {

@@ -71,10 +71,7 @@ smc_stage_maker_class* smc_stage_maker_class::create_f(DT_DATA_HNDL floor, int32
 bool smc_stage_maker_class::do_f(DT_DATA_HNDL floor, int32_t document) {
     smc_stage_maker_class* dialog = create_f(floor, document);
     if (!dialog) return false;
-    const int32_t id = dialog->id_get_f();
-    const bool ok = dialog->modal_handle_f() == DIC_ITEM_OK;
-    if (vw_view_window_obj_get_f(id) == dialog) dialog->dispose();
-    return ok;
+    return dialog->modal_run_ok_f();
 }
 
 int32_t smc_stage_maker_class::modal_handle_f() {

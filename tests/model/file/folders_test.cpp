@@ -185,6 +185,21 @@ TEST_F(Folders, CreatingFolders) {
     EXPECT_TRUE(em_error_occurred_f());
 }
 
+TEST_F(Folders, AFileKeptInThePreferencesFolder) {
+    std::string path;
+    ASSERT_TRUE(dir_preferences_file_path_get_f("Screen Window", &path));
+    EXPECT_EQ(path, root + "/config/Zelvatrope/Screen Window");
+
+    // A preferences folder that cannot be made (a file stands where it would go): no path,
+    // and no error left for the caller, who carries on without the file.
+    write("blocker", "");
+    setenv("XDG_CONFIG_HOME", (root + "/blocker").c_str(), 1);
+    path = "kept";
+    EXPECT_FALSE(dir_preferences_file_path_get_f("Screen Window", &path));
+    EXPECT_EQ(path, "kept");
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 TEST_F(Folders, FolderIdsSurviveMovesAndANewRun) {
     write("Before/Inner/file.zva", "x");
     DIR_DIRECTORY_IDENTIFIER_TYPE inner = folder_of(root + "/Before/Inner");

@@ -201,6 +201,39 @@ TEST_F(Dialogs, CancelPutsTheRecordBackWithItsChildren) {
     dt_data_dispose(tree);
 }
 
+// A dialog whose modal run ends with the window closed by someone else (the program quitting).
+class closed_while_running_dialog : public height_dialog {
+public:
+    int32_t modal_handle_f() override {
+        vw_view_window_close_f(id_get_f(), 0);
+        return DIC_ITEM_OK;
+    }
+};
+
+TEST_F(Dialogs, ARunEndsWithTheDialogGoneWhoeverClosedIt) {
+    DT_DATA_HNDL tree = record_tree();
+    struct {
+        const char* how;
+        height_dialog* dialog;
+        void (*input)();
+        bool ok;
+    } runs[] = {
+        {"OK", new height_dialog, return_key, true},
+        {"Cancel", new height_dialog, escape_key, false},
+        {"closed during the run, not disposed again", new closed_while_running_dialog, [] {}, true},
+    };
+    for (auto& run : runs) {
+        ASSERT_NE(run.dialog->data_dialog_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "Height",
+                                                 kDialogTemplate, tree),
+                  -1);
+        const int32_t id = run.dialog->id_get_f();
+        run.input();
+        EXPECT_EQ(run.dialog->modal_run_ok_f(), run.ok) << run.how;
+        EXPECT_EQ(vw_view_window_obj_get_f(id), nullptr) << run.how;
+    }
+    dt_data_dispose(tree);
+}
+
 // ---- preview dialogs ----
 
 std::vector<std::string>& panel_log() {
