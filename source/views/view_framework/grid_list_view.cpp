@@ -11,6 +11,15 @@ int16_t clip_coord(int32_t value) { return int16_t(std::clamp(value, -LTV_COORD_
 // Rounded down, so points above or left of the cell area fall in the rows and columns there.
 int32_t cell_index(int32_t offset, int16_t cell_size) { return offset / cell_size - (offset % cell_size < 0 ? 1 : 0); }
 
+// A cell's edge in pixels. A column a billion frames from the scrolled one lies further away
+// than an int holds: it is kept this far off, where no screen reaches and sums of a few cell
+// sizes still fit.
+constexpr int64_t kFarEdge = int64_t(1) << 24;
+
+int32_t cell_edge(int32_t index, int32_t scrolled, int16_t cell_size, int16_t margin) {
+    return int32_t(std::clamp<int64_t>((int64_t(index) - scrolled) * cell_size, -kFarEdge, kFarEdge) + margin);
+}
+
 } // namespace
 
 void ltv_list_view_class::cell_width_update(int16_t width) {
@@ -23,7 +32,7 @@ int16_t ltv_list_view_class::selection_rect_frame_width_get_f() {
 }
 
 int32_t ltv_list_view_class::column_left_get_f(int32_t column) const {
-    return (column - scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * cell_width_ + margin_left_;
+    return cell_edge(column, scroll_value_get_f(VIC_AXIS_HORIZONTAL), cell_width_, margin_left_);
 }
 
 int32_t ltv_list_view_class::column_right_get_f(int32_t column) const {
@@ -31,7 +40,7 @@ int32_t ltv_list_view_class::column_right_get_f(int32_t column) const {
 }
 
 int32_t ltv_list_view_class::row_top_get_f(int32_t row) const {
-    return (row - scroll_value_get_f(VIC_AXIS_VERTICAL)) * cell_height_ + margin_top_;
+    return cell_edge(row, scroll_value_get_f(VIC_AXIS_VERTICAL), cell_height_, margin_top_);
 }
 
 int32_t ltv_list_view_class::row_bottom_get_f(int32_t row) const { return row_top_get_f(row) + cell_height_; }

@@ -302,8 +302,10 @@ int32_t vic_view_item_class::mouse_wheel_move_f(const gm_2d_point_type* point, i
 
 void vic_view_item_class::origin_get(int16_t* h, int16_t* v) {
     view_origin_get(h, v);
-    *h = int16_t(*h - scroll_value_get_f(VIC_AXIS_HORIZONTAL) * scroll_increment_get_f(VIC_AXIS_HORIZONTAL));
-    *v = int16_t(*v - scroll_value_get_f(VIC_AXIS_VERTICAL) * scroll_increment_get_f(VIC_AXIS_VERTICAL));
+    // Only the low bits survive (patterns are aligned by them); a long dance scrolled far
+    // makes the product larger than an int.
+    *h = int16_t(*h - int64_t(scroll_value_get_f(VIC_AXIS_HORIZONTAL)) * scroll_increment_get_f(VIC_AXIS_HORIZONTAL));
+    *v = int16_t(*v - int64_t(scroll_value_get_f(VIC_AXIS_VERTICAL)) * scroll_increment_get_f(VIC_AXIS_VERTICAL));
 }
 
 bool vic_view_item_class::scroll_initialize_e(int16_t bar_id, int16_t axis, int16_t top, int16_t left, int16_t bottom,
@@ -390,11 +392,12 @@ void vic_view_item_class::scroll_max_set(int16_t axis, int32_t maximum) {
 }
 
 void vic_view_item_class::scroll() {
-    int32_t delta[2] = {0, 0};
+    // A jump across a long dance moves further than an int holds.
+    int64_t delta[2] = {0, 0};
     for (int16_t a = 0; a < 2; ++a) {
         vic_scroll_info_type* info = scroll_info_[a];
         if (!info) continue;
-        delta[a] = (info->value - info->previous_value) * info->increment;
+        delta[a] = (int64_t(info->value) - info->previous_value) * info->increment;
         info->previous_value = info->value;
     }
     const bool drawing = draw_flag_set_f(false);
@@ -409,7 +412,7 @@ void vic_view_item_class::scroll() {
     draw_flag_set_f(drawing);
     if (scroll_info_[1] && scroll_info_[1]->scroll_bar_item) {
         // A move past the item's size uncovers it whole, as the largest move does.
-        const int32_t most = VIC_MAX_SIZE;
+        const int64_t most = VIC_MAX_SIZE;
         sc_view_item_scroll(this, int16_t(std::clamp(delta[0], -most, most)),
                             int16_t(std::clamp(delta[1], -most, most)));
     } else {

@@ -99,9 +99,10 @@ void keys_walk(DT_DATA_HNDL record, int32_t first, int32_t x, int16_t width, int
     dt_data_lock(record);
     for (int32_t i = dt_data_element_index_equal_or_greater_get_f(record, first); i >= 0;
          i = ky_key_frame_next_get_f(record, i)) {
-        const int32_t left = x + (key_header(record, i).id - first) * width;
+        // A key far along a long dance lies more pixels away than an int holds.
+        const int64_t left = x + int64_t(key_header(record, i).id - first) * width;
         if (left > right) break;
-        visit(i, left);
+        visit(i, int32_t(left));
     }
     dt_data_unlock(record);
 }

@@ -19,6 +19,7 @@
 #include "timeline_fixture.h"
 #include "view_framework/buttons.h"
 #include "support/sdl_key_event.h"
+#include "support/screen_shot.h"
 
 namespace {
 
@@ -221,6 +222,25 @@ gm_2d_rect_type invalid_bounds(int32_t window) {
     gm_2d_rect_type r{int16_t(box->y1), int16_t(box->x1), int16_t(box->y2), int16_t(box->x2)};
     pixman_region32_fini(&region);
     return r;
+}
+
+// A key a billion frames along (a script may put one there) lies further right than a pixel
+// count holds: the view scrolls from the start of the dance to just before the key and back,
+// and its rows are drawn at both places.
+TEST_F(TimeView, AKeyFarAlongALongDanceIsDrawnWithoutOverflow) {
+    DT_DATA_HNDL dancer = dancer_add();
+    constexpr int32_t kFar = 999999999;
+    ASSERT_TRUE(drf_dancer_frame_location_set(dancer, kFar, 1, 1, dc_document_command_stamp_next_get_f(document_)));
+    dn_dance_number_of_frames_update_f(document_);
+    ASSERT_GT(dn_dance_number_of_frames_get_f(document_), kFar);
+    view_->cell_width_update(50);
+    for (int32_t first : {0, kFar - 3, 0}) {
+        view_->scroll_value_set_f(VIC_AXIS_HORIZONTAL, first);
+        view_->scroll();
+        vw_view_window_touch(window_, nullptr);
+        zv_updates_run(20);
+        EXPECT_FALSE(em_error_occurred_f()) << "from frame " << first;
+    }
 }
 
 TEST_F(TimeView, AMinimalUpdateRedrawsOnlyTheChangedStrips) {
