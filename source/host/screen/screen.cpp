@@ -36,7 +36,7 @@ bool screen_buffers_make(hs_screen_state& s, int32_t width, int32_t height) {
         if (bar_image) pixman_image_unref(bar_image);
         return false;
     }
-    if (s.bar.count > 0) {
+    if (s.bar.count() > 0) {
         int32_t keep = std::min(width, s.bar.surface.width);
         for (int32_t y = 0; y < HS_MENU_BAR_HEIGHT; ++y)
             std::memcpy(bar.surface.pixels + static_cast<size_t>(y) * bar.surface.stride,
@@ -209,7 +209,7 @@ void layers_compose(hs_screen_state& s) {
 bool pixel_place(const hs_pixels& pixels, const uint8_t* first, int32_t* x, int32_t* y) {
     const auto begin = reinterpret_cast<uintptr_t>(pixels.words.get());
     const auto at = reinterpret_cast<uintptr_t>(first);
-    if (pixels.count == 0 || at < begin || at >= begin + pixels.count * 4) return false;
+    if (pixels.count() == 0 || at < begin || at >= begin + pixels.count() * 4) return false;
     const uintptr_t offset = at - begin;
     const auto stride = static_cast<uintptr_t>(pixels.surface.stride);
     *y = static_cast<int32_t>(offset / stride);
@@ -239,14 +239,13 @@ bool hs_pixels::allocate(int32_t width, int32_t height) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    count = n;
     surface = {width, height, width * 4, reinterpret_cast<uint8_t*>(words.get())};
     return true;
 }
 
 bool hs_pixels::allocate_filled(int32_t width, int32_t height, uint32_t fill) {
     if (!allocate(width, height)) return false;
-    std::fill_n(words.get(), count, fill);
+    std::fill_n(words.get(), count(), fill);
     return true;
 }
 

@@ -67,8 +67,8 @@ bool hs_headless_backend_real_time_get_f(hs_backend* backend);
 // A pixel buffer with its surface description.
 struct hs_pixels {
     std::unique_ptr<uint32_t[]> words;
-    size_t count = 0;
     hs_surface surface;
+    size_t count() const { return static_cast<size_t>(surface.width) * static_cast<size_t>(surface.height); }
     // False when out of memory. The pixels are left for the caller to write, every one of them.
     bool allocate(int32_t width, int32_t height);
     bool allocate_filled(int32_t width, int32_t height, uint32_t fill);

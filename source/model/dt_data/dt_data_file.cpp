@@ -761,7 +761,7 @@ int32_t dt_data_file_extent_get_f(int32_t file_reference) {
     int64_t last = 0;                      // the bytes of the record before
     while (sound && pending > 0) {
         sound = at + IMAGE_SMALL_HEADER <= end;
-        if (sound && (at < window_at || at + IMAGE_SMALL_HEADER > window_end)) {
+        if (sound && at + IMAGE_SMALL_HEADER > window_end) { // the headers only move on
             const int64_t piece = last > EXTENT_WINDOW ? IMAGE_SMALL_HEADER : EXTENT_WINDOW;
             const auto wanted = static_cast<int32_t>(std::min<int64_t>(piece, end - at));
             sound = !fm_file_position_set_e(file_reference, static_cast<int32_t>(at), FM_FROM_START) &&
