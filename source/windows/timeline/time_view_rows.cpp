@@ -2,6 +2,7 @@
 // last key), the selection with its handles, the drag outline, the edited note's frame, and
 // the minimal update after an edit.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +46,6 @@ constexpr int16_t kIconLeft = 72;
 constexpr int16_t kIconSize = 16;
 constexpr const char* kAngleValuesFormat = "%6.1f, %6.1f, %6.1f";
 constexpr int16_t kIconBlock = 60;
-constexpr int32_t kLastFrameSearch = 0x0FFFFFFF;
 constexpr gm_color_type kBlack{0, 0, 0, 0};
 constexpr gm_color_type kShade{0xCCD6, 0xCCD6, 0xCCD6, 0};
 constexpr float kTurnToDegrees = 0.00549316f;
@@ -210,7 +210,7 @@ void tv_time_view_class::after_last_key_rect_fill(DT_DATA_HNDL dancer, int32_t c
     DT_DATA_HNDL record = dt_data_field_hndl_get_f(dancer, channel);
     int32_t x = content.left;
     if (record) {
-        const int32_t last = sdt_sparse_data_previous_real_element_id_get_f(record, kLastFrameSearch);
+        const int32_t last = sdt_sparse_data_previous_real_element_id_get_f(record, INT32_MAX);
         if (last >= 0) x = b.left + column_right_get_f(last);
     }
     if (x >= content.right) return;

@@ -57,22 +57,11 @@ protected:
         for (int i = 0; i < 20 && he_event_next_wait_f(HE_UPDATE_MASK, &event, 0, nullptr); ++i)
             ev_event_dispatch_f(&event, 0);
     }
-    int32_t host_window() const {
-        return wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
-    }
     // The time view's pixels as the window holds them.
     std::vector<uint32_t> view_pixels() const {
         gm_2d_rect_type b{};
         view_->bounds_get(&b);
-        const hs_surface* content = hs_window_content_surface_get_f(host_window());
-        std::vector<uint32_t> out;
-        for (int32_t v = b.top; v < b.bottom; ++v)
-            for (int32_t h = b.left; h < b.right; ++h) {
-                uint32_t p = 0;
-                std::memcpy(&p, content->pixels + size_t(v) * size_t(content->stride) + size_t(h) * 4, 4);
-                out.push_back(p);
-            }
-        return out;
+        return window_pixels(b);
     }
     // A wheel turn of `lines` over the view, waiting in the queue.
     void wheel(int32_t lines, bool horizontal) const {

@@ -243,12 +243,46 @@ TEST_F(TimeView, AKeyFarAlongALongDanceIsDrawnWithoutOverflow) {
     }
 }
 
+// A channel's row is shaded only after its last key, however far along that key lies: scrolled
+// to just before it, the row of a key a billion frames along looks as that of a key a million
+// frames along.
+// A channel's row is shaded only after its last key, however far along that key lies: scrolled
+// to just before it, the row of a dancer whose key is a billion frames along looks as it does
+// with its key a million frames along. (The keys lie a whole number of the shade pattern's
+// widths apart, so that its dots fall alike.)
+TEST_F(TimeView, ARowIsShadedOnlyAfterItsLastKeyHoweverFarAlong) {
+    constexpr int32_t kKeys[] = {1000000, 1000000000};
+    DT_DATA_HNDL dancer = dancer_add();
+    DT_DATA_HNDL locations = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_LOCATIONS);
+    // Room after the far key, so that either key can be scrolled to the same column.
+    dn_dance_number_of_frames_set(document_, kKeys[1] + 100);
+    view_->cell_width_update(50);
+    std::vector<uint32_t> rows[2];
+    for (int32_t k = 0; k < 2; ++k) {
+        const dt_stamp_type stamp = dc_document_command_stamp_next_get_f(document_);
+        if (k > 0) {
+            ASSERT_FALSE(dt_data_undoable_element_delete_e(locations, stamp, kKeys[k - 1]));
+        }
+        ASSERT_TRUE(drf_dancer_frame_location_set(dancer, kKeys[k], 1, 1, stamp));
+        view_->scroll_value_set_f(VIC_AXIS_HORIZONTAL, kKeys[k] - 3);
+        view_->scroll();
+        vw_view_window_touch(window_, nullptr);
+        zv_updates_run(20);
+        gm_2d_rect_type b{}, cells{};
+        view_->bounds_get(&b);
+        view_->content_rect_get(&cells);
+        const gm_2d_rect_type row{int16_t(b.top + view_->row_top_get_f(0)), cells.left,
+                                  int16_t(b.top + view_->row_bottom_get_f(0)), cells.right};
+        rows[k] = window_pixels(row);
+    }
+    EXPECT_TRUE(rows[0] == rows[1]);
+}
+
 TEST_F(TimeView, AMinimalUpdateRedrawsOnlyTheChangedStrips) {
     dancer_add();
     dancer_add();
     turns();
-    const int32_t host =
-        wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+    const int32_t host = host_window();
     DT_DATA_HNDL before = dn_dance_selection_create_f();
     ASSERT_FALSE(dn_dance_selection_set_e(before, 1, 3, 4));
     gm_2d_rect_type b{}, cells{};

@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "support/sdl_key_event.h"
 #include "support/sdl_mouse_event.h"
@@ -20,6 +22,7 @@
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance_windows/dance_windows.h"
+#include "host/screen/screen.h"
 #include "documents/document.h"
 #include "platform/event_loop.h"
 #include "skeleton/joint_map_list.h"
@@ -90,6 +93,21 @@ protected:
         }
         mouse(SDL_MOUSEBUTTONUP, last, tick + 3);
         turns();
+    }
+    int32_t host_window() const {
+        return wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+    }
+    // The pixels of a rectangle of the window as its content holds them.
+    std::vector<uint32_t> window_pixels(const gm_2d_rect_type& r) const {
+        const hs_surface* content = hs_window_content_surface_get_f(host_window());
+        std::vector<uint32_t> out;
+        for (int32_t v = r.top; v < r.bottom; ++v)
+            for (int32_t h = r.left; h < r.right; ++h) {
+                uint32_t p = 0;
+                std::memcpy(&p, content->pixels + size_t(v) * size_t(content->stride) + size_t(h) * 4, 4);
+                out.push_back(p);
+            }
+        return out;
     }
     static void turns(int n = 6) {
         for (int i = 0; i < n; ++i) ev_event_handle_e(0);
