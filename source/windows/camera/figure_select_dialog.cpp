@@ -18,8 +18,7 @@ fsd_figure_select_dialog_class* fsd_figure_select_dialog_class::create_f(int32_t
 bool fsd_figure_select_dialog_class::do_f(int32_t document, DT_DATA_HNDL dance_selection,
                                           JTS_SELECTION_HNDL joint_selection, const char* title) {
     fsd_figure_select_dialog_class* dialog = create_f(document, dance_selection, joint_selection, title);
-    if (!dialog) return false;
-    return dialog->modal_run_ok_f();
+    return dialog && dialog->modal_run_ok_f();
 }
 
 bool fsd_figure_select_dialog_class::item_create_f(int16_t n) {

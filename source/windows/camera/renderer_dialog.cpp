@@ -41,16 +41,14 @@ rrd_renderer_dialog_class* rrd_renderer_dialog_class::create_f(DT_DATA_HNDL sett
     if (!settings) return nullptr;
     auto* dialog = new rrd_renderer_dialog_class;
     dialog->document_ = document;
-    char title[256];
-    dnc_dialog_title_get(RRD_TITLE_COMMAND, title);
-    if (!dialog->modal_data_dialog_init_f(RRD_WINDOW_KIND, title, RRD_TEMPLATE, settings)) return nullptr;
+    if (!dnc_modal_data_dialog_open_f(dialog, RRD_TITLE_COMMAND, RRD_WINDOW_KIND, RRD_TEMPLATE, settings))
+        return nullptr;
     return dialog;
 }
 
 bool rrd_renderer_dialog_class::do_f(DT_DATA_HNDL settings, int32_t document) {
     rrd_renderer_dialog_class* dialog = create_f(settings, document);
-    if (!dialog) return false;
-    return dialog->modal_run_ok_f();
+    return dialog && dialog->modal_run_ok_f();
 }
 
 bool rrd_renderer_dialog_class::create_e() {

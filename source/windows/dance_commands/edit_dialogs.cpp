@@ -6,6 +6,7 @@
 #include "core/strings_by_number.h"
 #include "file_browser/animation_preview_panel.h"
 #include "platform/graphics_manager.h"
+#include "view_framework/dialog.h"
 #include "view_framework/popup_menus.h"
 
 void dnc_dialog_title_get(int16_t command, char* title) {
@@ -15,6 +16,13 @@ void dnc_dialog_title_get(int16_t command, char* title) {
         title[n - 1] = 0;
     else if (n >= 3 && std::strcmp(title + n - 3, "...") == 0)
         title[n - 3] = 0;
+}
+
+bool dnc_modal_data_dialog_open_f(dtd_data_dialog_class* dialog, int16_t command, int16_t kind, int32_t template_id,
+                                  DT_DATA_HNDL record) {
+    char title[256];
+    dnc_dialog_title_get(command, title);
+    return dialog->modal_data_dialog_init_f(kind, title, template_id, record);
 }
 
 cmb_combo_box_class* dnc_combo_box_create_f(ven_view_enclosure_class* enclosure, int16_t item, int16_t list,

@@ -71,17 +71,15 @@ mrd_mirror_dialog_class* mrd_mirror_dialog_class::create_f(int32_t document, DT_
                                                            int32_t frame) {
     if (!settings || !mir_mirror_info_hndl_get_f(settings) || !selection) return nullptr;
     auto* dialog = new mrd_mirror_dialog_class(document, dancer, selection, settings, frame);
-    char title[256];
-    dnc_dialog_title_get(MRD_COMMAND_MIRROR, title);
-    if (!dialog->modal_data_dialog_init_f(MRD_WINDOW_KIND, title, MRD_TEMPLATE, settings)) return nullptr;
+    if (!dnc_modal_data_dialog_open_f(dialog, MRD_COMMAND_MIRROR, MRD_WINDOW_KIND, MRD_TEMPLATE, settings))
+        return nullptr;
     return dialog;
 }
 
 bool mrd_mirror_dialog_class::do_f(int32_t document, DT_DATA_HNDL dancer, DT_DATA_HNDL selection, DT_DATA_HNDL settings,
                                    int32_t frame) {
     mrd_mirror_dialog_class* dialog = create_f(document, dancer, selection, settings, frame);
-    if (!dialog) return false;
-    return dialog->modal_run_ok_f();
+    return dialog && dialog->modal_run_ok_f();
 }
 
 bool mrd_mirror_dialog_class::preview_setup_f() {

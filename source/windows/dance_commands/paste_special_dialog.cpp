@@ -65,9 +65,8 @@ psd_paste_special_dialog_class* psd_paste_special_dialog_class::create_f(int32_t
                                                                          DT_DATA_HNDL source_root) {
     if (!parameters || !paste_record(parameters) || !psp_data_active_array_get_f(parameters)) return nullptr;
     auto* dialog = new psd_paste_special_dialog_class(target, target_selection, source, source_selection, source_root);
-    char title[256];
-    dnc_dialog_title_get(PSD_COMMAND_PASTE_SPECIAL, title);
-    if (!dialog->modal_data_dialog_init_f(PSD_WINDOW_KIND, title, PSD_TEMPLATE, parameters)) return nullptr;
+    if (!dnc_modal_data_dialog_open_f(dialog, PSD_COMMAND_PASTE_SPECIAL, PSD_WINDOW_KIND, PSD_TEMPLATE, parameters))
+        return nullptr;
     return dialog;
 }
 
@@ -76,8 +75,7 @@ bool psd_paste_special_dialog_class::do_f(int32_t target, DT_DATA_HNDL target_se
                                           DT_DATA_HNDL source_root) {
     psd_paste_special_dialog_class* dialog =
         create_f(target, target_selection, source, source_selection, parameters, source_root);
-    if (!dialog) return false;
-    return dialog->modal_run_ok_f();
+    return dialog && dialog->modal_run_ok_f();
 }
 
 DT_DATA_HNDL psd_paste_special_dialog_class::paste_params_get_f() const {

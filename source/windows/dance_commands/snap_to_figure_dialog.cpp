@@ -74,9 +74,7 @@ snf_snap_to_figure_dialog_class* snf_snap_to_figure_dialog_class::create_f(int32
     }
     if (!dancer || !selection) return nullptr;
     auto* dialog = new snf_snap_to_figure_dialog_class(document, dancer, selection);
-    char title[256];
-    dnc_dialog_title_get(SNF_COMMAND, title);
-    if (!dialog->modal_data_dialog_init_f(SNF_WINDOW_KIND, title, SNF_TEMPLATE, selection)) return nullptr;
+    if (!dnc_modal_data_dialog_open_f(dialog, SNF_COMMAND, SNF_WINDOW_KIND, SNF_TEMPLATE, selection)) return nullptr;
     return dialog;
 }
 

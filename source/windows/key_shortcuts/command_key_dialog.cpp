@@ -49,10 +49,9 @@ bool general_table_holds_f(int16_t command) {
 
 ckd_command_key_dialog_class* ckd_command_key_dialog_class::create_f(DT_DATA_HNDL record) {
     if (!record) return nullptr;
-    char title[256];
-    dnc_dialog_title_get(CKD_COMMAND_KEYS, title);
     auto* dialog = new ckd_command_key_dialog_class;
-    if (!dialog->modal_data_dialog_init_f(VW_WINDOW_KIND_COMMAND_KEYS, title, CKD_TEMPLATE, record)) return nullptr;
+    if (!dnc_modal_data_dialog_open_f(dialog, CKD_COMMAND_KEYS, VW_WINDOW_KIND_COMMAND_KEYS, CKD_TEMPLATE, record))
+        return nullptr;
     dialog->window_layer_set(VW_LAYER_MODAL);
     return dialog;
 }

@@ -19,8 +19,7 @@ pmd_palette_menu_dialog_class* pmd_palette_menu_dialog_class::create_f(int32_t d
 
 bool pmd_palette_menu_dialog_class::do_f(int32_t document) {
     pmd_palette_menu_dialog_class* dialog = create_f(document);
-    if (!dialog) return false;
-    return dialog->modal_run_ok_f();
+    return dialog && dialog->modal_run_ok_f();
 }
 
 bool pmd_palette_menu_dialog_class::item_create_f(int16_t n) {

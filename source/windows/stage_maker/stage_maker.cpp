@@ -62,16 +62,14 @@ bool maker_colour_choose_f(DT_DATA_HNDL floor, int16_t prompt, int16_t which, co
 smc_stage_maker_class* smc_stage_maker_class::create_f(DT_DATA_HNDL floor, int32_t document) {
     auto* dialog = new smc_stage_maker_class;
     dialog->document_ = document;
-    char title[256];
-    dnc_dialog_title_get(SMC_COMMAND, title);
-    if (!dialog->modal_data_dialog_init_f(VW_WINDOW_KIND_STAGE_MAKER, title, SMC_TEMPLATE, floor)) return nullptr;
+    if (!dnc_modal_data_dialog_open_f(dialog, SMC_COMMAND, VW_WINDOW_KIND_STAGE_MAKER, SMC_TEMPLATE, floor))
+        return nullptr;
     return dialog;
 }
 
 bool smc_stage_maker_class::do_f(DT_DATA_HNDL floor, int32_t document) {
     smc_stage_maker_class* dialog = create_f(floor, document);
-    if (!dialog) return false;
-    return dialog->modal_run_ok_f();
+    return dialog && dialog->modal_run_ok_f();
 }
 
 int32_t smc_stage_maker_class::modal_handle_f() {
