@@ -32,7 +32,6 @@ constexpr int16_t kMousePatternBlack = 1;
 constexpr int16_t kMousePatternGrey = 4;
 constexpr int32_t kClickTicks = 30;
 constexpr int32_t kNoLimit = 0x0FFFFFFF;
-constexpr int32_t kWholeRest = 1000000; // a length covering everything from the start on
 constexpr int16_t kStillAnswerReleased = 2;
 
 int32_t first_dancer_of(DT_DATA_HNDL selection) { return dn_dance_selection_dancer_id_get_f(selection, 0); }
@@ -468,8 +467,10 @@ void tv_time_view_class::compress_expand_drag_end_f(gm_2d_point_type) {
         } else {
             de_dance_edit_undo_data_set(document, selection, nullptr);
             const double factor = kye_key_frame_compress_expand_factor_get_f(start, end, start, end + drag_offset_);
+            // Every key from the start on moves: all of them, to the dance's last key, are undoable.
             if (DT_DATA_HNDL rest = dt_data_duplicate_f(selection)) {
-                dn_dance_selection_size_set(rest, kWholeRest);
+                dn_dance_selection_size_set(rest,
+                                            std::max(dn_dance_last_key_frame_get_f(document) - start, end - start));
                 de_dance_selection_undoable_make_e(document, rest, nullptr);
                 dn_dance_selection_dispose(rest);
             }

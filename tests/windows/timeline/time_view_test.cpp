@@ -152,6 +152,20 @@ protected:
         ASSERT_TRUE(key_at(dancer_, 12));
         hs_headless_ticks_advance(100);
     }
+    // The selection of frames [start, end) stretched by its grow tab to end at `column`.
+    void grow(int32_t start, int32_t end, int32_t column) {
+        view_->cell_width_update(20); // frame 24 in view
+        ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, start, end));
+        gm_2d_rect_type tab{};
+        view_->dance_selection_grow_rect_get(0, start, end, &tab);
+        gm_2d_rect_type content{};
+        vw_view_window_screen_rect_get(window_, &content);
+        const gm_2d_point_type from{int16_t(content.top + (tab.top + tab.bottom) / 2),
+                                    int16_t(content.left + tab.left + 3)};
+        gm_2d_point_type to = cell_point(0, column, 0.5);
+        to.v = from.v;
+        gesture(from, {to});
+    }
     DT_DATA_HNDL dancer_;
 };
 
@@ -193,23 +207,33 @@ TEST_F(KeyDrag, AQuickClickInsideTheSelectionStartsANewOne) {
 }
 
 TEST_F(KeyDrag, TheGrowTabScalesTheSelectedFrames) {
-    view_->cell_width_update(20); // frame 24 in view
-    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, 2, 13));
-    gm_2d_rect_type tab{};
-    view_->dance_selection_grow_rect_get(0, 2, 13, &tab);
-    gm_2d_rect_type content{};
-    vw_view_window_screen_rect_get(window_, &content);
-    const gm_2d_point_type from{int16_t(content.top + (tab.top + tab.bottom) / 2),
-                                int16_t(content.left + tab.left + 3)};
-    gm_2d_point_type to = cell_point(0, 24, 0.5);
-    to.v = from.v;
-    gesture(from, {to});
+    grow(2, 13, 24);
     ASSERT_FALSE(em_error_occurred_f());
     EXPECT_EQ(dc_document_command_get_f(document_), TV_COMMAND_EXPAND);
     EXPECT_TRUE(key_at(dancer_, 2));
     EXPECT_FALSE(key_at(dancer_, 12));
     EXPECT_TRUE(key_at(dancer_, 23)) << "eleven frames stretched to twenty-two: the last frame's key stays last";
     EXPECT_EQ(range(), std::make_pair(2, 24));
+}
+
+// A stretch moves every key after the selection along, however far on: undone, each is back
+// where it was, a key two million frames on included; redone, it is moved again.
+TEST_F(KeyDrag, AStretchIsUndoneForEveryKeyItMoved) {
+    constexpr int32_t kFar = 2000000;
+    ASSERT_FALSE(dn_dance_selection_set_e(selection(), 0, kFar, kFar + 1));
+    ASSERT_EQ(de_command_function_dance_key_frame(DNC_COMMAND_KEY_FRAME, 0, window_, CM_PHASE_RUN), 1);
+    ASSERT_TRUE(key_at(dancer_, kFar));
+    view_->scroll_value_set_f(VIC_AXIS_HORIZONTAL, 0); // keying there took the view along
+    view_->scroll();
+    grow(2, 13, 24);
+    ASSERT_FALSE(em_error_occurred_f());
+    EXPECT_TRUE(key_at(dancer_, kFar + 11));
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    for (int32_t frame : {2, 12, kFar}) EXPECT_TRUE(key_at(dancer_, frame)) << "undone: frame " << frame;
+    EXPECT_FALSE(key_at(dancer_, kFar + 11));
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    for (int32_t frame : {2, 23, kFar + 11}) EXPECT_TRUE(key_at(dancer_, frame)) << "redone: frame " << frame;
+    EXPECT_FALSE(key_at(dancer_, kFar));
 }
 
 // The window's invalid area's bounds, content-local.
