@@ -35,6 +35,6 @@ void hf_temporary_folder_note(const std::string& folder);
 bool hf_companion_finder_info_read(const std::string& path, uint32_t& type, uint32_t& creator, uint16_t& flags);
 // Counts a change of the mount table for those who follow it (host/files/folder_watch.h).
 void hf_mounts_changed_note();
-// The changes of the mount table counted so far, read from nothing: a follower told of a change
-// finds the count moved.
+// The changes of the mount table counted so far, without a call to the system: whoever was told
+// of a change finds the count moved.
 uint32_t hf_mounts_changes_noted_f();
