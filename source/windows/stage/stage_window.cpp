@@ -329,7 +329,6 @@ void sg_stage_animation_stop(int32_t window) {
     const int32_t frame = da_animate_data_get_f(playing)->current_frame;
     view->animation_stop();
     dw_dance_window_current_frame_set_all(window, frame);
-    stage_item_touch(window, SG_ITEM_FRAME_NUMBER);
 }
 
 void sg_stage_playback_step_end(int32_t window, bool playing, int32_t frame) {
@@ -356,6 +355,9 @@ void sg_stage_animate_cleanup(int32_t window) {
         w->whole_screen_end();
     }
     stage_play_items_show(window, true);
+    // The label was drawn straight with each frame played; the window may end on the frame it
+    // stood on before, which sets nothing and so would leave the last frame played showing.
+    stage_item_touch(window, SG_ITEM_FRAME_NUMBER);
     dc_document_window_titles_update_f(w->document_id_get_f());
     vw_view_window_selection_changed(window);
     cm_commands_enable_handle();

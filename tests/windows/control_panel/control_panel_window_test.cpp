@@ -386,6 +386,40 @@ TEST_F(ControlPanelTest, WhilePlayingTheFieldFollowsAtMostEveryFiveTicks) {
     EXPECT_EQ(field_text(), "1");
 }
 
+// The stage's frame label is drawn straight with each frame played; played to its end from where
+// the stage stood, the stage goes back to that frame and its label must show it, not the last
+// frame played: on screen it reads as a redrawn window does.
+TEST_F(ControlPanelTest, PlayedToItsEndTheStagesLabelShowsTheFrameItStandsOn) {
+    keyed_dance();
+    panel()->childs_message_f(panel()->child_find_f(CP_ITEM_REWIND), 0, 0);
+    turns();
+    ASSERT_EQ(frame(), 0);
+    clock_install(true);
+    panel()->childs_message_f(panel()->child_find_f(CP_ITEM_PLAY), 0, 0);
+    ASSERT_TRUE(dw_dance_window_animate_data_get_f(window_));
+    for (int i = 0; i < 40 && dw_dance_window_animate_data_get_f(window_); ++i) turns(1);
+    clock_install(false);
+    ASSERT_FALSE(dw_dance_window_animate_data_get_f(window_));
+    EXPECT_EQ(frame(), 0);
+    EXPECT_EQ(field_text(), "1");
+    zv_updates_run();
+    gm_2d_rect_type label{}, content{};
+    vi_view_item_hndl_get_f(window_, SG_ITEM_FRAME_NUMBER)->bounds_get(&label);
+    vw_view_window_screen_rect_get(window_, &content);
+    const auto label_pixels = [&] {
+        const std::vector<uint32_t> shot = zv_screen_shot(kWidth, kHeight);
+        std::vector<uint32_t> pixels;
+        for (int32_t v = content.top + label.top; v < content.top + label.bottom; ++v)
+            for (int32_t h = content.left + label.left; h < content.left + label.right; ++h)
+                pixels.push_back(shot[size_t(v) * kWidth + size_t(h)]);
+        return pixels;
+    };
+    const std::vector<uint32_t> seen = label_pixels();
+    vw_view_window_touch(window_, nullptr);
+    zv_updates_run();
+    EXPECT_EQ(seen, label_pixels()) << "the label still shows a frame played";
+}
+
 class ControlPanelScreenshot : public ControlPanelTest {
 protected:
     void SetUp() override {
