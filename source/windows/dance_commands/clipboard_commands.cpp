@@ -317,16 +317,9 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
             dt_data_dispose(params);
             params = chosen;
             dep_paste_params_fix(params);
-            psp_paste_params_read_f(params, &settings);
         }
     }
-    go = go && dnc_paste_params_verify_f(document, destination, source, source_selection, params, asks) &&
-         (!asks || dnc_joint_maps_get_f(document, destination, source, source_selection,
-                                        settings.always_show_joint_maps, params));
-    if (go) {
-        dnc_dance_convert_stance_names_to_notes(source, source_selection);
-        go = !em_error_occurred_f();
-    }
+    go = go && dnc_paste_prepare_f(document, destination, source, source_selection, params, asks, asks);
     DT_DATA_HNDL before = go ? dt_data_duplicate_f(destination) : DT_DATA_HNDL();
     if (before && de_dance_edit_begin_f(document)) {
         const bool pasted = dep_dance_edit_paste_f(document, destination, source, source_selection, params);
@@ -341,6 +334,20 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
     }
     dt_data_dispose(params);
     return 1;
+}
+
+bool dnc_paste_prepare_f(int32_t destination_document, DT_DATA_HNDL destination, int32_t source_document,
+                         DT_DATA_HNDL source_selection, DT_DATA_HNDL parameters, bool ask, bool joint_maps) {
+    PSP_PASTE_PARAM_TYPE_STRUCT settings{};
+    if (!psp_paste_params_read_f(parameters, &settings) ||
+        !dnc_paste_params_verify_f(destination_document, destination, source_document, source_selection, parameters,
+                                   ask))
+        return false;
+    if (joint_maps && !dnc_joint_maps_get_f(destination_document, destination, source_document, source_selection,
+                                            settings.always_show_joint_maps, parameters))
+        return false;
+    dnc_dance_convert_stance_names_to_notes(source_document, source_selection);
+    return !em_error_occurred_f();
 }
 
 bool dnc_paste_params_verify_f(int32_t destination_document, DT_DATA_HNDL destination, int32_t source_document,
@@ -363,8 +370,9 @@ bool dnc_paste_params_verify_f(int32_t destination_document, DT_DATA_HNDL destin
                 const DT_SELECTION_TYPE range{start, end, start, end};
                 const int32_t dancers = dn_dancer_count_get_f(source_document);
                 for (int32_t id = 0; id < dancers && p.adjust_clipboard; ++id)
+                    // Only asked: the paste itself compresses the source to the destination's rate.
                     if (!kye_key_frame_selection_compress_f(dn_dancer_hndl_get_f(source_document, id), 0, &range,
-                                                            DT_DATA_HNDL(), ratio, false))
+                                                            DT_DATA_HNDL(), ratio, true))
                         p.adjust_clipboard = 0;
                 em_error_reset();
             }

@@ -80,9 +80,16 @@ uint8_t dn_command_function_dance_paste(int16_t command, intptr_t parameter, int
 // Off when there are no defaults.
 uint8_t dnc_command_function_paste_defaults_f(int16_t command, intptr_t parameter, int32_t target, char phase);
 
-// Before a paste: fits the timing of the source (source_document's dancers) to the
-// destination's frame rate by the parameters, asking (note alert 1260) when `ask` and the
-// source cannot be compressed. False when the user cancelled.
+// Readies the source of a paste, the one way a paste and its preview take: checks the
+// parameters against the two frame rates (verify below), with `joint_maps` gathers the joint
+// maps (asking as the parameters' `always_show_joint_maps` says), and turns a stance palette's
+// names into notes. False when the user cancelled, a map is missing or an error was recorded.
+bool dnc_paste_prepare_f(int32_t destination_document, DT_DATA_HNDL destination, int32_t source_document,
+                         DT_DATA_HNDL source_selection, DT_DATA_HNDL parameters, bool ask, bool joint_maps);
+// Before a paste: whether the source (source_document's dancers) can be compressed to the
+// destination's slower frame rate keeping every key, the source left as it is (the paste
+// compresses it). When it cannot, the note alert 1260 asks (when `ask`) how to paste; without
+// asking the timing is not fitted. False when the user cancelled.
 bool dnc_paste_params_verify_f(int32_t destination_document, DT_DATA_HNDL destination, int32_t source_document,
                                DT_DATA_HNDL source_selection, DT_DATA_HNDL parameters, bool ask);
 // Before a paste: a stored joint map for each selected destination dancer whose figure differs

@@ -7,6 +7,7 @@
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_commands/edit_dialogs.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
@@ -347,7 +348,13 @@ bool psd_paste_special_dialog_class::preview_setup_f() {
     if (root && target && source && parameters && preview_selection_) {
         dc_document_data_hndl_set(source_, root);
         dep_paste_params_fix(parameters);
-        pasted = dep_dance_edit_paste_f(target_, target, source_, source, parameters);
+        PSP_PASTE_PARAM_TYPE_STRUCT settings{};
+        const bool maps =
+            first_preview_ || (psp_paste_params_read_f(parameters, &settings) && settings.always_show_joint_maps);
+        if (dnc_paste_prepare_f(target_, target, source_, source, parameters, true, maps)) {
+            if (maps) first_preview_ = false;
+            pasted = dep_dance_edit_paste_f(target_, target, source_, source, parameters);
+        }
         dc_document_data_hndl_set(source_, own_root);
     }
     if (pasted) {

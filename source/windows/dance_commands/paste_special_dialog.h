@@ -79,7 +79,8 @@ public:
     bool item_values_store_f() override;
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
     void childs_selection_changed(ve_view_class* child, ve_view_class* sender, intptr_t value) override;
-    // The trial: the clipboard (a fresh copy each time) pasted by a copy of the parameters.
+    // The trial: the clipboard (a fresh copy each time) readied and pasted by a copy of the
+    // parameters as OK's paste readies and pastes it.
     bool preview_setup_f() override;
 
 private:
@@ -93,6 +94,7 @@ private:
     jsv_joint_selection_view* joint_view_ = nullptr;
     cmb_combo_box_class* group_ = nullptr;
     bool group_choosing_ = false;
+    bool first_preview_ = true; // the joint maps are gathered on the first trial, then as asked
 
     bool joint_view_create_f(int16_t n);
     void items_enable_handle();

@@ -141,14 +141,17 @@ TEST_F(DanceCommandsTest, FileDroppedOnTheTimelinePastesWithItsNameAsANote) {
     EXPECT_NE(notes.find("10:Sidestep"), std::string::npos) << notes;
 }
 
-TEST_F(DanceCommandsTest, SlowerDestinationCompressesTheSourceOnlyWhenItRunsSlower) {
+// The check before a paste only asks whether the source can be compressed: the paste compresses
+// it, once. A source whose keys would land on one frame cannot, and the timing is not fitted.
+TEST_F(DanceCommandsTest, TheTimingCheckLeavesTheSourceForThePasteToCompress) {
     const struct {
         int32_t source_rate, destination_rate;
-        std::vector<int32_t> frames;
+        bool adjusted;
     } cases[] = {
-        {30, 15, {0, 5, 9}},   // half as many frames a minute: the 21 frames become 10
-        {15, 30, {0, 10, 20}}, // a faster destination leaves the source alone
-        {30, 30, {0, 10, 20}},
+        {30, 15, true}, // half as many frames a minute: the paste compresses
+        {15, 30, true}, // a faster destination: nothing to check
+        {30, 30, true},
+        {300, 10, false}, // a thirtieth: the keys would meet on one frame
     };
     for (const auto& c : cases) {
         int32_t source = -1;
@@ -169,7 +172,9 @@ TEST_F(DanceCommandsTest, SlowerDestinationCompressesTheSourceOnlyWhenItRunsSlow
         EXPECT_TRUE(dnc_paste_params_verify_f(document_, destination, source, source_selection, params, false));
         std::vector<int32_t> frames;
         for (const auto& k : location_keys(dancer)) frames.push_back(k.first);
-        EXPECT_EQ(frames, c.frames) << c.source_rate << " into " << c.destination_rate;
+        EXPECT_EQ(frames, (std::vector<int32_t>{0, 10, 20})) << c.source_rate << " into " << c.destination_rate;
+        ASSERT_TRUE(psp_paste_params_read_f(params, &p));
+        EXPECT_EQ(p.adjust_timing != 0, c.adjusted) << c.source_rate << " into " << c.destination_rate;
         dt_data_dispose(params);
         dn_dance_selection_dispose(source_selection);
         dn_dance_selection_dispose(destination);

@@ -137,6 +137,26 @@ TEST_F(PasteSpecial, OKPastesTheClipboardAsOneUndoableStep) {
     EXPECT_EQ(keys(target_dancer_, 0, 100), target_keys_);
 }
 
+// The preview is the paste OK makes: with the dance at half the clipboard's frame rate both fit
+// the clipboard's timing once, the key at its frame 5 landing on 22 (twice would be 21).
+TEST_F(PasteSpecial, ThePreviewPastesTheKeysOKPastes) {
+    dn_dance_frame_rate_set(document_, dn_dance_frame_rate_get_f(document_) / 2);
+    open();
+    ASSERT_EQ(dialog_->childs_message_f(dialog_->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0),
+              PVD_PREVIEW_APPLIED);
+    const std::vector<int32_t> previewed = keys(target_dancer_, 20, 100);
+    escape_key();
+    ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
+    ASSERT_EQ(keys(target_dancer_, 0, 100), target_keys_);
+    return_key();
+    ASSERT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_RUN), 1);
+    const std::vector<int32_t> pasted = keys(target_dancer_, 20, 100);
+    EXPECT_EQ(previewed, pasted);
+    ASSERT_GE(pasted.size(), 2u);
+    EXPECT_EQ(pasted[0], 20);
+    EXPECT_EQ(pasted[1], 22);
+}
+
 // The File Browser's Paste Special… hands the command a dance file: the dialog asks first, and
 // only its OK pastes.
 TEST_F(PasteSpecial, FromAFileTheDialogAsksBeforeThePaste) {
