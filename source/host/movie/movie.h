@@ -185,6 +185,8 @@ HMV_PLAYER* hmv_player_copy_f(const HMV_PLAYER* movie);
 int16_t hmv_player_paste(HMV_PLAYER* movie, const HMV_PLAYER* source);
 void hmv_player_clear(HMV_PLAYER* movie);
 int16_t hmv_player_undo(HMV_PLAYER* movie);
+// Whether an edit was made that hmv_player_undo would take back.
+bool hmv_player_undo_available_f(const HMV_PLAYER* movie);
 bool hmv_player_changed_f(const HMV_PLAYER* movie);
 void hmv_player_changed_clear(HMV_PLAYER* movie);
 // The edits as bytes (files and stretches) and a movie made from such bytes; null for bytes

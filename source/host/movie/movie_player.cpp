@@ -544,6 +544,8 @@ int16_t hmv_player_undo(HMV_PLAYER* p) {
     return 0;
 }
 
+bool hmv_player_undo_available_f(const HMV_PLAYER* p) { return p->undo_available; }
+
 bool hmv_player_changed_f(const HMV_PLAYER* p) { return p->changed; }
 
 void hmv_player_changed_clear(HMV_PLAYER* p) { p->changed = false; }

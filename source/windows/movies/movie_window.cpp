@@ -295,21 +295,21 @@ uint8_t qmw_command_function_copy(int16_t, intptr_t, int32_t window, char phase)
     if (copied)
         qmw_scrap_put(copied);
     else
-        em_error_report(HMV_NOTHING_ERR, EM_MANAGER_PLATFORM);
+        em_error_report_with_string_resource(QMW_STRING_NOTHING_SELECTED);
     hmv_player_dispose(copied);
     cm_commands_enable_handle();
     return kQmwDone;
 }
 
 uint8_t qmw_command_function_undo(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase != CM_PHASE_RUN) return phase == CM_PHASE_ENABLE ? (qmw_of(window) ? 1 : 0) : CM_PHASE_NOT_HANDLED;
     qmw_quicktime_movie_window_class* w = qmw_of(window);
-    if (!w || !w->movie_controller_get_f()) return kQmwDone;
-    qmw_edit(w, [](QTC_MOVIE_CONTROLLER* c) {
-        if (const int16_t result = qtc_undo_f(c)) em_error_report(result, EM_MANAGER_PLATFORM);
+    MovieType* movie = w && w->movie_controller_get_f() ? w->movie_get_f() : nullptr;
+    return qmw_command(window, phase, movie && hmv_player_undo_available_f(movie), [&] {
+        qmw_edit(w, [](QTC_MOVIE_CONTROLLER* c) {
+            if (const int16_t result = qtc_undo_f(c)) em_error_report(result, EM_MANAGER_PLATFORM);
+        });
+        return kQmwDone;
     });
-    cm_commands_enable_handle();
-    return kQmwDone;
 }
 
 uint8_t qmw_command_function_paste(int16_t, intptr_t parameter, int32_t window, char phase) {
@@ -326,7 +326,7 @@ uint8_t qmw_command_function_paste(int16_t, intptr_t parameter, int32_t window, 
     }
     const MovieType* source = object ? object->movie_get_f() : scrap;
     if (!source) {
-        if (!em_error_occurred_f()) em_error_report(HMV_NOTHING_ERR, EM_MANAGER_PLATFORM);
+        if (!em_error_occurred_f()) em_error_report_with_string_resource(QMW_STRING_NOTHING_TO_PASTE);
     } else {
         qmw_edit(w, [&](QTC_MOVIE_CONTROLLER* c) {
             if (const int16_t result = qtc_paste_f(c, source)) em_error_report(result, EM_MANAGER_PLATFORM);
@@ -355,7 +355,7 @@ uint8_t qmw_command_function_cut(int16_t, intptr_t, int32_t window, char phase) 
             if (cut)
                 qmw_scrap_put(cut);
             else
-                em_error_report(HMV_NOTHING_ERR, EM_MANAGER_PLATFORM);
+                em_error_report_with_string_resource(QMW_STRING_NOTHING_SELECTED);
             hmv_player_dispose(cut);
         });
     }
@@ -404,7 +404,7 @@ CM_COMMAND_ENTRY_TYPE qmw_command_entries[] = {
     {QMW_COMMAND_STOP, qmw_command_function_stop, 1, 0},
     {QMW_COMMAND_CLOSE, qmw_command_function_close, 1, 0},
     {QMW_COMMAND_COPY, qmw_command_function_copy, 0, 0},
-    {QMW_COMMAND_UNDO, qmw_command_function_undo, 0, 0},
+    {QMW_COMMAND_UNDO, qmw_command_function_undo, 1, 0},
     {QMW_COMMAND_PASTE, qmw_command_function_paste, 0, 0},
     {QMW_COMMAND_CLEAR, qmw_command_function_clear, 0, 0},
     {QMW_COMMAND_CUT, qmw_command_function_cut, 0, 0},

@@ -14,6 +14,9 @@ constexpr int16_t QMW_ITEM_MOVIE_VIEW = 0;
 constexpr int16_t QMW_LAYER = 32000;
 constexpr const char* QMW_SAVE_PROMPT = "Save Movie as:";
 constexpr int32_t QMW_SCRAP_KIND = fourcc("MooV");
+// What an edit with nothing to take says: Cut and Copy with no selection, Paste with no movie.
+constexpr int32_t QMW_STRING_NOTHING_SELECTED = 17183;
+constexpr int32_t QMW_STRING_NOTHING_TO_PASTE = 17184;
 
 enum : int16_t {
     QMW_COMMAND_CLOSE = 3,

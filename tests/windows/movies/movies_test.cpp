@@ -20,6 +20,7 @@
 #include "platform/file_choosers.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
+#include "sound/sound.h"
 #include "support/log_lines.h"
 #include "support/sdl_mouse_event.h"
 #include "view_framework/view_windows.h"
@@ -163,10 +164,12 @@ TEST_F(Movies, ImportersRegisterByTheirMimeTypes) {
 TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
     ASSERT_TRUE(qtu_sound_formats_register_f());
     ASSERT_TRUE(qtu_import_movie_formats_register_f());
+    snd_sound_formats_register();
     mni_menus_initialize(); // the pop-ups' items
     const FM_FILE_IDENTIFIER_TYPE wav = sound("Tone.wav");
     movie("Walk.mov", 2);
     std::ofstream(root_ + "/notes.txt") << "text";
+    std::ofstream(root_ + "/Tune.mid") << "MThd";
     EXPECT_EQ(ffr_file_format_get_f(&wav), fourcc("WAVE"));
     DIR_DIRECTORY_IDENTIFIER_TYPE here{};
     ASSERT_TRUE(dir_file_identifier_directory_get_f(&wav, &here));
@@ -182,10 +185,10 @@ TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
         int16_t item;
         Names names;
     } open_cases[] = {
-        {1, {}},                                    // All Documents: the program's own documents
-        {6, {"Tone.wav", "Walk.mov"}},              // All Known Files
-        {7, {"notes.txt", "Tone.wav", "Walk.mov"}}, // All Files
-        {9, {"Tone.wav", "Walk.mov"}},              // Movies
+        {1, {"Tone.wav", "Tune.mid", "Walk.mov"}},              // All Documents: whatever the program opens
+        {6, {"Tone.wav", "Tune.mid", "Walk.mov"}},              // All Known Files
+        {7, {"notes.txt", "Tone.wav", "Tune.mid", "Walk.mov"}}, // All Files
+        {9, {"Tone.wav", "Tune.mid", "Walk.mov"}},              // Movies, sounds and MIDI soundtracks
     };
     for (const Case& c : open_cases) EXPECT_EQ(listed(open, c.item), c.names) << "Open, item " << c.item;
     dt_data_dispose(open);
@@ -202,7 +205,7 @@ TEST_F(Movies, OpenDialogsListTheSoundsAndMoviesTheImportersRead) {
         DT_DATA_HNDL map = fc_movie_kind_active_menu_map_create_f(c.first, c.second, c.third);
         ASSERT_TRUE(map);
         EXPECT_EQ(listed(map, 1), c.known) << c.first << c.second << c.third;
-        EXPECT_EQ(listed(map, 2), (Names{"notes.txt", "Tone.wav", "Walk.mov"}));
+        EXPECT_EQ(listed(map, 2), (Names{"notes.txt", "Tone.wav", "Tune.mid", "Walk.mov"}));
         dt_data_dispose(map);
     }
     mni_menus_dispose_all();
@@ -416,6 +419,50 @@ TEST_F(Movies, WindowEditsSavesAndReopens) {
     ASSERT_TRUE(hmv_player_frame_draw_f(again, px.data(), 64, 48, 64 * 4));
     EXPECT_EQ(px[500] & 0xFF, 50u) << "the marked frame read back";
     hmv_player_dispose(again);
+}
+
+// Edits with nothing to take say what is missing, and Undo stays grey until there is an edit.
+TEST_F(Movies, EditsWithNothingToTakeSayWhyAndUndoWaitsForAnEdit) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("n.mov", 5);
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    // The menu as an enabling pass leaves it, the movie window in front.
+    const auto undo_on = [] {
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        return cm_command_enable_get_f(QMW_COMMAND_UNDO);
+    };
+    EXPECT_FALSE(undo_on()) << "nothing to undo";
+    EXPECT_EQ(qmw_command_function_undo(QMW_COMMAND_UNDO, 0, id, CM_PHASE_RUN), 0);
+    EXPECT_FALSE(em_error_occurred_f());
+    sr_scrap_zero();
+    hmv_player_selection_set(w->movie_get_f(), 40, 0);
+    const struct {
+        int16_t command;
+        uint8_t (*run)(int16_t, intptr_t, int32_t, char);
+        const char* said;
+    } cases[] = {
+        {QMW_COMMAND_COPY, qmw_command_function_copy, "Nothing is selected in the movie"},
+        {QMW_COMMAND_CUT, qmw_command_function_cut, "Nothing is selected in the movie"},
+        {QMW_COMMAND_PASTE, qmw_command_function_paste, "There is no movie on the clipboard"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.run(c.command, 0, id, CM_PHASE_RUN), 1) << c.command;
+        char message[EM_MESSAGE_LENGTH + 1] = "";
+        em_error_message_get(message, sizeof message);
+        EXPECT_NE(std::strstr(message, c.said), nullptr) << c.command << ": " << message;
+        em_error_reset();
+    }
+    EXPECT_EQ(hmv_player_duration_get_f(w->movie_get_f()), 100) << "the movie as it was";
+    EXPECT_FALSE(undo_on());
+    hmv_player_selection_set(w->movie_get_f(), 40, 20);
+    EXPECT_EQ(qmw_command_function_cut(QMW_COMMAND_CUT, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(undo_on());
+    EXPECT_EQ(qmw_command_function_undo(QMW_COMMAND_UNDO, 0, id, CM_PHASE_RUN), 1);
+    EXPECT_EQ(hmv_player_duration_get_f(w->movie_get_f()), 100);
+    EXPECT_TRUE(w->close_f(false));
 }
 
 TEST_F(Movies, ASoundOnlyWindowSavesItsEditedSoundInItsOwnFormat) {
