@@ -36,6 +36,7 @@
 #include "host/screen/screen.h"
 #include "movies/movie_view.h"
 #include "movies/movie_window.h"
+#include "sound/soundtrack_choice.h"
 #include "palettes/palette_menu.h"
 #include "pictures/pics_window.h"
 #include "platform/apple_events.h"
@@ -219,6 +220,19 @@ constexpr int16_t FC_ACTION_OPENING = 2;
 // fc_open_e's routing of a file by its format and kind; the error state.
 bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 
+// The dance of the front document window, -1 when that shows no dance; `past_browser` looks past
+// the file browser (a MIDI file opened from its list is for the dance behind it).
+int32_t front_dance_f(bool past_browser) {
+    const auto& registry = vwh_window_registry_hooks.get();
+    for (int32_t w = registry.find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); w >= 0;
+         w = registry.find_layer_visable_f(-1, -1, w, 1, VW_LAYER_DOCUMENT)) {
+        if (past_browser && vw_view_window_kind_get_f(w) == FC_WINDOW_FILE_BROWSER) continue;
+        const int32_t document = vw_view_window_document_id_get_f(w);
+        return document >= 0 && dc_document_kind_get_f(document) == DC_KIND_DANCE ? document : -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 CM_COMMAND_TABLE_TYPE fc_file_command_always_active_command_table{
@@ -335,7 +349,9 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
 
     if (fc_file_animation_file_read_f(&file) >= 0 || em_user_cancelled_f()) return em_error_occurred_f();
 
-    if (qmv_file_is_movie_f(&file)) {
+    // A MIDI file has no pictures to show: it is only ever a soundtrack.
+    const bool midi = format == MDC_FORMAT_MIDI;
+    if (midi || qmv_file_is_movie_f(&file)) {
         em_error_reset();
         // Without the movie libraries no reader takes it.
         if (en_quick_time_version == 0) {
@@ -344,13 +360,16 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         }
         // Sound alone over a dance is its soundtrack; any other movie, sound alone too when no
         // dance is in front, shows in a movie window.
-        if (qmv_file_audio_only_f(&file)) {
-            int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
-            int32_t dance = window >= 0 ? vw_view_window_document_id_get_f(window) : -1;
-            if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE) {
+        if (midi || qmv_file_audio_only_f(&file)) {
+            if (const int32_t dance = front_dance_f(midi); dance >= 0) {
                 dnc_dance_timer_quicktime_set_f(dance, &file);
                 return em_error_occurred_f();
             }
+        }
+        if (midi) {
+            char name[FM_MESSAGE_NAME_LENGTH + 1];
+            em_error_report_with_string_resource(FC_STRING_MIDI_WITHOUT_DANCE, quoted_name(&file, name));
+            return true;
         }
         qmw_movie_window_show_f(&file);
         return em_error_occurred_f();

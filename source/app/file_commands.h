@@ -51,6 +51,7 @@ constexpr int32_t FC_STRING_TEMPLATE_FILE = 15152;
 constexpr int32_t FC_STRING_FILE_BROWSER_TITLE = 17000;
 constexpr int32_t FC_STRING_NO_READER = 17100;
 constexpr int32_t FC_STRING_PLUG_IN_NOT_OPENED = 17102;
+constexpr int32_t FC_STRING_MIDI_WITHOUT_DANCE = 17103; // a MIDI file opened with no dance in front (%s)
 constexpr int32_t FC_STRING_NOT_FOUND = 17054;
 constexpr int32_t FC_STRING_FOLDER = 17055;
 constexpr int32_t FC_STRING_DAMAGED = 17075; // a file that ends early or reads wrong: its name (%s)

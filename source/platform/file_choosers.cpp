@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core/environment_state.h"
+#include "file/file_formats.h"
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 
@@ -38,13 +39,21 @@ DT_DATA_HNDL fc_open_kind_active_menu_map_create_f() {
     kinds_active(map, 12, {15});
     fmd_kind_active_menu_map_item_format_active_set(map, 12, fourcc(".scp"));
     fmd_kind_active_menu_map_item_format_active_set(map, 7, FMD_ALL_FILES);
+    // A MIDI file plays as a dance's soundtrack, as sounds do.
+    const int32_t midi = ffr_file_extension_format_get_f(".mid");
     if (en_quick_time_version != 0) {
         kinds_active(map, 9, {12});
         fmd_kind_active_menu_map_item_filters_add(map, 9, 7);
+        if (midi) fmd_kind_active_menu_map_item_format_active_set(map, 9, midi);
     } else {
         mn_item_enable_set(FMD_MENU_OPEN, 9, false);
     }
-    kinds_active(map, 1, {1, 2, 3, 8, 13, 14, 15}); // 8: picture sequences
+    // Item 1 lists every document the program opens: its own (jobs too), picture sequences and
+    // scripts, the pictures, movies and sounds it reads, and whatever the import filters read.
+    kinds_active(map, 1, {1, 2, 3, 8, 12, 13, 14, 15, 20}); // 8: picture sequences
+    fmd_kind_active_menu_map_item_format_active_set(map, 1, fourcc(".scp"));
+    for (int16_t filter : {2, 3, 4, 5, 7, 8}) fmd_kind_active_menu_map_item_filters_add(map, 1, filter);
+    if (midi && en_quick_time_version != 0) fmd_kind_active_menu_map_item_format_active_set(map, 1, midi);
     fmd_kind_active_menu_map_filters_add(map, 4);
     fmd_kind_active_menu_map_item_filters_add(map, 13, 5);
     fmd_kind_active_menu_map_filters_add(map, 2);

@@ -673,7 +673,11 @@ int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t
     int16_t under = item;
     // The placement request carries the wanted top in h and the wanted left in v.
     mn_menu_def_proc_get_f(menu)(MN_MESSAGE_POPUP, menu, &place, gm_2d_point_type{where.h, where.v}, &under);
-    const int32_t result = mn_menu_track(where, false, menu, &place);
+    // The press is where the mouse is, anywhere on the control, not at the menu's corner: let go
+    // there at once it is a click, which leaves the menu open.
+    hs_point mouse{};
+    he_mouse_get(&mouse);
+    const int32_t result = mn_menu_track(gm_2d_point_type{mouse.v, mouse.h}, false, menu, &place);
     menu->enabled = enabled;
     if (inserted) mn_menu_forget(menu);
     const int16_t chosen_menu = int16_t(result >> 16);

@@ -13,6 +13,7 @@
 #include "platform/standard_dialogs.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton_file.h"
+#include "sound/sound.h"
 #include "windows/movies/bar_movie.h"
 
 namespace {
@@ -377,6 +378,18 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     EXPECT_STREQ(name, "dance.zva");
     EXPECT_GE(vw_view_window_find_f(second, -1, -2, 1), 0) << "the model's dance has its windows";
     EXPECT_EQ(dc_document_find_f(second, DC_KIND_DANCE), -1);
+}
+
+// A MIDI file is only ever a soundtrack: with no dance in front it says so, not that it is no
+// document.
+TEST_F(FileCommands, AMidiFileWithoutADanceInFrontSaysItIsASoundtrack) {
+    en_quick_time_version = qtu_movies_enter_f();
+    snd_sound_formats_register();
+    write("song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14));
+    FM_FILE_IDENTIFIER_TYPE f = file("song.mid");
+    EXPECT_TRUE(fc_open_e(&f, FM_READ_WRITE));
+    EXPECT_NE(first_error().find("MIDI file"), std::string::npos) << first_error();
+    EXPECT_EQ(qmw_quicktime_movie_window_class::movie_window_find_f(&f), nullptr);
 }
 
 TEST_F(FileCommands, AFolderOfNumberedPicturesGoesToThePicturesWindow) {

@@ -600,15 +600,26 @@ TEST_F(Menus, AMenuTallerThanTheScreenScrollsToItsLastItem) {
     lowest_highlight = -1;
     mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
     mouse(SDL_MOUSEBUTTONUP, 200, 100);
-    for (auto [scancode, sym] : {std::pair{SDL_SCANCODE_UP, SDLK_UP}, std::pair{SDL_SCANCODE_RETURN, SDLK_RETURN}}) {
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.scancode = scancode;
-        key.key.keysym.sym = sym;
-        push(key);
-    }
+    // An arrow key, then Return.
+    const auto keys_push = [&](SDL_Scancode scancode, SDL_Keycode sym) {
+        for (auto [code, key_sym] :
+             {std::pair{scancode, sym}, std::pair{SDL_SCANCODE_RETURN, SDL_Keycode(SDLK_RETURN)}}) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.scancode = code;
+            key.key.keysym.sym = key_sym;
+            push(key);
+        }
+    };
+    keys_push(SDL_SCANCODE_UP, SDLK_UP);
     EXPECT_EQ(pop_up(), 60);
     EXPECT_GE(lowest_highlight, last.v);
+    // A click away from where the menu is placed (a control's middle, not its corner) leaves it
+    // open too: Down and Return take item 2, not the item 1 the mouse was let go on.
+    mouse(SDL_MOUSEBUTTONDOWN, 240, 104);
+    mouse(SDL_MOUSEBUTTONUP, 240, 104);
+    keys_push(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    EXPECT_EQ(pop_up(), 2);
     EXPECT_LT(lowest_highlight, bottom - 16);
     mn_menu_track_observer_set(nullptr);
     EXPECT_EQ(hs_window_next_f(0), 0);

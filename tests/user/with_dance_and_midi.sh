@@ -13,12 +13,5 @@ program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}
 documents="${HOME:?}/Documents"
 mkdir -p "$documents"
 "$(dirname "$program")/tools/make_big_dance" "$root/resources" "$documents/Dance.zva" 1 40 5
-# Format 0, 480 ticks a quarter; each note on for 480 ticks, the next on at once.
-{
-  printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\114'
-  for note in 074 076 100 101 103 105 107 110; do
-    printf "\0\220\\$note\144\203\140\200\\$note\0"
-  done
-  printf '\0\377\57\0'
-} >"$documents/Tune.mid"
+"$(dirname "$0")/tune_mid.sh" "$documents/Tune.mid"
 exec "$program" "$documents/Dance.zva" "$@"
