@@ -72,6 +72,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"16201", {"%s"}},                           // refused figure name: the name
         {"17100", {"%s"}},                           // no reader for a file: file name
         {"17102", {"%s"}},                           // a plug-in opened as a file: file name
+        {"17103", {"%s"}},                           // a MIDI file opened with no dance in front: file name
         {"17088", {"%s"}},                           // a figure type of another skeleton: its name
         {"17053", {"%s"}},                           // a name shortened to fit the disk: the shortened name
         {"17054", {"%s"}},                           // a file that does not exist: its name
