@@ -156,7 +156,12 @@ void mn_menu_selection_handle(int16_t menu, int16_t item);
 // at once through the command manager. A menu outside the bar is a control's: it pops up with
 // its items usable whatever the bar's enabling made of it as a whole.
 int16_t mn_pop_up_menu_select(int16_t menu, int16_t h, int16_t v, int16_t item);
-int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t item);
+// The same for a menu popped up by a press at `press` (local, as h and v), such as a press on a
+// pop-up control: let go there at once, however far from where the menu stands, it is a click,
+// which leaves the menu open. Without a press the menu's own point stands in for it.
+int16_t mn_pop_up_menu_select_pressed(int16_t menu, int16_t h, int16_t v, int16_t item, gm_2d_point_type press);
+int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t item,
+                                     const gm_2d_point_type* press = nullptr);
 
 // ---- items (1-based; a missing menu or item does nothing and reads 0 or empty) ----
 

@@ -658,10 +658,12 @@ void mn_menu_selection_handle(int16_t menu, int16_t item) {
         cm_menu_item_execute(menu, item, target);
 }
 
-int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t item) {
+int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t item, const gm_2d_point_type* press) {
     if (!menu) return 0;
     gm_2d_point_type where{v, h};
     gm_2d_point_local_to_global(&where);
+    gm_2d_point_type pressed = press ? *press : gm_2d_point_type{v, h};
+    gm_2d_point_local_to_global(&pressed);
     const bool inserted = !mn_menu_known_get(menu->id);
     if (inserted) mn_menu_insert(menu->id, -1);
     // A menu outside the bar popped up is a control's: whether it can be used is the control's
@@ -673,11 +675,8 @@ int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t
     int16_t under = item;
     // The placement request carries the wanted top in h and the wanted left in v.
     mn_menu_def_proc_get_f(menu)(MN_MESSAGE_POPUP, menu, &place, gm_2d_point_type{where.h, where.v}, &under);
-    // The press is where the mouse is, anywhere on the control, not at the menu's corner: let go
-    // there at once it is a click, which leaves the menu open.
-    hs_point mouse{};
-    he_mouse_get(&mouse);
-    const int32_t result = mn_menu_track(gm_2d_point_type{mouse.v, mouse.h}, false, menu, &place);
+    // Tracking starts at the press: let go there at once it is a click, and the menu stays.
+    const int32_t result = mn_menu_track(pressed, false, menu, &place);
     menu->enabled = enabled;
     if (inserted) mn_menu_forget(menu);
     const int16_t chosen_menu = int16_t(result >> 16);
@@ -688,4 +687,8 @@ int16_t mn_pop_up_menu_handle_select(MenuRef menu, int16_t h, int16_t v, int16_t
 
 int16_t mn_pop_up_menu_select(int16_t menu, int16_t h, int16_t v, int16_t item) {
     return mn_pop_up_menu_handle_select(mn_menu_ref_get_f(menu), h, v, item);
+}
+
+int16_t mn_pop_up_menu_select_pressed(int16_t menu, int16_t h, int16_t v, int16_t item, gm_2d_point_type press) {
+    return mn_pop_up_menu_handle_select(mn_menu_ref_get_f(menu), h, v, item, &press);
 }

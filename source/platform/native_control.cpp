@@ -176,11 +176,11 @@ int16_t nc_slider_track(nc_control_type* c, gm_2d_point_type point, nc_action_pr
     return NC_PART_INDICATOR;
 }
 
-int16_t nc_popup_track(nc_control_type* c) {
+int16_t nc_popup_track(nc_control_type* c, gm_2d_point_type press) {
     if (!c->popup_menu) return NC_PART_NONE;
     nc_control_hilite(c, NC_PART_MENU);
     const int16_t left = int16_t(c->rect.left + (c->popup_title_width > 0 ? c->popup_title_width + 4 : 0));
-    const int16_t chosen = mn_pop_up_menu_select(c->popup_menu, left, c->rect.top, c->value);
+    const int16_t chosen = mn_pop_up_menu_select_pressed(c->popup_menu, left, c->rect.top, c->value, press);
     nc_control_hilite(c, NC_PART_NONE);
     if (chosen <= 0) return NC_PART_NONE;
     c->value = chosen;
@@ -454,7 +454,7 @@ int16_t nc_control_handle_click_f(nc_control_ref c, gm_2d_point_type point, int3
     case NC_PART_UP:
     case NC_PART_DOWN: return nc_arrows_track(c, point, action);
     case NC_PART_INDICATOR: return nc_slider_track(c, point, action);
-    case NC_PART_MENU: return nc_popup_track(c);
+    case NC_PART_MENU: return nc_popup_track(c, point);
     case NC_PART_EDIT_TEXT:
         nc_with_edit_port(c, [&] { te_text_edit_click_e(c->edit, point, (modifiers & HE_SHIFT_KEY) != 0); });
         return NC_PART_EDIT_TEXT;

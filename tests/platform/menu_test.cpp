@@ -614,12 +614,14 @@ TEST_F(Menus, AMenuTallerThanTheScreenScrollsToItsLastItem) {
     keys_push(SDL_SCANCODE_UP, SDLK_UP);
     EXPECT_EQ(pop_up(), 60);
     EXPECT_GE(lowest_highlight, last.v);
-    // A click away from where the menu is placed (a control's middle, not its corner) leaves it
-    // open too: Down and Return take item 2, not the item 1 the mouse was let go on.
+    // A click on a control away from where its menu is placed (its middle, not its corner) leaves
+    // the menu open too: Down and Return take item 2, not the item 1 the mouse was let go on.
     mouse(SDL_MOUSEBUTTONDOWN, 240, 104);
     mouse(SDL_MOUSEBUTTONUP, 240, 104);
     keys_push(SDL_SCANCODE_DOWN, SDLK_DOWN);
-    EXPECT_EQ(pop_up(), 2);
+    EventRecord down{};
+    ASSERT_TRUE(he_event_next_wait_f(HE_M_DOWN_MASK, &down, 60, nullptr));
+    EXPECT_EQ(mn_pop_up_menu_select_pressed(menu, 200, 100, 1, {down.where.v, down.where.h}), 2);
     EXPECT_LT(lowest_highlight, bottom - 16);
     mn_menu_track_observer_set(nullptr);
     EXPECT_EQ(hs_window_next_f(0), 0);

@@ -162,7 +162,7 @@ void pmv_popup_menu_view::draw() {
                          enable_get_f() && active_get_f() ? HG_LOOK_ACTIVE : HG_LOOK_INACTIVE);
 }
 
-bool pmv_popup_menu_view::click_f(const gm_2d_point_type*, int32_t, int32_t) {
+bool pmv_popup_menu_view::click_f(const gm_2d_point_type* point, int32_t, int32_t) {
     if (!enable_get_f() || !visable_f()) return false;
     const int16_t menu = menu_id_get_f();
     const int16_t current = int16_t(value_get_f());
@@ -173,7 +173,8 @@ bool pmv_popup_menu_view::click_f(const gm_2d_point_type*, int32_t, int32_t) {
     gm_2d_rect_clear(&b);
     touch(&b);
     if (current > 0) mn_item_check(menu, current, true);
-    const int16_t chosen = mn_pop_up_menu_select(menu, int16_t(b.left + 1), int16_t(b.top + 1), current);
+    const gm_2d_point_type corner{int16_t(b.top + 1), int16_t(b.left + 1)};
+    const int16_t chosen = mn_pop_up_menu_select_pressed(menu, corner.h, corner.v, current, point ? *point : corner);
     if (current > 0) mn_item_check(menu, current, false);
     current_view_pop();
     if (chosen <= 0) return false;
