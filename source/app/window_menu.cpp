@@ -83,9 +83,17 @@ int32_t windowless_document_at_f(int32_t position) {
     return d;
 }
 
-// A document without a window, chosen, gets its windows, and the front one is selected.
+// A document without a window, chosen, gets its windows, and the front one is selected. The
+// windows hold a reference of their own: whoever held the document without one (a browser's
+// preview, a script, a plug-in) may let it go meanwhile, and closing them leaves it to that one.
 void windowless_document_show(int32_t document) {
-    if (dc_document_windows_open_e(document)) return;
+    dc_document_reference_add_f(document);
+    dc_document_windows_open_e(document);
+    // None opened: the reference goes again; the event loop shows why.
+    if (next_window_f(document, -2) < 0) {
+        dc_document_reference_remove_f(document);
+        return;
+    }
     wdm_document_select(document);
     wdm_window_menu_build();
 }

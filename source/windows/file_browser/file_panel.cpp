@@ -8,7 +8,6 @@
 #include "file_browser/joint_map_preview_panel.h"
 #include "file_browser/text_preview_panels.h"
 #include "view_framework/control_view.h"
-#include "view_framework/view_windows.h"
 
 namespace {
 
@@ -40,11 +39,7 @@ int32_t fpn_file_panel_class::document_open_f(const FM_FILE_IDENTIFIER_TYPE* fil
 }
 
 void fpn_file_panel_class::document_release(int32_t document) {
-    if (document == -1) return;
-    // The panel's own copy that got windows meanwhile (chosen in the Window menu) is theirs now:
-    // it goes when they close.
-    if (dc_document_reference_count_get_f(document) <= 1 && vw_view_window_find_f(document, -1, -2, 0) != -1) return;
-    dc_document_dispose_f(document, false);
+    if (document != -1) dc_document_dispose_f(document, false);
 }
 
 fpp_file_preview_panel_class* fpp_file_preview_panel_class::file_preview_panel_create_f(ve_view_class* parent,

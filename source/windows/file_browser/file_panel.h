@@ -43,8 +43,7 @@ protected:
     // the error on the stack when it cannot.
     static int32_t document_open_f(const FM_FILE_IDENTIFIER_TYPE* file);
     // Drops the panel's reference to a document it opened or duplicated; no window of it is
-    // touched, and it goes away with its last reference, or with its windows when it has
-    // some (they hold its last reference). Nothing for -1.
+    // touched, and it goes away with its last reference. Nothing for -1.
     static void document_release(int32_t document);
 
 private:
