@@ -74,6 +74,30 @@ int32_t listed_window_at_f(int32_t position) {
     return -1;
 }
 
+// The windowless document listed `position` (from 0) places after the windows; -1 when none.
+int32_t windowless_document_at_f(int32_t position) {
+    for (int32_t w = 0; listed_window_at_f(w) >= 0; ++w) --position;
+    if (position < 0) return -1;
+    int32_t d = wdm_windowless_document_next_f(DC_FIND_FROM_START);
+    for (; d >= 0 && position > 0; --position) d = wdm_windowless_document_next_f(d);
+    return d;
+}
+
+// A document without a window, chosen, gets its windows, and the front one is selected. The
+// windows hold a reference of their own: whoever held the document without one (a browser's
+// preview, a script, a plug-in) may let it go meanwhile, and closing them leaves it to that one.
+void windowless_document_show(int32_t document) {
+    dc_document_reference_add_f(document);
+    dc_document_windows_open_e(document);
+    // None opened: the reference goes again; the event loop shows why.
+    if (next_window_f(document, -2) < 0) {
+        dc_document_reference_remove_f(document);
+        return;
+    }
+    wdm_document_select(document);
+    wdm_window_menu_build();
+}
+
 void window_title_get(int32_t window, char* out) { vw_view_window_title_get(window, out); }
 
 int16_t document_submenu_f(int32_t document, const char* name) {
@@ -212,7 +236,11 @@ uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     if (item < WDM_FIRST_WINDOW_ITEM) return 0;
     int32_t window = listed_window_at_f(item - WDM_FIRST_WINDOW_ITEM);
-    if (window < 0) return 1;
+    if (window < 0) {
+        if (const int32_t document = windowless_document_at_f(item - WDM_FIRST_WINDOW_ITEM); document >= 0)
+            windowless_document_show(document);
+        return 1;
+    }
     int32_t document = -1;
     if (window_is_document_item_f(window, &document))
         wdm_document_select(document);

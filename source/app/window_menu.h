@@ -38,6 +38,7 @@ bool wdm_document_windowless_f(int32_t document);
 int32_t wdm_windowless_document_next_f(int32_t after);
 // The handlers of the Window menu and of the document submenus: phase 0 answers 1 (the
 // Window menu's rebuilt at once when the windowless documents changed), phase 1 selects the
-// chosen window or document (0 for the Window menu's fixed items 1..13), other phases 255.
+// chosen window or document, or opens the windows of a windowless one (0 for the Window
+// menu's fixed items 1..13), other phases 255.
 uint8_t wdm_window_command_function_f(int16_t menu, int16_t item, char phase);
 uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char phase);

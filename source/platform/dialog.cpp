@@ -422,8 +422,8 @@ bool decimal_text_valid(const std::string& text) {
     return i == text.size();
 }
 
-// With nobody to answer (a program run without a display) an alert takes its default item
-// at once, and the log keeps what it said and what was answered.
+// With nobody to answer (a run without a display, or one SIGTERM is ending) an alert takes its
+// default item at once, and the log keeps what it said and what was answered.
 int16_t unattended_answer_f(const dm_dialog_type* alert, int16_t id) {
     const int16_t answer = alert->ok_item ? alert->ok_item : alert->cancel_item ? alert->cancel_item : 1;
     std::string said, answered;
@@ -517,7 +517,7 @@ int16_t dm_alert_run_f(int16_t id, int16_t icon) {
     alert->icon = icon;
     alert->outline_item = alert->ok_item;
     int16_t hit = 0;
-    if (hs_headless_unattended_f()) {
+    if (wm_nobody_to_answer_f()) {
         hit = unattended_answer_f(alert, id);
     } else {
         dm_dialog_show(alert);

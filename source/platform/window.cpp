@@ -178,9 +178,10 @@ void wm_style_frame_get(int16_t style, hs_frame_kind* frame, uint16_t* boxes) {
     *boxes = e.boxes;
 }
 
+bool wm_nobody_to_answer_f() { return hs_headless_unattended_f() || he_terminated_f(); }
+
 bool wm_input_ended_f(uint32_t idle_ticks) {
-    // A program run without a display has nobody to wait for.
-    return hs_headless_unattended_f() ||
+    return wm_nobody_to_answer_f() ||
            (hs_screen_backend_get_f() == HS_BACKEND_HEADLESS && idle_ticks >= WM_HEADLESS_IDLE_LIMIT);
 }
 

@@ -176,7 +176,7 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
 }
 
 CM_COMMAND_ENTRY_TYPE layer_back_entries[] = {
-    {WC_COMMAND_CLONE, wc_window_command_function_clone, 0, 0},
+    {WC_COMMAND_CLONE, wc_window_command_function_clone, 1, 0}, // grey for a window without a document
     {WC_COMMAND_HIDE_TOP, wc_window_command_function_hide_top, 0, 0},
     {WC_COMMAND_HIDE_ALL_BUT_TOP, wc_window_command_function_hide_all_but_top, 0, 0},
     {-1, nullptr, 0, 0},
@@ -254,7 +254,10 @@ uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t t
 }
 
 uint8_t wc_window_command_function_clone(int16_t, intptr_t, int32_t target, char phase) {
-    if (phase != CM_PHASE_RUN) return phase_answer(phase, wa_view_window_services.get().document_get_f(target) != -1);
+    // Run is held to the same test: a run may reach a window its enabling pass never saw.
+    const bool enabled = wa_view_window_services.get().document_get_f(target) != -1;
+    if (phase != CM_PHASE_RUN) return phase_answer(phase, enabled);
+    if (!enabled) return 0;
     const int32_t made = wa_view_window_services.get().clone_f(target);
     if (made != -1) wa_view_window_services.get().select(made);
     return 1;

@@ -13,7 +13,9 @@ constexpr uint32_t WM_TRACK_WAIT_TICKS = 10;
 
 // A port over the host window's content, its global origin set; null when it cannot be made.
 hg_port* wm_host_window_port_create_f(int32_t host_window);
-// Whether that many idle ticks mean no more input can come (headless backend only: at once
+// Whether nobody is there to answer: a run without a display, or one SIGTERM is ending.
+bool wm_nobody_to_answer_f();
+// Whether that many idle ticks mean no more input can come (headless backend only; at once
 // when nobody can answer).
 bool wm_input_ended_f(uint32_t idle_ticks);
 // Follows the mouse from start (global) until the button is released, calling moved (may be

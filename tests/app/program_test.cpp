@@ -40,10 +40,23 @@ double cpu_seconds_of(pid_t pid) {
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The process's status once it has ended; one that has not ended within two minutes (far
+// beyond any quit, however loaded the machine) is killed, and its status says so.
+int status_once_ended(pid_t child) {
+    int status = 0;
+    for (int waited = 0; waited < 1200; ++waited) {
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        usleep(100000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return status;
+}
+
 // Runs the program on the given environment (less the variables of `unset`, its error output
 // into `errors` when given, with the option when given) until `done` says its start-up has
 // finished or it has ended, calls `started` with its process, then asks it to quit as the
-// desktop does (SIGTERM); returns its status.
+// desktop does (SIGTERM); returns its status (killed when it went on regardless).
 int run_until_then_quit(const std::vector<std::string>& environment, const std::function<bool()>& done,
                         const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
                         const std::function<void(pid_t)>& started = nullptr, const char* option = nullptr) {
@@ -63,8 +76,7 @@ int run_until_then_quit(const std::vector<std::string>& environment, const std::
     }
     if (started) started(child);
     kill(child, SIGTERM);
-    waitpid(child, &status, 0);
-    return status;
+    return status_once_ended(child);
 }
 
 // The same until the log has `lines` lines.
@@ -229,6 +241,42 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(idle_cpu, 0);
     EXPECT_LT(idle_cpu, 0.3) << "seconds of processor time in one second of idling";
+    fs::remove_all(state);
+}
+
+// SIGTERM ends a headless program whose new dance has changes nobody can save (there is no one
+// to choose its file): the save question is answered once, the dance is named in the log as
+// not saved, and the program ends of itself, no SIGKILL needed.
+TEST(Program, SigtermEndsAHeadlessProgramWithAChangedUntitledDance) {
+    const fs::path state = fs::temp_directory_path() / ("zv-program-sigterm-" + std::to_string(getpid()));
+    fs::remove_all(state);
+    fs::create_directories(state);
+    // A script makes a new dance and puts a dancer in it.
+    const fs::path script = state / "changes.scp";
+    std::ofstream(script) << "New\nDancer\nLocation, 0, 1, 1, 2\n";
+    const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
+                                                  "XDG_STATE_HOME=" + state.string(),
+                                                  "XDG_CONFIG_HOME=" + (state / "config").string(),
+                                                  "XDG_DATA_HOME=" + (state / "data").string(),
+                                                  "HOME=" + state.string(),
+                                                  "SDL_VIDEODRIVER=offscreen",
+                                                  "SDL_AUDIODRIVER=dummy",
+                                                  "ZV_HEADLESS=1",
+                                                  "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
+    const auto started = [&] {
+        const std::vector<std::string> log = lines_of(log_path);
+        return std::find(log.begin(), log.end(), " in_initialize") != log.end();
+    };
+    const int status = run_until_then_quit(environment, started, {}, "/dev/null", nullptr, script.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ": killed" : "");
+    const std::vector<std::string> log = lines_of(log_path);
+    const auto count = [&](const std::string& start) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(count("Alert 602 answered \"Save\" unattended"), 1);
+    EXPECT_EQ(count("Not saved: Untitled-1"), 1);
+    EXPECT_EQ(log.back(), "Quit");
     fs::remove_all(state);
 }
 

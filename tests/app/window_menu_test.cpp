@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "core/strings_by_number.h"
+#include "dance/stance_palette.h"
 
 namespace {
 
@@ -106,6 +107,35 @@ TEST_F(WindowMenu, FixedItemsAndPhases) {
     EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, 14), 1, 2), CM_PHASE_NOT_HANDLED);
     EXPECT_EQ(front_to_back(), (std::vector<int32_t>{first_stage_, second_stage_, timeline_, figure_}))
         << "nothing selected";
+}
+
+// Documents without a window (a dance a script opened, a palette made without one) are listed
+// after the windows; choosing one opens its window in front, and the menu then lists the window.
+class WindowMenuProgram : public StartedProgramTest {};
+
+TEST_F(WindowMenuProgram, ChoosingADocumentWithoutAWindowOpensIt) {
+    int32_t dance = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance));
+    const int32_t palette = sn_stance_create_from_dancer_f(DT_DATA_HNDL());
+    ASSERT_GE(palette, 0);
+    for (const int32_t document : {palette, dance}) {
+        enabling_do();
+        ASSERT_TRUE(wdm_document_windowless_f(document));
+        char name[256];
+        dc_document_name_get(document, name);
+        const int16_t item = mn_menu_item_find_f(WDM_MENU, name);
+        ASSERT_GT(item, WDM_FIXED_ITEMS) << name;
+        mn_menu_selection_handle(WDM_MENU, item);
+        EXPECT_FALSE(em_error_occurred_f()) << error_first_text();
+        EXPECT_FALSE(wdm_document_windowless_f(document)) << name << " still has no window";
+        const int32_t shown = vw_view_window_find_f(document, -1, -2, 1);
+        EXPECT_EQ(vw_view_window_find_layer_f(-1, -1, -2, 1, vw_view_window_layer_get_f(shown)), shown)
+            << name << ": its window is the front one of its layer";
+        // Its windows closed, it stays with whoever held it without them (here, the test).
+        while (const int32_t w = vw_view_window_find_f(document, -1, -2, 1); w >= 0) vw_view_window_close_f(w, 0);
+        EXPECT_TRUE(dc_document_hndl_get_f(document)) << name;
+        EXPECT_TRUE(wdm_document_windowless_f(document)) << name;
+    }
 }
 
 } // namespace

@@ -15,10 +15,15 @@ namespace {
 constexpr uint32_t WAIT_SLICE_TICKS = 10; // longest wait before looking at SIGTERM again
 
 volatile sig_atomic_t terminate_requested = 0;
+// Set for good by SIGTERM: the system, not a person, is ending the program.
+volatile sig_atomic_t terminated = 0;
 struct sigaction previous_terminate {};
 bool terminate_installed = false;
 
-void on_terminate(int) { terminate_requested = 1; }
+void on_terminate(int) {
+    terminate_requested = 1;
+    terminated = 1;
+}
 
 EventRecord record_make(uint16_t what, uint32_t message, uint16_t modifiers) {
     const he_events_state& s = he_state();
@@ -138,6 +143,7 @@ void he_events_initialize() {
     he_events_state& s = he_state();
     s = he_events_state{};
     terminate_requested = 0;
+    terminated = 0;
     if (!terminate_installed) {
         struct sigaction action {};
         action.sa_handler = on_terminate;
@@ -261,6 +267,8 @@ bool he_request_next_f(he_request* out) {
     s.requests.pop_front();
     return true;
 }
+
+bool he_terminated_f() { return terminated != 0; }
 
 bool he_quit_requested_f() {
     pump();

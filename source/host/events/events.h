@@ -155,5 +155,8 @@ bool he_request_next_f(he_request* out);
 // Whether a quit request (the window closed, SIGTERM) waits to be taken: loops that wait
 // for the user end on it so that the quit can go ahead.
 bool he_quit_requested_f();
+// Whether SIGTERM has come since the events were initialised: the system is ending the program
+// and nobody may be there to answer it.
+bool he_terminated_f();
 // The lines of a wheel event's message (signed) and whether it turned the horizontal axis.
 int16_t he_wheel_lines_f(const EventRecord& event, bool* horizontal);

@@ -18,15 +18,21 @@ int16_t default_alert_template_center(int16_t id) { return id; }
 
 int16_t default_save_changes_alert(const char*, const char*, bool can_cancel) { return can_cancel ? 2 : 3; }
 
+bool default_nobody_to_answer() { return true; }
+
 // Without a screen: the classic 640 x 480.
 void default_screen_size(int16_t* width, int16_t* height) {
     *width = 640;
     *height = 480;
 }
 
-constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {
-    default_error_display,      default_text,       default_text, default_alert_template_center,
-    default_save_changes_alert, default_screen_size};
+constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {default_error_display,
+                                                    default_text,
+                                                    default_text,
+                                                    default_alert_template_center,
+                                                    default_save_changes_alert,
+                                                    default_screen_size,
+                                                    default_nobody_to_answer};
 
 } // namespace
 
@@ -43,3 +49,5 @@ int16_t dm_alert_template_center_f(int16_t id) { return ps_platform_services.get
 int16_t di_save_changes_alert_do_f(const char* name, const char* kind_name, bool can_cancel) {
     return ps_platform_services.get().save_changes_alert_do(name, kind_name, can_cancel);
 }
+
+bool di_nobody_to_answer_f() { return ps_platform_services.get().nobody_to_answer(); }

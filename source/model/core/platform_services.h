@@ -16,6 +16,8 @@ struct PS_PLATFORM_SERVICES {
     int16_t (*save_changes_alert_do)(const char* name, const char* kind_name, bool can_cancel);
     // The width and height of the whole main screen, in pixels.
     void (*screen_size_get)(int16_t* width, int16_t* height);
+    // Nobody is there to answer: the questions answer themselves.
+    bool (*nobody_to_answer)();
 };
 
 extern hk_hook_table<PS_PLATFORM_SERVICES> ps_platform_services;
@@ -32,3 +34,6 @@ int16_t dm_alert_template_center_f(int16_t id);
 // 1 save, 2 cancel (only offered when can_cancel), 3 don't save, 4 save as. Without a user
 // interface nobody can be asked: cancel when allowed, else don't save.
 int16_t di_save_changes_alert_do_f(const char* name, const char* kind_name, bool can_cancel);
+// Whether nobody is there to answer questions (a run without a display, or one the system is
+// ending), so that each is answered by its default at once; true without a user interface.
+bool di_nobody_to_answer_f();

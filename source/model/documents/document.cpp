@@ -726,12 +726,9 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
     }
     id = dc_document_read_f(identifier, permission);
     if (id == DC_NO_DOCUMENT) return id;
-    if (auto windows_open = operation<dc_windows_open_function_type>(id, DC_OPERATION_WINDOWS_OPEN)) {
-        windows_open(id);
-        if (em_error_occurred_f()) {
-            dispose_completely(id);
-            return DC_NO_DOCUMENT;
-        }
+    if (dc_document_windows_open_e(id)) {
+        dispose_completely(id);
+        return DC_NO_DOCUMENT;
     }
     if (!block(id)) return DC_NO_DOCUMENT;
     if (fm_file_stationery_get_f(identifier)) {
@@ -741,6 +738,13 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
         dc_document_hooks.get().palette_menu_auto_add_f(id);
     }
     return id;
+}
+
+bool dc_document_windows_open_e(int32_t id) {
+    auto windows_open = operation<dc_windows_open_function_type>(id, DC_OPERATION_WINDOWS_OPEN);
+    if (!windows_open) return false;
+    windows_open(id);
+    return em_error_occurred_f();
 }
 
 int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission) {
@@ -932,6 +936,12 @@ bool dc_document_save_changes_f(int32_t id, bool can_cancel) {
         if (answer == 2) return false;
         if (answer != 1 && answer != 4) break; // don't save
         if (answer == 1 ? dc_document_save_e(id) : dc_document_save_as_e(id)) em_error_display();
+        // With nobody to answer the same answer would come for ever: one try, then the log
+        // names the document left unsaved.
+        if (dc_document_changed_get_f(id) && di_nobody_to_answer_f()) {
+            em_log_printf("Not saved: %s", name);
+            break;
+        }
     }
     resume_record(id);
     return true;

@@ -251,6 +251,9 @@ int32_t dc_document_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t pe
 // Opens a document with its windows; an already open one is brought forward and its id
 // returned. A stationery pad becomes an untitled copy. -1 on failure.
 int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
+// Opens the document's windows through its kind's operation (a dance: its saved windows, else a
+// stage or timeline); whether an error is on the stack after it (false for a kind without one).
+bool dc_document_windows_open_e(int32_t id);
 // Opens a document as an untitled copy without windows (an open one gains a reference); -1 on failure.
 int32_t dc_document_open_without_windows_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 // Opens the document a stored file path names, with or without its windows, read-write or
@@ -283,6 +286,8 @@ bool dc_document_save_all_f(bool query_only);
 // The kind's size operation: bytes the file will need (0 without one or for no document).
 int32_t dc_document_size_get_f(int32_t id);
 // Asks the user about unsaved changes until they are saved or dropped; false when cancelled.
+// With nobody to answer (di_nobody_to_answer_f) the answer is tried once, and a document it
+// leaves unsaved is named in the log ("Not saved: name").
 bool dc_document_save_changes_f(int32_t id, bool can_cancel);
 // Asks about changes, then disposes the document with its windows; false when cancelled.
 bool dc_document_close_f(int32_t id, bool can_cancel);

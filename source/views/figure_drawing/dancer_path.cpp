@@ -10,6 +10,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
+#include "figure_drawing/skeleton_draw_internal.h"
 #include "platform/graphics_manager.h"
 #include "quaternion/matrix_stack.h"
 #include "view_framework/view_item.h"
@@ -35,7 +36,7 @@ std::vector<path_key_type> path_keys_get(DT_DATA_HNDL dancer) {
         KY_KEY_LOCATION_TYPE key{};
         std::memcpy(&key, dt_data_element_index_ptr_get_f(locations, index), sizeof key);
         const float height = drf_dancer_frame_value_get_f(dancer, float(key.header.id), DRF_VALUE_ALTITUDE);
-        const gm_3d_point_type floor{int32_t(key.x * 100.0f), int32_t(height * 100.0f), int32_t(key.z * 100.0f)};
+        const gm_3d_point_type floor{skd_hundredths_f(key.x), skd_hundredths_f(height), skd_hundredths_f(key.z)};
         gm_3d_point_type seen{};
         um_xform(&seen, 1, &floor);
         seen.x /= divisor;

@@ -119,12 +119,18 @@ int32_t skd_points_calc_f(SK_SKELETON_HNDL skeleton, SKQ_QUICK_DRAW_HNDL cache, 
     return n;
 }
 
+int32_t skd_hundredths_f(float metres) {
+    if (std::isnan(metres)) return 0;
+    return int32_t(std::clamp(metres, -SKD_PLACE_LIMIT, SKD_PLACE_LIMIT) * 100.0f);
+}
+
 gm_3d_point_type skd_origin_point_get_f(const coord3* origin) {
     gm_3d_point_type p{};
-    if (origin) p = {int32_t(origin->x * 100.0f), int32_t(origin->y * 100.0f), int32_t(origin->z * 100.0f)};
+    if (origin) p = {skd_hundredths_f(origin->x), skd_hundredths_f(origin->y), skd_hundredths_f(origin->z)};
     um_xform(&p, 1, &p);
     const int32_t divisor = gm_3d_scale_divisor_x_y != 0 ? gm_3d_scale_divisor_x_y : 1;
-    return {int16_t(p.x / divisor), int16_t(p.y / divisor), int16_t(p.z / divisor)};
+    const auto screen = [divisor](int32_t v) { return std::clamp(v / divisor, int32_t{-32768}, int32_t{32767}); };
+    return {screen(p.x), screen(p.y), screen(p.z)};
 }
 
 void skd_scale_and_transform(gm_3d_point_type* points, int32_t count, int32_t scale, const gm_3d_point_type& origin) {

@@ -18,7 +18,14 @@ gm_3d_point_type* skd_points_get_f();
 int32_t skd_points_calc_f(SK_SKELETON_HNDL skeleton, SKQ_QUICK_DRAW_HNDL cache, int16_t quick_style,
                           const uq_quaternion* orientations, float turn, JTS_SELECTION_HNDL joints, bool pin,
                           int16_t* floor_y);
-// The origin in metres, times 100, by the current matrix, over the x-y scale divisor.
+// How far from the stage's centre a place is drawn, in metres: a dancer farther out (a script
+// or a file may put one anywhere) is drawn at this distance, where its hundredths and their
+// transform still fit 32 bits.
+constexpr float SKD_PLACE_LIMIT = 1.0e6f;
+// A coordinate in metres as the drawing's hundredths, held within +-SKD_PLACE_LIMIT; NaN gives 0.
+int32_t skd_hundredths_f(float metres);
+// The origin in metres (held within the limit), times 100, by the current matrix, over the x-y
+// scale divisor, saturated to 16 bits.
 gm_3d_point_type skd_origin_point_get_f(const coord3* origin);
 // Points into screen-space units: x / scale + origin x, -y / scale - origin y, -z / scale - origin z.
 void skd_scale_and_transform(gm_3d_point_type* points, int32_t count, int32_t scale, const gm_3d_point_type& origin);

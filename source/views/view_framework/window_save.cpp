@@ -63,7 +63,9 @@ int32_t ws_window_open_f(DT_DATA_HNDL record, int32_t document) {
     if (!record) return 0;
     WS_WINDOW_SAVE_FIELDS fields{};
     ws_window_save_fields_get(record, &fields);
-    if (fields.window_kind > VW_WINDOW_KIND_LAST) return -1;
+    // A kind whose windows only their own code makes (a movie, a dialog) is not remade from a
+    // placement: it would come back as a plain window carrying that kind.
+    if (fields.window_kind > VW_WINDOW_KIND_LAST || !vw_view_window_kind_available_f(fields.window_kind)) return -1;
     return vw_view_window_open_f(fields.window_kind, document, &fields.window_rect, record);
 }
 

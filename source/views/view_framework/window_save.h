@@ -38,7 +38,8 @@ void ws_window_save_fields_set(DT_DATA_HNDL record, const WS_WINDOW_SAVE_FIELDS*
 // (nothing left behind) on error.
 DT_DATA_HNDL ws_window_save_f(int32_t window);
 // Opens a window of the placement's kind for the document at its rectangle with its view
-// restored: the window id; 0 for a null record; -1 for a kind above 41 or when not made.
+// restored: the window id; 0 for a null record; -1 for a kind above 41, a kind whose windows
+// no installed class or table makes, or when not made.
 int32_t ws_window_open_f(DT_DATA_HNDL record, int32_t document);
 // The document root's placement for a window kind; null when none.
 DT_DATA_HNDL ws_document_window_save_get_f(int32_t document, int16_t window_kind);

@@ -24,9 +24,9 @@ constexpr int16_t kQmwStyle = 0;
 constexpr uint8_t kQmwDisabled = 0, kQmwDone = 1;
 constexpr int16_t kQmwAlertSave = 1, kQmwAlertCancel = 2, kQmwAlertSaveAs = 4;
 
+// The window's class decides, not its kind: a plain window may carry the movie kind.
 qmw_quicktime_movie_window_class* qmw_of(int32_t window) {
-    vwc_view_window_class* w = vw_view_window_obj_get_f(window);
-    return w && w->kind_get_f() == VW_WINDOW_KIND_MOVIE ? static_cast<qmw_quicktime_movie_window_class*>(w) : nullptr;
+    return dynamic_cast<qmw_quicktime_movie_window_class*>(vw_view_window_obj_get_f(window));
 }
 
 // The common form: 255 past phase 1, the enabled state for phase 0, nothing when disabled.
@@ -133,9 +133,7 @@ bool qmw_quicktime_movie_window_class::file_identifier_get_f(FM_FILE_IDENTIFIER_
 }
 
 qmv_quicktime_movie_view_class* qmw_quicktime_movie_window_class::movie_view_get_f() {
-    ve_view_class* child = child_find_f(QMW_ITEM_MOVIE_VIEW);
-    return child && child->kind_get_f() == VBV_VIEW_KIND ? static_cast<qmv_quicktime_movie_view_class*>(child)
-                                                         : nullptr;
+    return dynamic_cast<qmv_quicktime_movie_view_class*>(child_find_f(QMW_ITEM_MOVIE_VIEW));
 }
 
 MovieType* qmw_quicktime_movie_window_class::movie_get_f() {

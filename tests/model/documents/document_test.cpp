@@ -51,6 +51,7 @@ struct Window {
 struct World {
     std::vector<Window> windows;
     std::vector<int16_t> alert_answers; // the save-changes alert's answers, in turn
+    bool nobody_answers = false;        // the alerts answer themselves (no display, or SIGTERM)
     int alerts = 0;
     int error_displays = 0;
     std::string alert_text;
@@ -216,6 +217,7 @@ protected:
         services.error_display = error_display;
         services.alert_error_message = alert_text;
         services.save_changes_alert_do = save_changes_alert;
+        services.nobody_to_answer = [] { return world.nobody_answers; };
         ps_platform_services.install(services);
         MNH_MENU_HOOKS menus{};
         menus.item_string_set = item_string_set;
@@ -1297,6 +1299,39 @@ TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {
 }
 
 // ---- Quitting ----
+// Nobody there (a run without a display, or one SIGTERM ends): "Save" comes for an untitled
+// document whose file nobody chooses, and for a save that fails, as often as it is asked. One
+// try each; the quit goes on, and the log names what stays unsaved.
+TEST_F(Documents, WithNobodyToAnswerAnUnsavableDocumentIsTriedOnceAndNamedInTheLog) {
+    int32_t untitled = -1, failing = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &untitled));
+    commands(untitled, 1);
+    saved("failing.zvd", &failing);
+    commands(failing, 1);
+    std::vector<std::string> expected;
+    for (const int32_t id : {untitled, failing}) {
+        char name[256];
+        dc_document_name_get(id, name);
+        expected.push_back(std::string("Not saved: ") + name);
+    }
+    world.fail_save = true;
+    world.nobody_answers = true;
+    world.alert_answers.assign(8, 1);
+    const auto log_lines = [] {
+        std::vector<std::string> lines;
+        std::ifstream in(em_log_path_get_f());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const size_t before = log_lines().size();
+    EXPECT_TRUE(dc_cleanup_f(true));
+    EXPECT_EQ(world.alerts, 2) << "one question each";
+    EXPECT_EQ(open_documents(), 0);
+    const std::vector<std::string> after = log_lines();
+    const std::vector<std::string> logged(after.begin() + std::ptrdiff_t(std::min(before, after.size())), after.end());
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(logged.begin(), logged.end(), line), logged.end()) << line;
+}
 
 TEST_F(Documents, QuittingAsksRecordsAndDisposesEverything) {
     int32_t kept = -1, changed = -1;

@@ -1,10 +1,13 @@
 #include "figure_drawing/skeleton_draw.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "view_framework/view_windows.h"
 #include "core/memory_manager.h"
 #include "figure_drawing/quick_draw.h"
+#include "figure_drawing/skeleton_draw_internal.h"
 #include "figure_drawing_fixture.h"
 #include "skeleton/joint_data.h"
 
@@ -235,6 +238,35 @@ TEST_F(SkeletonDrawTest, ScalesStayInTheirRanges) {
                           Case{-5, 1.0f, 1}, Case{1, 1e9f, 1}})
         EXPECT_EQ(skd_skeleton_screen_height_to_origin_z_get_f(figure_, c.screen, c.height), c.z) << c.screen;
     EXPECT_EQ(skd_skeleton_draw_fit_to_view_height_get_f(figure_), 1.0f);
+}
+
+// A place beyond what the drawing's hundredths hold (a script's "Location, 0, 1, 30000000, 0")
+// is drawn where a place at the limit is, on each side; NaN as the centre.
+TEST_F(SkeletonDrawTest, APlaceFarOutIsDrawnAtTheLimit) {
+    const float limit = SKD_PLACE_LIMIT, inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float metres;
+        int32_t hundredths;
+    } cases[] = {{1.25f, 125},
+                 {-2.5f, -250},
+                 {limit, int32_t(limit * 100)},
+                 {3.0e7f, int32_t(limit * 100)},
+                 {-3.0e7f, -int32_t(limit * 100)},
+                 {inf, int32_t(limit * 100)},
+                 {std::nanf(""), 0}};
+    for (const auto& c : cases) EXPECT_EQ(skd_hundredths_f(c.metres), c.hundredths) << c.metres;
+
+    const auto drawn_at = [&](float x, float z) {
+        const coord3 origin{x, 0.0f, z};
+        gm_2d_rect_type bounds{};
+        skd_skeleton_draw(figure_, pose_.data(), &origin, 0, 1.0f, SKD_STYLE_STICKS, nullptr, nullptr, &bounds, 0, 1, 0,
+                          nullptr);
+        return std::vector<int16_t>{bounds.top, bounds.left, bounds.bottom, bounds.right};
+    };
+    EXPECT_EQ(drawn_at(3.0e7f, 0.0f), drawn_at(limit, 0.0f));
+    EXPECT_EQ(drawn_at(-3.0e7f, 0.0f), drawn_at(-limit, 0.0f));
+    EXPECT_EQ(drawn_at(0.0f, 3.0e7f), drawn_at(0.0f, limit));
+    EXPECT_NE(drawn_at(3.0e7f, 0.0f), drawn_at(-3.0e7f, 0.0f)) << "each side at its own edge";
 }
 
 TEST_F(SkeletonDrawTest, TheBodyOutlineIsClosedOnItsFirstPoint) {

@@ -29,6 +29,9 @@ protected:
         fm_file_kind_formats_register();
         vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA,
                                        []() -> vwc_view_window_class* { return new marking_window; });
+        // Stand-ins for the windows layer's own: placements open only kinds something makes.
+        for (int16_t kind : kStandInKinds)
+            vwt_class_function_new_install(kind, []() -> vwc_view_window_class* { return new vwc_view_window_class; });
         char pattern[] = "/tmp/zv-window-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -39,6 +42,7 @@ protected:
         for (int32_t d = 0; d < DC_DOCUMENT_COUNT; ++d)
             if (dc_document_hndl_get_f(d)) dc_document_dispose_f(d, false);
         vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA, nullptr);
+        for (int16_t kind : kStandInKinds) vwt_class_function_new_install(kind, nullptr);
         std::filesystem::remove_all(folder_);
         ViewsTest::TearDown();
     }
@@ -73,6 +77,8 @@ protected:
     static void windows_close() {
         for (int32_t id = 0; id < VW_WINDOW_SLOT_COUNT; ++id) vw_view_window_dispose(id);
     }
+    static constexpr int16_t kStandInKinds[] = {VW_WINDOW_KIND_FIGURE_EDITOR, VW_WINDOW_KIND_STAGE,
+                                                VW_WINDOW_KIND_TIMELINE};
     std::string folder_;
     int32_t document_ = -1;
 };
@@ -159,15 +165,23 @@ TEST_F(WindowSave, ACloneOpensTenRightAndTwentyDownForTheSameDocument) {
     EXPECT_TRUE(same(rect_of(clone), {60, 20, 320, 410}));
 }
 
-TEST_F(WindowSave, OpeningFromNoRecordOrAnUnknownKind) {
+// Past the stored kinds, or a kind whose windows only their own code makes (a movie window, a
+// dialog): no window, rather than a plain one carrying a kind whose class it is not.
+TEST_F(WindowSave, OpeningFromNoRecordOrAKindNothingMakes) {
     EXPECT_EQ(ws_window_open_f(DT_DATA_HNDL(), document_), 0);
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
-    WS_WINDOW_SAVE_FIELDS fields{};
-    fields.window_kind = VW_WINDOW_KIND_LAST + 1;
-    ws_window_save_fields_set(record, &fields);
-    EXPECT_EQ(ws_window_open_f(record, document_), -1);
-    EXPECT_TRUE(document_windows(-1).empty());
+    for (const int16_t kind : {int16_t(VW_WINDOW_KIND_LAST + 1), VW_WINDOW_KIND_MOVIE, VW_WINDOW_KIND_PASTE_SPECIAL}) {
+        WS_WINDOW_SAVE_FIELDS fields{};
+        fields.window_kind = kind;
+        ws_window_save_fields_set(record, &fields);
+        EXPECT_EQ(ws_window_open_f(record, document_), -1) << kind;
+        EXPECT_TRUE(document_windows(-1).empty()) << kind;
+    }
     dt_data_dispose(record);
+    // Nor is a window of such a kind cloned.
+    const int32_t movie = ViewsTest::window(VW_WINDOW_KIND_MOVIE, document_, {40, 10, 300, 400});
+    EXPECT_EQ(ws_window_save_clone_f(movie), -1);
+    EXPECT_EQ(document_windows(document_), std::vector<int32_t>{movie});
 }
 
 } // namespace

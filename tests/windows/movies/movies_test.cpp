@@ -21,9 +21,11 @@
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "sound/sound.h"
+#include "platform/window_arrange.h"
 #include "support/log_lines.h"
 #include "support/sdl_mouse_event.h"
 #include "view_framework/view_windows.h"
+#include "view_framework/window_save.h"
 
 namespace {
 
@@ -463,6 +465,49 @@ TEST_F(Movies, EditsWithNothingToTakeSayWhyAndUndoWaitsForAnEdit) {
     EXPECT_EQ(qmw_command_function_undo(QMW_COMMAND_UNDO, 0, id, CM_PHASE_RUN), 1);
     EXPECT_EQ(hmv_player_duration_get_f(w->movie_get_f()), 100);
     EXPECT_TRUE(w->close_f(false));
+}
+
+// A window that only carries the movie kind (as a plug-in may make one) is no movie window: no
+// movie command takes it. A movie window has no document, so Clone Window is grey for it, and
+// a run that reaches it all the same makes no window.
+TEST_F(Movies, OnlyAMovieWindowIsTakenForOneAndNoneIsCloned) {
+    // As the clone of a movie window was made: a plain window of the kind, for a document.
+    const gm_2d_rect_type rect{40, 10, 300, 400};
+    const int32_t plain = vw_view_window_create_f(VW_WINDOW_KIND_MOVIE, 3, &rect, 0, "plain");
+    ASSERT_GE(plain, 0);
+    using command_function = uint8_t (*)(int16_t, intptr_t, int32_t, char);
+    const std::pair<int16_t, command_function> commands[] = {{QMW_COMMAND_SAVE, qmw_command_function_save},
+                                                             {QMW_COMMAND_SAVE_AS, qmw_command_function_save_as},
+                                                             {QMW_COMMAND_ANIMATE, qmw_command_function_animate},
+                                                             {QMW_COMMAND_REWIND, qmw_command_function_rewind},
+                                                             {QMW_COMMAND_LAST, qmw_command_function_last},
+                                                             {QMW_COMMAND_CLOSE, qmw_command_function_close},
+                                                             {QMW_COMMAND_SELECT_ALL, qmw_command_function_select_all}};
+    for (const auto& [command, function] : commands) {
+        EXPECT_EQ(function(command, 0, plain, CM_PHASE_ENABLE), 0) << command;
+        EXPECT_EQ(function(command, 0, plain, CM_PHASE_RUN), 0) << command;
+    }
+    const FM_FILE_IDENTIFIER_TYPE f = movie("cloned.mov", 4);
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    const int32_t shown = vw_id_get_f(qmw_quicktime_movie_window_class::movie_window_find_f(&f));
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(qmw_command_function_animate(QMW_COMMAND_ANIMATE, 0, shown, CM_PHASE_ENABLE), 1);
+    // Clone Window in the menus: on for a window with a document, grey for the movie window.
+    wc_initialize();
+    for (const int32_t front : {plain, shown}) {
+        vw_view_window_select(front);
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        EXPECT_EQ(cm_command_enable_get_f(WC_COMMAND_CLONE), front == plain) << front;
+    }
+    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, shown, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, shown, CM_PHASE_RUN), 0);
+    EXPECT_EQ(ws_window_save_clone_f(shown), -1);
+    std::vector<int32_t> movies;
+    for (int32_t id = vw_view_window_find_f(-1, VW_WINDOW_KIND_MOVIE, -2, 0); id != -1;
+         id = vw_view_window_find_f(-1, VW_WINDOW_KIND_MOVIE, id, 0))
+        movies.push_back(id);
+    EXPECT_EQ(movies.size(), 2u) << "no window was made";
 }
 
 TEST_F(Movies, ASoundOnlyWindowSavesItsEditedSoundInItsOwnFormat) {
