@@ -14,7 +14,6 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
-#include "core/window_registry_hooks.h"
 #include "dance/animation_file_reader.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -30,7 +29,6 @@
 #include "file/folders.h"
 #include "file_browser/file_browser_window.h"
 #include "model_file/model_file.h"
-#include "swivel_import/swivel_import.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
@@ -82,7 +80,7 @@ CM_COMMAND_ENTRY_TYPE document_entries[] = {
 
 // The front window of a kind (-1 any) in a layer (-1 any) for a document (-1 any); -1 when none.
 int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
-    return vwh_window_registry_hooks.get().find_layer_f(document, kind, -2, 1, layer);
+    return vw_view_window_find_layer_f(document, kind, -2, 1, layer);
 }
 
 // The file's name as messages quote it: shortened in its middle so that the message fits its alert.
@@ -345,7 +343,7 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
         // Sound alone over a dance is its soundtrack; any other movie, sound alone too when no
         // dance is in front, shows in a movie window.
         if (qmv_file_audio_only_f(&file)) {
-            int32_t window = vwh_window_registry_hooks.get().find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
+            int32_t window = vw_view_window_find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT);
             int32_t dance = window >= 0 ? vw_view_window_document_id_get_f(window) : -1;
             if (dance >= 0 && dc_document_kind_get_f(dance) == DC_KIND_DANCE) {
                 dnc_dance_timer_quicktime_set_f(dance, &file);
@@ -463,9 +461,11 @@ int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int
     }
     if (!read) {
         dc_document_dispose(dance);
-        // A Swivel model's own reader speaks for it; other files go on to the next reader.
-        const bool swivel = ffr_file_format_get_f(identifier) == SW_FILE_TYPE && em_error_occurred_f();
-        if (!em_user_cancelled_f() && !swivel) em_error_count_set(depth);
+        // An importer that takes the file's format speaks for its failure; other files go on to the
+        // next reader.
+        const bool taken =
+            em_error_occurred_f() && flt_filter_kind_file_check_f(identifier, FLT_FILTER_KIND_MODEL_IMPORT);
+        if (!em_user_cancelled_f() && !taken) em_error_count_set(depth);
         return -1;
     }
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);
