@@ -193,9 +193,12 @@ endfunction()
 function(zv_benchmarks)
   find_package(benchmark REQUIRED)
   file(GLOB bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
+  # `benches` builds them all, and with them every library of the program.
+  add_custom_target(benches)
   foreach(src IN LISTS bench_sources)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(bench_${name} ${src})
+    add_dependencies(benches bench_${name})
     target_link_libraries(bench_${name} PRIVATE zv_app zv_tools_dance zv_ffmpeg_linked benchmark::benchmark
       benchmark::benchmark_main)
     # Benchmarks of plug-in calls load the tests' plug-ins.

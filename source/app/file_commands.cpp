@@ -14,7 +14,6 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
-#include "core/window_registry_hooks.h"
 #include "dance/animation_file_reader.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -30,7 +29,6 @@
 #include "file/folders.h"
 #include "file_browser/file_browser_window.h"
 #include "model_file/model_file.h"
-#include "swivel_import/swivel_import.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/screen/screen.h"
@@ -83,7 +81,7 @@ CM_COMMAND_ENTRY_TYPE document_entries[] = {
 
 // The front window of a kind (-1 any) in a layer (-1 any) for a document (-1 any); -1 when none.
 int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
-    return vwh_window_registry_hooks.get().find_layer_f(document, kind, -2, 1, layer);
+    return vw_view_window_find_layer_f(document, kind, -2, 1, layer);
 }
 
 // The file's name as messages quote it: shortened in its middle so that the message fits its alert.
@@ -223,9 +221,8 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
 // The dance of the front document window, -1 when that shows no dance; `past_browser` looks past
 // the file browser (a MIDI file opened from its list is for the dance behind it).
 int32_t front_dance_f(bool past_browser) {
-    const auto& registry = vwh_window_registry_hooks.get();
-    for (int32_t w = registry.find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); w >= 0;
-         w = registry.find_layer_visable_f(-1, -1, w, 1, VW_LAYER_DOCUMENT)) {
+    for (int32_t w = vw_view_window_find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); w >= 0;
+         w = vw_view_window_find_layer_visable_f(-1, -1, w, 1, VW_LAYER_DOCUMENT)) {
         if (past_browser && vw_view_window_kind_get_f(w) == FC_WINDOW_FILE_BROWSER) continue;
         const int32_t document = vw_view_window_document_id_get_f(w);
         return document >= 0 && dc_document_kind_get_f(document) == DC_KIND_DANCE ? document : -1;
@@ -482,9 +479,11 @@ int32_t fc_file_model_file_read_f(const FM_FILE_IDENTIFIER_TYPE* identifier, int
     }
     if (!read) {
         dc_document_dispose(dance);
-        // A Swivel model's own reader speaks for it; other files go on to the next reader.
-        const bool swivel = ffr_file_format_get_f(identifier) == SW_FILE_TYPE && em_error_occurred_f();
-        if (!em_user_cancelled_f() && !swivel) em_error_count_set(depth);
+        // An importer that takes the file's format speaks for its failure; other files go on to the
+        // next reader.
+        const bool taken =
+            em_error_occurred_f() && flt_filter_kind_file_check_f(identifier, FLT_FILTER_KIND_MODEL_IMPORT);
+        if (!em_user_cancelled_f() && !taken) em_error_count_set(depth);
         return -1;
     }
     if (!em_error_occurred_f()) fc_file_command_dance_windows_create(dance);

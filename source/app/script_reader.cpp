@@ -13,7 +13,7 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/ui_types.h"
-#include "core/window_registry_hooks.h"
+#include "view_framework/view_windows.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
@@ -544,7 +544,7 @@ DT_DATA_HNDL scp_dancer_joints_selection_get_f(DT_DATA_HNDL dancer) {
 int16_t scp_rotate_do_f(int32_t document, const char* line) {
     double degrees = 0;
     if (!scp_double_get_f(line, 1, &degrees)) return SCP_ERROR_ANGLE;
-    const int32_t window = vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, -1);
+    const int32_t window = vw_view_window_find_layer_f(document, -1, -2, 1, -1);
     DT_DATA_HNDL selection = window >= 0 ? dn_dance_window_selection_get(window) : DT_DATA_HNDL();
     // A window that keeps no selection has nothing to rotate.
     if (!selection || dn_dance_selection_count_get_f(selection) == 0) return SCP_OK;

@@ -6,7 +6,6 @@
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
-#include "core/window_registry_hooks.h"
 #include "file/file_manager.h"
 #include "platform/menu.h"
 
@@ -32,7 +31,7 @@ std::string windowless_signature() {
 
 // Windows front to back; -1 ends.
 int32_t next_window_f(int32_t document, int32_t after) {
-    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, 1, -1);
+    return vw_view_window_find_layer_f(document, -1, after, 1, -1);
 }
 
 bool window_listed_f(int32_t window) {
@@ -49,7 +48,7 @@ int32_t document_window_count_f(int32_t document) {
 // The front window of its layer carries the check mark.
 bool window_front_of_layer_f(int32_t window) {
     int16_t layer = vw_view_window_layer_get_f(window);
-    return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, layer) == window;
+    return vw_view_window_find_layer_f(-1, -1, -2, 1, layer) == window;
 }
 
 // Whether the window stands for a whole document in the menu (several windows).
@@ -211,16 +210,15 @@ void wdm_window_menu_build_do() {
 
 void wdm_next_document_window_activate(int32_t document, int32_t window) {
     if (window < 0) return;
-    wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks.get().find_layer_f(document, -1, window, 1, VW_LAYER_DOCUMENT));
+    wdm_next_document_window_activate(document,
+                                      vw_view_window_find_layer_f(document, -1, window, 1, VW_LAYER_DOCUMENT));
     vw_view_window_select(window);
 }
 
 void wdm_document_select(int32_t document) {
-    int32_t floating = vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
+    int32_t floating = vw_view_window_find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
     if (floating >= 0) vw_view_window_select(floating);
-    wdm_next_document_window_activate(
-        document, vwh_window_registry_hooks.get().find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
+    wdm_next_document_window_activate(document, vw_view_window_find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
 }
 
 uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {

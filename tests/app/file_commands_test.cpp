@@ -4,6 +4,7 @@
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
 #include "documents/preferences.h"
+#include "external_code_interface/filter_registry.h"
 #include "host/image/image.h"
 #include "movies/movie_view.h"
 #include "movies/movie_window.h"
@@ -332,6 +333,30 @@ TEST_F(FileCommands, FilesWhoseReaderIsAbsentGetAClearError) {
         EXPECT_NE(first_error().find(name), std::string::npos) << first_error();
         em_error_reset();
     }
+}
+
+// A model importer that takes its format's files and cannot read this one, in its own words.
+int32_t unreadable_model_import(int32_t selector, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                intptr_t) {
+    if (selector != ZV_SELECTOR_IMPORT_MODEL) return EXC_ANSWER_NOT_HANDLED;
+    em_error_report_with_string("The lattice of \"%s\" is cut short.", "figure.lattice");
+    return EXC_ANSWER_DONE;
+}
+
+// Whichever importer takes a file and fails gives the error the user sees, not a later reader's
+// "no import filter".
+TEST_F(FileCommands, AnImporterThatTakesAFileSpeaksForItsFailure) {
+    constexpr int32_t kLattice = fourcc("LATC");
+    ffr_file_format_extension_set_f(kLattice, "lattice");
+    flt_filter_format_register_e(FLT_FILTER_KIND_MODEL_IMPORT, kLattice, false, 0, "Lattice", unreadable_model_import,
+                                 0, 0, nullptr);
+    write("figure.lattice", "bytes");
+    FM_FILE_IDENTIFIER_TYPE f = file("figure.lattice");
+    EXPECT_TRUE(fc_open_e(&f, FM_READ_WRITE));
+    EXPECT_NE(first_error().find("The lattice of \"figure.lattice\" is cut short."), std::string::npos)
+        << first_error();
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), -1);
+    flt_filter_registry_dispose();
 }
 
 TEST_F(FileCommands, FilesGoToTheirReaders) {

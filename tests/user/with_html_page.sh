@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program of build/test-san (or ZV_PROGRAM) with a home whose Documents hold two
 # linked pages and a picture, which the file browser of the first start shows. For
-# /work/shared/tools/try-as-user with tests/user/html_page.txt (see there).
+# tools/user_script with tests/user/html_page.txt (see there).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export HOME=/tmp/zv-html-home

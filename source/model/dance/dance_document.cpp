@@ -310,7 +310,10 @@ void stage_floor_settle(DT_DATA_HNDL floor) {
         SF_STAGE_FLOOR_HNDL fresh = sf_stage_floor_create_f();
         if (!fresh) return;
         constexpr size_t from = offsetof(SF_STAGE_FLOOR_TYPE_STRUCT, stage_width);
-        std::memcpy(*floor.as<char>() + from, *fresh.as<char>() + from, SF_STAGE_FLOOR_SIZE - from);
+        // Both blocks are live; testing them keeps an optimised build from copying past a null one.
+        char* to = *floor.as<char>();
+        const char* made = *fresh.as<char>();
+        if (to && made) std::memcpy(to + from, made + from, SF_STAGE_FLOOR_SIZE - from);
         dt_data_dispose(fresh);
     }
     const DT_DATA_HEADER_TYPE_STRUCT& h = **floor;

@@ -4,7 +4,6 @@
 
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
-#include "core/window_registry_hooks.h"
 #include "dance/dance_document.h"
 #include "documents/document.h"
 
@@ -20,7 +19,7 @@ bool fields_present_f(DT_DATA_HNDL record) {
 
 // The document's windows from the front; -1 ends.
 int32_t next_window_f(int32_t document, int32_t after) {
-    return vwh_window_registry_hooks.get().find_layer_f(document, -1, after, 1, -1);
+    return vw_view_window_find_layer_f(document, -1, after, 1, -1);
 }
 
 void document_windows_open(DT_DATA_HNDL array, int32_t document) { ws_document_windows_open_f(array, document); }

@@ -1,11 +1,11 @@
-// The dance commands so far: play (20), play the selection (57) and stop (21), undo (12), new
-// dancer (18, 131), key frames at the selection (137-142), inserting empty frames (59), and the
-// stance commands: assuming the current stance (19) and adding a pose to a stance palette (54,
-// 79); the dance table also holds Page Setup (8) and Print (9) (printing/dance_print.h) and Print
-// Preview (51, printing/print_preview.h). Each has the common
-// handler form (command, parameter, target, phase): phase 0 asks whether it is enabled, phase 1
-// runs it, any other phase answers 255. The rest of the dance, dancer, edit and clipboard
-// commands join these here.
+// The dance commands: play (20), play the selection (57) and stop (21), undo (12), new dancer
+// (18, 131), key frames at the selection (137-142), inserting empty frames (59), the stance
+// commands (assuming the current stance, 19; adding a pose to a stance palette, 54 and 79), and
+// the dance's playback, display and frame-rate settings. The dance table also holds Page Setup (8)
+// and Print (9) (printing/dance_print.h) and Print Preview (51, printing/print_preview.h); the
+// dancer, edit, clipboard and snap commands have headers of their own in this module. Each has the
+// common handler form (command, parameter, target, phase): phase 0 asks whether it is enabled,
+// phase 1 runs it, any other phase answers 255.
 #pragma once
 
 #include <cstdint>

@@ -68,9 +68,7 @@ void dwc_dance_window_class::simple_view_change(int16_t view) {
 v3c_view_3d_class* dwc_dance_window_class::view_3d_get_f() { return nullptr; }
 
 bool dw_dance_window_class_member_f(vwc_view_window_class* window) {
-    if (!window) return false;
-    const int16_t kind = window->kind_get_f();
-    return kind == VW_WINDOW_KIND_FIGURE_EDITOR || kind == VW_WINDOW_KIND_CAMERA;
+    return dynamic_cast<dwc_dance_window_class*>(window) != nullptr;
 }
 
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* window) {

@@ -78,7 +78,8 @@ private:
     bool display_with_attributes_{};
 };
 
-// Whether the window is a class-based dance window (kinds 1 figure editor and 15 camera).
+// Whether the window is a class-based dance window: made from a class derived from
+// dwc_dance_window_class, whatever its kind (the figure editor and the camera). False for null.
 bool dw_dance_window_class_member_f(vwc_view_window_class* window);
 // The window's dance-window data block (kinds 2, 4, 5); null for other kinds or without one.
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_hndl_get_f(int32_t window);

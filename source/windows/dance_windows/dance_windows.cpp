@@ -24,8 +24,7 @@ constexpr int32_t kChannels[] = {DW_CHANNEL_BODY_ANGLES, DW_CHANNEL_LOCATIONS, D
                                  DW_CHANNEL_NOTES};
 
 dwc_dance_window_class* member_of(int32_t window) {
-    vwc_view_window_class* w = vw_view_window_obj_get_f(window);
-    return dw_dance_window_class_member_f(w) ? dynamic_cast<dwc_dance_window_class*>(w) : nullptr;
+    return dynamic_cast<dwc_dance_window_class*>(vw_view_window_obj_get_f(window));
 }
 
 // The general preferences; null without them.

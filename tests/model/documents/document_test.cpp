@@ -1025,7 +1025,9 @@ TEST_F(Documents, AFileDeletedWhileOpenIsNotMadeAgainAndTheUserIsAskedWhere) {
 TEST_F(Documents, NamesUpToTheLongestTheDiskTakesAreSaved) {
     std::string cjk;
     for (int i = 0; i < 83; ++i) cjk += "舞";
-    for (const std::string& name : {cjk + ".zvd", std::string(251, 'a') + ".zvd"}) {
+    std::vector<std::string> names(1, cjk + ".zvd");
+    names.push_back(std::string(251, 'a') + ".zvd");
+    for (const std::string& name : names) {
         SCOPED_TRACE(name.size());
         int32_t id = -1;
         saved(name.c_str(), &id, 2);

@@ -247,18 +247,23 @@ TEST_F(CameraScreenshot, TheRendererDialogOnTheExportSettings) {
     EXPECT_EQ(dialog->item_value_get_f(RRD_ITEM_TEXTURES), 0);
     EXPECT_EQ(dialog->item_value_get_f(RRD_ITEM_BACKGROUND), 1);
     EXPECT_EQ(dialog->shader_menu_get_f()->value_get_f(), int32_t(RST_SHADING_FLAT));
-    // The preview's lowest quarter, where the screen settings draw the stage floor, is one colour.
+    // The dancer stands in the preview's upper three quarters on the background's colour; the
+    // lowest quarter, where the screen settings draw the stage floor, is that colour alone.
     gm_2d_rect_type content{}, preview{};
     vw_view_window_screen_rect_get(dialog->id_get_f(), &content);
     dialog->preview_get_f()->bounds_get(&preview);
     const int top = content.top + preview.top, left = content.left + preview.left;
     const int height = preview.bottom - preview.top, width = preview.right - preview.left;
     const uint32_t ground = shot[size_t(top + height - 6) * kWidth + size_t(left + 4)] & 0xFFFFFFu;
-    int floor_pixels = 0;
-    for (int v = top + height * 3 / 4; v < top + height - 4; ++v)
-        for (int h = left + 4; h < left + width - 4; ++h)
-            floor_pixels += (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != ground;
-    EXPECT_EQ(floor_pixels, 0) << "the export settings draw no stage";
+    const auto not_ground = [&](int from, int to) {
+        int count = 0;
+        for (int v = from; v < to; ++v)
+            for (int h = left + 4; h < left + width - 4; ++h)
+                count += (shot[size_t(v) * kWidth + size_t(h)] & 0xFFFFFFu) != ground;
+        return count;
+    };
+    EXPECT_GT(not_ground(top + 4, top + height * 3 / 4), 200) << "the dancer is drawn";
+    EXPECT_EQ(not_ground(top + height * 3 / 4, top + height - 4), 0) << "the export settings draw no stage";
     dialog->dispose();
 }
 
