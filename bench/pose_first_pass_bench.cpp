@@ -33,8 +33,8 @@
 #include "dance/key_frame.h"
 #include "dance/laban_linear.h"
 #include "dt_data/dt_ordered_array.h"
+#include "pose_floor.h"
 #include "quaternion/key_frame_interpolation.h"
-#include "quaternion/trig_kernels.h"
 
 namespace {
 
@@ -106,87 +106,6 @@ int64_t resident_kb() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
     return 0;
-}
-
-// The floor: float keys, four joints a lane ------------------------------------------------
-
-struct alignas(16) lanes_key {
-    float w[4], x[4], y[4], z[4];
-};
-
-struct soa_keys {
-    int32_t groups = 0;
-    std::vector<lanes_key> at; // key after key, group after group, padded with three copies of the last
-    const lanes_key* key(int32_t k) const { return &at[static_cast<size_t>(k) * groups]; }
-};
-
-soa_keys float_keys(int16_t joints, int32_t d) {
-    soa_keys keys;
-    keys.groups = (joints + 3) / 4;
-    keys.at.resize(static_cast<size_t>(kKeys + 3) * keys.groups);
-    for (int32_t k = 0; k < kKeys + 3; ++k)
-        for (int16_t j = 0; j < keys.groups * 4; ++j) {
-            quaternion q{1, {0, 0, 0}};
-            if (j < joints) {
-                const uq_quaternion u = key_rotation(std::min(k, kKeys - 1), j, d);
-                uq_convert_unit_to_float(&q, &u);
-            }
-            lanes_key& g = keys.at[static_cast<size_t>(k) * keys.groups + j / 4];
-            g.w[j % 4] = q.w, g.x[j % 4] = q.axis.x, g.y[j % 4] = q.axis.y, g.z[j % 4] = q.axis.z;
-        }
-    return keys;
-}
-
-struct lanes {
-    __m128 w, x, y, z;
-};
-
-inline lanes lanes_of(const lanes_key& k) {
-    return {_mm_load_ps(k.w), _mm_load_ps(k.x), _mm_load_ps(k.y), _mm_load_ps(k.z)};
-}
-
-inline lanes floor_slerp(const lanes& p, lanes q, __m128 t) {
-    __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.w, q.w), _mm_mul_ps(p.x, q.x)),
-                          _mm_add_ps(_mm_mul_ps(p.y, q.y), _mm_mul_ps(p.z, q.z)));
-    const __m128 side = _mm_and_ps(c, _mm_set1_ps(-0.0f));
-    q = {_mm_xor_ps(q.w, side), _mm_xor_ps(q.x, side), _mm_xor_ps(q.y, side), _mm_xor_ps(q.z, side)};
-    c = _mm_xor_ps(c, side);
-    const __m128 one = _mm_set1_ps(1.0f), rest = _mm_sub_ps(one, t);
-    const __m128 theta = tk_acos_unit_lanes(_mm_min_ps(c, one));
-    const __m128 inverse = _mm_div_ps(one, tk_sine_of_cosine_lanes(_mm_min_ps(c, one)));
-    const __m128 near = _mm_cmpgt_ps(c, _mm_set1_ps(0.9995f));
-    auto pick = [near](__m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(near, yes), _mm_andnot_ps(near, no)); };
-    const __m128 wp = pick(rest, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(rest, theta)), inverse));
-    const __m128 wq = pick(t, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(t, theta)), inverse));
-    auto blend = [wp, wq](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, wp), _mm_mul_ps(b, wq)); };
-    return {blend(p.w, q.w), blend(p.x, q.x), blend(p.y, q.y), blend(p.z, q.z)};
-}
-
-inline void lanes_store_unit(const lanes& q, uq_quaternion* out) {
-    const __m128 scale = _mm_set1_ps(16384.0f);
-    auto unit = [scale](__m128 a, __m128 b) {
-        return _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(a, scale)), _mm_cvttps_epi32(_mm_mul_ps(b, scale)));
-    };
-    const __m128i wx = unit(q.w, q.x), yz = unit(q.y, q.z);
-    const __m128i wy = _mm_unpacklo_epi16(wx, yz), xz = _mm_unpackhi_epi16(wx, yz);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(wy, xz));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), _mm_unpackhi_epi16(wy, xz));
-}
-
-void floor_pose(const soa_keys& keys, int16_t joints, int32_t frame, bool spline, uq_quaternion* out) {
-    const lanes_key* k0 = keys.key(frame / kKeyEvery);
-    const lanes_key *k1 = k0 + keys.groups, *k2 = k1 + keys.groups, *k3 = k2 + keys.groups;
-    const float f = static_cast<float>(frame % kKeyEvery) / kKeyEvery;
-    const __m128 t = _mm_set1_ps(f), weight = _mm_set1_ps(2 * f * (1 - f));
-    for (int32_t g = 0; g * 4 < joints; ++g) {
-        if (!spline) {
-            lanes_store_unit(floor_slerp(lanes_of(k0[g]), lanes_of(k1[g]), t), out + 4 * g);
-            continue;
-        }
-        const lanes curve = floor_slerp(lanes_of(k1[g]), lanes_of(k2[g]), t);
-        const lanes control = floor_slerp(lanes_of(k0[g]), lanes_of(k3[g]), t);
-        lanes_store_unit(floor_slerp(curve, control, weight), out + 4 * g);
-    }
 }
 
 // The evaluation before the pose caches, kept here to run in turn with them ----------------
@@ -311,7 +230,7 @@ struct dance_fixture {
     int32_t dancers = 0;
     int16_t joints = 0;
     std::vector<SJV_VALUES_HNDL> poses;
-    std::vector<soa_keys> floors;
+    std::vector<floor_keys> floors;
     std::vector<one_interval> before; // each dancer's interval for the evaluation before the caches
 };
 
@@ -331,7 +250,8 @@ dance_fixture dance_make(char mode, bool human) {
         body_keys_write(dancer, d);
         f.poses.push_back(ky_key_frame_joints_values_create_f(dancer));
         f.joints = ky_key_frame_joint_count_get_f(dancer);
-        f.floors.push_back(float_keys(f.joints, d));
+        f.floors.push_back(
+            floor_keys_make(f.joints, kKeys, kKeyEvery, [d](int32_t k, int16_t j) { return key_rotation(k, j, d); }));
         f.before.emplace_back(f.joints);
     }
     return f;
