@@ -25,7 +25,7 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
-#include "quaternion/trig_kernels.h"
+#include "pose_floor.h"
 
 namespace {
 
@@ -148,107 +148,17 @@ void BM_PosePlayback(benchmark::State& state) {
     dc_document_dispose_f(document, false);
 }
 
-// The floors --------------------------------------------------------------------------------
-// What a fast animation runtime does with the same keys: float keys stored structure of arrays,
-// four joints a lane (SSE2), slerped along the shorter arc with polynomial arc cosines and sines,
-// the results written into 2.14 rotations; the key pair found by the frame alone.
+// The floors (pose_floor.h) on the same keys -------------------------------------------------
 
-// Four joints' rotations at one key, component by component.
-struct alignas(16) lanes_key {
-    float w[4], x[4], y[4], z[4];
-};
-
-struct soa_keys {
-    int32_t groups = 0;        // four joints each
-    std::vector<lanes_key> at; // key after key, group after group
-    const lanes_key* key(int32_t k) const { return &at[static_cast<size_t>(k) * groups]; }
-};
-
-// The same keys as float quaternions, padded with three copies of the last key.
-soa_keys float_keys(int16_t joints) {
-    soa_keys keys;
-    keys.groups = (joints + 3) / 4;
-    keys.at.resize(static_cast<size_t>(kKeys + 3) * keys.groups);
-    for (int32_t k = 0; k < kKeys + 3; ++k)
-        for (int16_t j = 0; j < keys.groups * 4; ++j) {
-            quaternion q{1, {0, 0, 0}};
-            if (j < joints) {
-                const uq_quaternion u = key_rotation(std::min(k, kKeys - 1), j);
-                uq_convert_unit_to_float(&q, &u);
-            }
-            lanes_key& g = keys.at[static_cast<size_t>(k) * keys.groups + j / 4];
-            g.w[j % 4] = q.w, g.x[j % 4] = q.axis.x, g.y[j % 4] = q.axis.y, g.z[j % 4] = q.axis.z;
-        }
-    return keys;
-}
-
-struct lanes {
-    __m128 w, x, y, z;
-};
-
-inline lanes lanes_of(const lanes_key& k) {
-    return {_mm_load_ps(k.w), _mm_load_ps(k.x), _mm_load_ps(k.y), _mm_load_ps(k.z)};
-}
-
-// Four slerps at one t along the shorter arc; nearly equal rotations blended.
-inline lanes floor_slerp(const lanes& p, lanes q, __m128 t) {
-    __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.w, q.w), _mm_mul_ps(p.x, q.x)),
-                          _mm_add_ps(_mm_mul_ps(p.y, q.y), _mm_mul_ps(p.z, q.z)));
-    const __m128 side = _mm_and_ps(c, _mm_set1_ps(-0.0f));
-    q = {_mm_xor_ps(q.w, side), _mm_xor_ps(q.x, side), _mm_xor_ps(q.y, side), _mm_xor_ps(q.z, side)};
-    c = _mm_xor_ps(c, side);
-    const __m128 one = _mm_set1_ps(1.0f), rest = _mm_sub_ps(one, t);
-    const __m128 theta = tk_acos_unit_lanes(_mm_min_ps(c, one));
-    const __m128 inverse = _mm_div_ps(one, tk_sine_of_cosine_lanes(_mm_min_ps(c, one)));
-    const __m128 near = _mm_cmpgt_ps(c, _mm_set1_ps(0.9995f));
-    auto pick = [near](__m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(near, yes), _mm_andnot_ps(near, no)); };
-    const __m128 wp = pick(rest, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(rest, theta)), inverse));
-    const __m128 wq = pick(t, _mm_mul_ps(tk_sin_quarter_lanes(_mm_mul_ps(t, theta)), inverse));
-    auto blend = [wp, wq](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, wp), _mm_mul_ps(b, wq)); };
-    return {blend(p.w, q.w), blend(p.x, q.x), blend(p.y, q.y), blend(p.z, q.z)};
-}
-
-// Four rotations into 2.14, joint after joint.
-inline void lanes_store_unit(const lanes& q, uq_quaternion* out) {
-    const __m128 scale = _mm_set1_ps(16384.0f);
-    auto unit = [scale](__m128 a, __m128 b) {
-        return _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(a, scale)), _mm_cvttps_epi32(_mm_mul_ps(b, scale)));
-    };
-    const __m128i wx = unit(q.w, q.x), yz = unit(q.y, q.z);                         // w0..w3 x0..x3, y0..y3 z0..z3
-    const __m128i wy = _mm_unpacklo_epi16(wx, yz), xz = _mm_unpackhi_epi16(wx, yz); // w0 y0 w1 y1 .., x0 z0 ..
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(wy, xz));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), _mm_unpackhi_epi16(wy, xz));
-}
-
-// Linear floor: one slerp per joint between the keys around the frame.
-void floor_linear(const soa_keys& keys, int16_t joints, int32_t frame, uq_quaternion* out) {
-    const lanes_key* a = keys.key(frame / kKeyEvery);
-    const lanes_key* b = a + keys.groups;
-    const __m128 t = _mm_set1_ps(static_cast<float>(frame % kKeyEvery) / kKeyEvery);
-    for (int32_t g = 0; g * 4 < joints; ++g)
-        lanes_store_unit(floor_slerp(lanes_of(a[g]), lanes_of(b[g]), t), out + 4 * g);
-}
-
-// Spline floor: three slerps per joint, two between keys, one between their results.
-void floor_spline(const soa_keys& keys, int16_t joints, int32_t frame, uq_quaternion* out) {
-    const lanes_key* k0 = keys.key(frame / kKeyEvery);
-    const lanes_key *k1 = k0 + keys.groups, *k2 = k1 + keys.groups, *k3 = k2 + keys.groups;
-    const float f = static_cast<float>(frame % kKeyEvery) / kKeyEvery;
-    const __m128 t = _mm_set1_ps(f), weight = _mm_set1_ps(2 * f * (1 - f));
-    for (int32_t g = 0; g * 4 < joints; ++g) {
-        const lanes curve = floor_slerp(lanes_of(k1[g]), lanes_of(k2[g]), t);
-        const lanes control = floor_slerp(lanes_of(k0[g]), lanes_of(k3[g]), t);
-        lanes_store_unit(floor_slerp(curve, control, weight), out + 4 * g);
-    }
-}
+floor_keys float_keys(int16_t joints) { return floor_keys_make(joints, kKeys, kKeyEvery, key_rotation); }
 
 void BM_LinearFloor(benchmark::State& state) {
-    const soa_keys keys = float_keys(44);
+    const floor_keys keys = float_keys(44);
     const std::vector<int32_t> frames = frames_in_order(state.range(0));
     std::vector<uq_quaternion> out(48);
     size_t next = 0;
     for (auto _ : state) {
-        floor_linear(keys, 44, frames[next], out.data());
+        floor_pose(keys, 44, frames[next], false, out.data());
         benchmark::ClobberMemory();
         next = (next + 1) % frames.size();
     }
@@ -256,12 +166,12 @@ void BM_LinearFloor(benchmark::State& state) {
 }
 
 void BM_SplineFloor(benchmark::State& state) {
-    const soa_keys keys = float_keys(44);
+    const floor_keys keys = float_keys(44);
     const std::vector<int32_t> frames = frames_in_order(state.range(0));
     std::vector<uq_quaternion> out(48);
     size_t next = 0;
     for (auto _ : state) {
-        floor_spline(keys, 44, frames[next], out.data());
+        floor_pose(keys, 44, frames[next], true, out.data());
         benchmark::ClobberMemory();
         next = (next + 1) % frames.size();
     }
@@ -277,7 +187,7 @@ void BM_PoseAgainstFloor(benchmark::State& state) {
     const int32_t document = dance_make(mode);
     DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, 0);
     const int16_t joints = ky_key_frame_joint_count_get_f(dancer);
-    const soa_keys keys = float_keys(joints);
+    const floor_keys keys = float_keys(joints);
     const std::vector<int32_t> frames = frames_in_order(order);
     SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancer);
     // Laban linear's floor is linear itself: a second dance, in linear mode, on the same keys.
@@ -310,10 +220,8 @@ void BM_PoseAgainstFloor(benchmark::State& state) {
                         linear_playback->step(frames, i, order);
                     else
                         drf_dance_frame_joints_values_retrieve_f(linear_dancer, frames[i], pose);
-                } else if (mode == 2) {
-                    floor_spline(keys, joints, frames[i], out.data());
                 } else {
-                    floor_linear(keys, joints, frames[i], out.data());
+                    floor_pose(keys, joints, frames[i], mode == 2, out.data());
                 }
                 benchmark::ClobberMemory();
             }

@@ -2,7 +2,7 @@
 // 640 x 480 off-screen frame and read back, against a bare OpenGL program drawing the same
 // triangles with the same lights, materials and frame (same context kind, multisampling and
 // read-back): the renderer's cost on top of OpenGL itself. Run on Mesa's software rasterizer
-// unless a GPU is present.
+// unless a GPU is present. Both draw a few frames before they are timed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,6 +28,7 @@ namespace {
 
 constexpr int16_t kWidth = 640, kHeight = 480;
 constexpr int kRows = 5, kColumns = 6; // 30 dancers
+constexpr int kWarmFrames = 3;         // drawn before the timing starts
 constexpr colour4f kWhite{1, 1, 1, 1}, kGrey{0.7f, 0.7f, 0.7f, 1}, kBackground{0.5f, 0.6f, 0.7f, 1};
 // The two colours of the floor's checkerboard.
 constexpr colour4f kCells[2] = {{0.45f, 0.4f, 0.35f, 1}, {0.25f, 0.22f, 0.2f, 1}};
@@ -143,7 +144,7 @@ void BM_RendererThirtyDancers(benchmark::State& state) {
     renderer->color_background_set(kBackground);
     std::vector<int16_t> joint(s.parts.size());
     for (size_t p = 0; p < s.parts.size(); ++p) joint[p] = s.joint_of(p);
-    for (auto _ : state) {
+    auto frame = [&] {
         renderer->rendering_start_f();
         for (int c = 0; c < 2; ++c) {
             renderer->color_diffuse_set(kCells[c]);
@@ -166,7 +167,10 @@ void BM_RendererThirtyDancers(benchmark::State& state) {
         }
         renderer->rendering_stop_f();
         benchmark::DoNotOptimize(renderer->pixmap_get_f());
-    }
+    };
+    // A new renderer builds its retained objects on its first frames: they are no part of a frame.
+    for (int warm = 0; warm < kWarmFrames; ++warm) frame();
+    for (auto _ : state) frame();
     renderer->exit_f();
     renderer->reference_release_f();
     view->dispose();
@@ -211,7 +215,7 @@ void BM_BareOpenGlThirtyDancers(benchmark::State& state) {
     std::vector<int16_t> joint(s.parts.size());
     for (size_t p = 0; p < s.parts.size(); ++p) joint[p] = s.joint_of(p);
     const float grey[4] = {kGrey.red, kGrey.green, kGrey.blue, kGrey.alpha};
-    for (auto _ : state) {
+    auto draw = [&] {
         hgl_gl().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         hgl_gl().glLoadIdentity();
         hgl_gl().glTranslatef(0, kCameraY, kCameraZ);
@@ -245,7 +249,9 @@ void BM_BareOpenGlThirtyDancers(benchmark::State& state) {
         }
         hgl_context_read_back_e(context, frame.data(), kWidth * 4);
         benchmark::DoNotOptimize(frame.data());
-    }
+    };
+    for (int warm = 0; warm < kWarmFrames; ++warm) draw();
+    for (auto _ : state) draw();
     hgl_context_close(context);
 }
 BENCHMARK(BM_BareOpenGlThirtyDancers)->Unit(benchmark::kMillisecond);

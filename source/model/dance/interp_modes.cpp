@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
+#include "core/object_class.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance/laban_linear.h"
@@ -17,19 +19,22 @@
 
 namespace {
 
-// What one-off questions keep, in a plain block hung on the body keys' memory-only field
-// (released with the record, never copied with it): the intervals between keys prepared so far,
-// so that a pose asked within one of them is only evaluated, in whatever order the questions
-// come. A kept interval is trusted only while its keys are still there at the same frames
-// holding the same rotations, whatever edited the record since, and for Laban linear while the
-// skeleton's joints and joint ranges are as they were. The intervals are kept by their place
-// among the live keys (as many as the record has, up to a budget in bytes; beyond it places
-// share), each prepared when first asked and prepared again when its keys are found changed.
-// The block also keeps an index of the record's live keys (their frames, rising, and slots),
-// looked up when a question leaves the interval last found: the frames are cut into as many
-// equal runs as the index has room for keys, each run naming the last key at or before its
-// start, so that a frame is found among the few keys of its run. What the index finds is
-// trusted only once the record shows those keys where it says, with no live key between them.
+// What one-off questions keep, in a plain block hung (by its owner, pose_cache_class) on the
+// body keys' memory-only field (released with the record, never copied with it): the intervals
+// between keys prepared so far, so that a pose asked within one of them is only evaluated, in
+// whatever order the questions come. A kept interval is trusted only while its keys are still
+// there at the same frames holding the same rotations, whatever edited the record since, and
+// for Laban linear while the skeleton's joints and joint ranges are as they were. The intervals
+// are kept by their place among the live keys (as many as the record's own key memory has room
+// for, within the program's total; beyond it places share, so that playing on reuses the
+// memory the first intervals took), each prepared when asked again and prepared again when its
+// keys are found changed; an interval asked for the first time is prepared in one place kept
+// for first visits, so that a first playback works in memory it has just used. The block also keeps an index of the record's live keys (their
+// frames, rising, and slots), looked up when a question leaves the interval last found: the
+// frames are cut into as many equal runs as the index has room for keys, each run naming the
+// last key at or before its start, so that a frame is found among the few keys of its run.
+// What the index finds is trusted only once the record shows those keys where it says, with
+// no live key between them.
 struct interval_cache_type {
     char mode;              // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
     uint8_t skeleton_known; // Laban: the facts below are those the skeleton half was prepared with
@@ -45,7 +50,7 @@ struct interval_cache_type {
     int32_t index_searches; // searches made in the index since it was made
     int32_t run_shift;      // the index's runs are 2^run_shift frames long, from its first key
     int32_t runs;           // and there are this many
-    int32_t kept_count;     // the intervals the block has room for (at least one)
+    int32_t kept_count;     // the places for intervals the block has (at least one), and one more for a first visit
     int32_t kept_at;        // where the first kept interval starts in the block
     int32_t kept_stride;    // and the bytes of each
 };
@@ -58,11 +63,6 @@ struct kept_interval_type {
     uint8_t prepared;     // the elements hold the interval of the keys kept
     uint8_t tables_ready; // whether the fraction tables were there (linear pairs hold without them)
 };
-
-// The bytes the kept intervals of one record may take. A 44-joint figure's interval takes
-// about 2.5 KB linear, 5.5 KB Laban linear and 16 KB spline: some 3,300, 1,480 and 500 of them
-// are kept whole before places are shared.
-constexpr size_t kKeptBytes = size_t{8} << 20;
 
 // Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
 // elements and motions every kept interval starts from, and the twist axes every one is
@@ -90,12 +90,6 @@ size_t kept_motions_at(char mode, int16_t joints) {
 size_t kept_size(char mode, int16_t joints) {
     return kept_motions_at(mode, joints) + cache_align(cache_motions_size(mode, joints));
 }
-// Room for an interval between each two of `keys` keys, within the budget; at least one.
-int32_t kept_count_for(char mode, int16_t joints, int32_t keys) {
-    const auto budget = static_cast<int32_t>(kKeptBytes / kept_size(mode, joints));
-    const int32_t intervals = keys - 1 < budget ? keys - 1 : budget;
-    return intervals > 1 ? intervals : 1;
-}
 size_t cache_facts_at() { return cache_align(sizeof(interval_cache_type)); }
 size_t cache_template_at(int32_t facts) { return cache_facts_at() + cache_align(static_cast<size_t>(facts)); }
 size_t cache_axes_size(char mode, int16_t joints) {
@@ -109,10 +103,7 @@ size_t cache_index_at(char mode, int16_t joints, int32_t facts) {
     return cache_template_at(facts) + template_size;
 }
 size_t cache_kept_at(char mode, int16_t joints, int32_t facts, int32_t capacity) {
-    return cache_index_at(mode, joints, facts) + cache_align(3 * sizeof(int32_t) * static_cast<size_t>(capacity));
-}
-size_t cache_size(char mode, int16_t joints, int32_t facts, int32_t capacity, int32_t kept) {
-    return cache_kept_at(mode, joints, facts, capacity) + kept_size(mode, joints) * static_cast<size_t>(kept);
+    return cache_index_at(mode, joints, facts) + cache_align((3 * sizeof(int32_t) + 1) * static_cast<size_t>(capacity));
 }
 
 char* cache_bytes(interval_cache_type* cache) { return reinterpret_cast<char*>(cache); }
@@ -135,6 +126,10 @@ int32_t* index_frames(interval_cache_type* cache) {
 }
 int32_t* index_slots(interval_cache_type* cache) { return index_frames(cache) + cache->index_capacity; }
 int32_t* index_runs(interval_cache_type* cache) { return index_frames(cache) + 2 * cache->index_capacity; }
+// Whether the interval from each indexed key has been asked before (since the index was made).
+uint8_t* index_asked(interval_cache_type* cache) {
+    return reinterpret_cast<uint8_t*>(index_frames(cache) + 3 * cache->index_capacity);
+}
 kept_interval_type* kept_get(interval_cache_type* cache, int32_t k) {
     return reinterpret_cast<kept_interval_type*>(cache_bytes(cache) + cache->kept_at +
                                                  static_cast<ptrdiff_t>(cache->kept_stride) * k);
@@ -151,58 +146,13 @@ LLI_MOTION_TYPE* kept_motions(const interval_cache_type* cache, kept_interval_ty
     return reinterpret_cast<LLI_MOTION_TYPE*>(kept_bytes(kept) + kept_motions_at(cache->mode, cache->joints));
 }
 
-// A new block for the cache's layout with room for `capacity` keys in its index and `intervals`
-// kept intervals, its first `kept` bytes copied from `from` (null: a cache prepared
-// for nothing), hung on the body keys in place of the block they held; null when it cannot be
-// made, the error stack then as it was. No kept interval comes across.
-interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts, int32_t capacity,
-                                int32_t intervals, const interval_cache_type* from, size_t kept) {
-    const int16_t errors = em_error_count_get_f();
-    const size_t size = cache_size(mode, joints, facts, capacity, intervals);
-    char* block = size <= INT32_MAX ? mm_pointer_create_clear_f(static_cast<int32_t>(size)) : nullptr;
-    if (!block) {
-        em_error_count_set(errors);
-        return nullptr;
-    }
-    auto* cache = reinterpret_cast<interval_cache_type*>(block);
-    if (from) std::memcpy(block, from, kept);
-    cache->mode = mode;
-    cache->joints = joints;
-    cache->facts_size = facts;
-    cache->found = -1;
-    cache->index_count = -1;
-    cache->index_capacity = capacity;
-    cache->kept_count = intervals;
-    cache->kept_at = static_cast<int32_t>(cache_kept_at(mode, joints, facts, capacity));
-    cache->kept_stride = static_cast<int32_t>(kept_size(mode, joints));
-    // The old block goes only once the new one is hung in its place.
-    if (!dtm_data_memory_only_field_ptr_set_f(body, block)) {
-        mm_pointer_dispose(block);
-        em_error_count_set(errors);
-        return nullptr;
-    }
-    return cache;
-}
-
-// The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing,
-// without an index) when missing or of another layout; null when it cannot be made.
-interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
-    char* block = dtm_data_memory_only_field_ptr_get_f(body); // null unless the field holds a pointer
-    auto* cache = reinterpret_cast<interval_cache_type*>(block);
-    const int32_t size = block ? hm_pointer_size(block) : 0;
-    if (size >= static_cast<int32_t>(sizeof(interval_cache_type)) && cache->mode == mode && cache->joints == joints &&
-        cache->facts_size == facts && cache->index_capacity >= 0 && cache->kept_count >= 1 &&
-        static_cast<size_t>(size) == cache_size(mode, joints, facts, cache->index_capacity, cache->kept_count))
-        return cache;
-    return cache_make(body, mode, joints, facts, 0, 1, nullptr, 0);
-}
-
 // The body keys' element array, read straight: valid until the record is resized.
 class body_view {
 public:
     explicit body_view(DT_DATA_HNDL body)
         : count_((*body)->element_count), size_((*body)->element_size), base_(*body.as<char>() + (*body)->fixed_size) {}
     int32_t count() const { return count_; }
+    int32_t size() const { return size_; }
     DT_ELEMENT_HEADER_TYPE header(int32_t slot) const {
         DT_ELEMENT_HEADER_TYPE h;
         std::memcpy(&h, at(slot), sizeof h);
@@ -228,6 +178,93 @@ private:
     int32_t size_;
     const char* base_;
 };
+
+// The bytes every record's cache holds together, counted as the blocks are made and released.
+int64_t caches_size = 0;
+
+// Owns a record's cache block, hung on the body keys' memory-only field, and counts it in
+// caches_size while it lives.
+class pose_cache_class final : public obc_object_class {
+public:
+    void dispose() override {
+        caches_size -= size;
+        mm_pointer_dispose(reinterpret_cast<char*>(cache));
+        obc_object_class::dispose();
+    }
+    interval_cache_type* cache = nullptr;
+    int32_t size = 0;
+};
+
+pose_cache_class* cache_owner(DT_DATA_HNDL body) {
+    obc_object_class* object = dtm_data_memory_only_field_obj_get_f(body); // null unless the field holds an object
+    return object && typeid(*object) == typeid(pose_cache_class) ? static_cast<pose_cache_class*>(object) : nullptr;
+}
+
+// Places for an interval between each two of the record's keys, within its key memory less what
+// a cache with room for `capacity` keys in its index needs beside them (the place for first
+// visits among it); at least one.
+int32_t kept_count_for(char mode, int16_t joints, int32_t facts, int32_t capacity, const body_view& view) {
+    const int64_t keys = int64_t{view.count()} * view.size();
+    const auto fixed = static_cast<int64_t>(cache_kept_at(mode, joints, facts, capacity));
+    const int64_t room = keys > fixed ? (keys - fixed) / static_cast<int64_t>(kept_size(mode, joints)) - 1 : 0;
+    const int64_t intervals = view.count() - 1 < room ? view.count() - 1 : room;
+    return intervals > 1 ? static_cast<int32_t>(intervals) : 1;
+}
+
+// A new block for the cache's layout with room for `capacity` keys in its index and places for
+// up to `intervals` kept intervals and a first visit (fewer where all the caches would hold
+// more than ITM_POSE_CACHES_MOST), its first `kept` bytes copied from `from` (null: a cache prepared for
+// nothing), hung on the body keys in place of the block they held; null when it cannot be made
+// (the error stack then as it was) or there is no room for one interval.
+interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts, int32_t capacity,
+                                int32_t intervals, const interval_cache_type* from, size_t kept) {
+    const int16_t errors = em_error_count_get_f();
+    pose_cache_class* old = cache_owner(body);
+    const int64_t room = ITM_POSE_CACHES_MOST - (caches_size - (old ? old->size : 0));
+    const auto fixed = static_cast<int64_t>(cache_kept_at(mode, joints, facts, capacity));
+    const auto stride = static_cast<int64_t>(kept_size(mode, joints));
+    if (fixed + stride * (intervals + 1) > room) intervals = static_cast<int32_t>((room - fixed) / stride - 1);
+    if (intervals < 1 || fixed + stride * (intervals + 1) > INT32_MAX) return nullptr;
+    const auto size = static_cast<int32_t>(fixed + stride * (intervals + 1));
+    char* block = mm_pointer_create_clear_f(size);
+    auto* owner = block ? new pose_cache_class : nullptr;
+    if (!owner) {
+        mm_pointer_dispose(block);
+        em_error_count_set(errors);
+        return nullptr;
+    }
+    auto* cache = reinterpret_cast<interval_cache_type*>(block);
+    if (from) std::memcpy(block, from, kept);
+    cache->mode = mode;
+    cache->joints = joints;
+    cache->facts_size = facts;
+    cache->found = -1;
+    cache->index_count = -1;
+    cache->index_capacity = capacity;
+    cache->kept_count = intervals;
+    cache->kept_at = static_cast<int32_t>(fixed);
+    cache->kept_stride = static_cast<int32_t>(stride);
+    owner->cache = cache;
+    owner->size = size;
+    caches_size += size;
+    // The old block goes only once the new one is hung in its place.
+    if (!dtm_data_memory_only_field_obj_set_f(body, owner)) {
+        owner->dispose();
+        em_error_count_set(errors);
+        return nullptr;
+    }
+    return cache;
+}
+
+// The body keys' cache for the mode and joints (and facts' length), made (prepared for nothing,
+// without an index) when missing or of another layout; null when it cannot be made.
+interval_cache_type* cache_get(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts = 0) {
+    if (const pose_cache_class* owner = cache_owner(body)) {
+        interval_cache_type* cache = owner->cache;
+        if (cache->mode == mode && cache->joints == joints && cache->facts_size == facts) return cache;
+    }
+    return cache_make(body, mode, joints, facts, 0, 1, nullptr, 0);
+}
 
 // Whether `count` keys (1: the key at a frame; 2: an interval; 4: an interval and the keys
 // beside it, the interval's own where there are none) stand live in these slots with these
@@ -259,9 +296,10 @@ interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interv
     cache->index_count = -1;
     if (view.count() > cache->index_capacity) {
         const int32_t capacity = view.count() + view.count() / 4 + 16;
-        interval_cache_type* grown = cache_make(body, cache->mode, cache->joints, cache->facts_size, capacity,
-                                                kept_count_for(cache->mode, cache->joints, view.count()), cache,
-                                                cache_index_at(cache->mode, cache->joints, cache->facts_size));
+        interval_cache_type* grown =
+            cache_make(body, cache->mode, cache->joints, cache->facts_size, capacity,
+                       kept_count_for(cache->mode, cache->joints, cache->facts_size, capacity, view), cache,
+                       cache_index_at(cache->mode, cache->joints, cache->facts_size));
         if (!grown) return cache;
         cache = grown;
     }
@@ -275,6 +313,7 @@ interval_cache_type* index_make(DT_DATA_HNDL body, const body_view& view, interv
         frames[n] = h.id;
         slots[n++] = slot;
     }
+    std::memset(index_asked(cache), 0, static_cast<size_t>(n));
     cache->index_count = n;
     cache->index_searches = 0;
     // Runs from the first key to the last, no more of them than there is room for keys.
@@ -407,7 +446,7 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
         return nullptr;
     }
     if (found == 0) {
-        place = 0;
+        place = -1;
         if (count == 4) {
             ky_key_frame_spline_keys_get(body, interval_frame_of(time), keys);
             if (keys[1] < 0 || keys[2] < 0) return nullptr;
@@ -417,7 +456,12 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
         }
         for (int32_t i = 0; i < count; ++i) frames[i] = view.header(keys[i]).id;
     }
-    cache->found = place % cache->kept_count;
+    // An interval asked for the first time is prepared in the place for first visits, which
+    // stays in the processor's caches while a playback moves from interval to interval; one
+    // asked again takes its own place.
+    uint8_t* asked = place >= 0 ? index_asked(cache) + place : nullptr;
+    cache->found = asked && *asked ? place % cache->kept_count : cache->kept_count;
+    if (asked) *asked = 1;
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
     return kept_get(cache, cache->found);
@@ -549,6 +593,13 @@ int16_t ky_key_frame_interp_angles_get_f(DT_DATA_HNDL dancer, double time, SJV_V
     }
     return result;
 }
+
+int32_t itm_pose_cache_size_get_f(DT_DATA_HNDL body) {
+    const pose_cache_class* owner = body ? cache_owner(body) : nullptr;
+    return owner ? owner->size : 0;
+}
+
+int64_t itm_pose_caches_size_get_f() { return caches_size; }
 
 void itm_frame_joint_orientation_get(DT_DATA_HNDL dancer, double time, int16_t joint, quaternion* out) {
     if (!out) return;

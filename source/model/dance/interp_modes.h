@@ -35,6 +35,15 @@ bool lli_joint_angles_laban_linear_interp(int32_t time, DA_DANCER_ANIMATE_DATA_T
 // (long)(frames between the keys x 10 x elapsed ticks x rate / (frames between x 3600)).
 int32_t daf_spline_interp_tween_get_f(int32_t time, const DA_KEY_DATA_TYPE_STRUCT* block, DT_DATA_HNDL animate_data);
 
+// The most the pose caches of all records together hold: a record's cache (hung on its body
+// keys by ky_key_frame_interp_angles_get_f) holds no more than its keys' own memory, or room for
+// two intervals where they take less, and none is made or grown beyond this total.
+constexpr int64_t ITM_POSE_CACHES_MOST = int64_t{32} << 20;
+// The bytes of the pose cache hung on the body keys, 0 without one.
+int32_t itm_pose_cache_size_get_f(DT_DATA_HNDL body);
+// The bytes the pose caches of all records hold.
+int64_t itm_pose_caches_size_get_f();
+
 // One joint linearly between the keys around the time, whatever the mode: the first key before
 // it, the last after it, the joint's rest rotation without keys.
 void itm_frame_joint_orientation_get(DT_DATA_HNDL dancer, double time, int16_t joint, quaternion* out);

@@ -201,7 +201,7 @@ TEST_F(PoseModes, KeysCrowdedAndFarApartAreFound) {
     }
 }
 
-// Every interval of the record is kept once asked. After each edit in the table (keys made,
+// Intervals are kept as they are asked (and asked again). After each edit in the table (keys made,
 // cleared, moved, deleted and inserted with the later keys shifted, rotations overwritten in
 // place, undone and redone), poses asked at random over the whole record are those computed
 // afresh, and within one unit of the plain path: no kept interval outlives its keys.
@@ -330,6 +330,79 @@ TEST_F(PoseModes, KeptLabanIntervalsFollowTheSkeleton) {
     sjr_skeleton_joint_range_delete_f(human_, 1);
     expect_same("after the range was removed");
     dt_data_dispose(played);
+}
+
+// Pose caches hold no more than the keys they serve, and all of them together no more than
+// ITM_POSE_CACHES_MOST: dancers whose keys take more than that total between them, each asked
+// once (which sizes its cache for its whole record), then at random. Every cache stays within
+// its record's key memory, the total within the bound, and the dancers left without room are
+// answered as the plain path answers; the total goes back as the dance goes.
+class PoseCaches : public DanceFixture {};
+
+TEST_F(PoseCaches, StayWithinTheKeysAndTheProgramsTotal) {
+    constexpr int32_t kKeys = 25000;
+    const int64_t before = itm_pose_caches_size_get_f();
+    std::vector<DT_DATA_HNDL> dancers;
+    int64_t key_bytes = 0;
+    for (int32_t d = 0; d < 40; ++d) {
+        DT_DATA_HNDL dancer = add_dancer();
+        ASSERT_TRUE(dancer);
+        dr_dancer_joint_angles_interp_mode_set(
+            dancer, d % 4 == 3 ? ITM_MODE_LABAN_LINEAR : (d % 2 ? ITM_MODE_SPLINE : ITM_MODE_LINEAR));
+        DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+        const int32_t size = dt_data_element_size_get_f(body);
+        std::vector<char> elements(static_cast<size_t>(size) * kKeys, 0);
+        for (int32_t k = 0; k < kKeys; ++k) {
+            char* element = elements.data() + static_cast<size_t>(size) * k;
+            const int32_t frame = 4 * k;
+            std::memcpy(element, &frame, sizeof frame);
+            for (int16_t j = 0; j < 3; ++j) {
+                const uq_quaternion q = turn_y(static_cast<float>((k * 37 + j * 11 + d) % 360));
+                std::memcpy(element + KY_ELEMENT_HEADER_SIZE + sizeof q * j, &q, sizeof q);
+            }
+        }
+        DT_SELECTION_TYPE at = {0, 0, 0, 0};
+        const DT_SELECTION_TYPE range = {0, kKeys, 0, kKeys};
+        ASSERT_FALSE(dt_data_undoable_insert_e(body, 1, &at, elements.data(), &range, kKeys));
+        key_bytes += int64_t{size} * dt_data_element_count_get_f(body);
+        dancers.push_back(dancer);
+    }
+    ASSERT_GT(key_bytes, ITM_POSE_CACHES_MOST);
+    SJV_VALUES_HNDL pose = ky_key_frame_joints_values_create_f(dancers[0]);
+    std::mt19937 random(4);
+    for (int pass = 0; pass < 2; ++pass)
+        for (DT_DATA_HNDL dancer : dancers) {
+            const double time = pass == 0 ? 5.5 : static_cast<double>(random() % (4 * kKeys * 4)) / 4.0;
+            uq_quaternion asked[3], reference[3];
+            ky_key_frame_interp_angles_get_f(dancer, time, pose);
+            sjv_joints_values_orientation_get(pose, asked, nullptr);
+            pose_reference::pose_get(dancer, time, reference);
+            Agreement agreement;
+            agreement.add(asked, reference, 3);
+            ASSERT_LE(agreement.largest, 1) << "time " << time;
+            DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+            EXPECT_LE(itm_pose_cache_size_get_f(body),
+                      int64_t{dt_data_element_size_get_f(body)} * dt_data_element_count_get_f(body));
+        }
+    // Intervals asked once (prepared where first visits are) and again (in places of their own,
+    // shared beyond the room a cache has) in each mode.
+    for (size_t d = 0; d < 4; ++d)
+        for (int pass = 0; pass < 2; ++pass)
+            for (int32_t quarter = 0; quarter < 4 * 400; quarter += 3) {
+                uq_quaternion asked[3], reference[3];
+                ky_key_frame_interp_angles_get_f(dancers[d], quarter / 4.0, pose);
+                sjv_joints_values_orientation_get(pose, asked, nullptr);
+                pose_reference::pose_get(dancers[d], quarter / 4.0, reference);
+                Agreement agreement;
+                agreement.add(asked, reference, 3);
+                ASSERT_LE(agreement.largest, 1) << "dancer " << d << " time " << quarter / 4.0;
+            }
+    EXPECT_LE(itm_pose_caches_size_get_f() - before, ITM_POSE_CACHES_MOST);
+    EXPECT_GT(itm_pose_caches_size_get_f() - before, ITM_POSE_CACHES_MOST / 2); // the room is used
+    sjv_joints_values_dispose(pose);
+    dc_document_dispose_f(document_, false);
+    document_ = DC_NO_DOCUMENT;
+    EXPECT_EQ(itm_pose_caches_size_get_f(), before);
 }
 
 } // namespace
