@@ -1,5 +1,5 @@
-// Opens arbitrary bytes as a conversion job file and reads it as the job window does at every
-// idle turn: its files by role, its numbered properties as numbers and texts, status, progress,
+// Opens arbitrary bytes as a conversion job file and reads it as the job window does after each
+// report: its files by role, its numbered properties as numbers and texts, status, progress,
 // kind and format. An opened job then saves under another name and opens again with the same
 // status, format and progress. A refused file leaves an error; a file of another kind is closed
 // unused; nothing may stay allocated.

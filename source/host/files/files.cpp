@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -28,8 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFinderAttribute = "user.zelvatrope.finder";
-constexpr size_t kSearchLimit = 100000; // folders visited when a folder id is searched for
-constexpr size_t kHintLimit = 64;
 constexpr auto kMountLookEvery = std::chrono::milliseconds(5); // see mount_table_changed
 
 struct Mount {
@@ -66,12 +63,10 @@ struct State {
     uint32_t mount_changes_noted = 0;
     bool mount_source_new = false;                              // a test named another table: read it at the next look
     std::map<std::pair<int16_t, int32_t>, std::string> folders; // (volume, id) -> path
-    // The folder each id this run handed out or found names: only that folder answers to the id
-    // (ids read from files of earlier runs are taken by any folder of that id).
+    // The folder each id this run handed out names: only that folder answers to the id.
     std::map<std::pair<int16_t, int32_t>, Identity> identities;
     std::map<std::pair<int16_t, int32_t>, Listing> listings;
-    std::set<std::pair<int16_t, int32_t>> not_found; // ids a search already failed to find this run
-    std::deque<std::string> hints;
+    uint64_t folder_reads = 0; // folders whose items were listed (hf_folder_reads_f)
     bool default_set = false;
     int16_t default_volume = 0;
     int32_t default_id = 0;
@@ -289,23 +284,24 @@ Identity identity_of(const struct statx& facts) {
     return out;
 }
 
-// Whether the folder `identity` may answer to the id: it is the folder the id was given for, or
-// the id was never given in this run.
+// Whether the folder `identity` may answer to the id: it is the folder the id was given for.
 bool identity_fits(int16_t volume, int32_t id, const Identity& identity) {
     const auto& identities = state().identities;
     auto it = identities.find({volume, id});
-    return it == identities.end() || it->second == identity;
-}
-
-void remember(int16_t volume, int32_t id, const std::string& path) {
-    if (id != HF_ROOT_ID) state().folders[{volume, id}] = path;
+    return it != identities.end() && it->second == identity;
 }
 
 // Remembers the folder's path and that the id names this folder from now on.
 void remember_given(int16_t volume, int32_t id, const std::string& path, const Identity& identity) {
     if (id == HF_ROOT_ID) return;
-    remember(volume, id, path);
+    state().folders[{volume, id}] = path;
     state().identities[{volume, id}] = identity;
+}
+
+// A folder of the volume moved from `from` to `to`: it and the folders below it keep their ids.
+void remembered_move(int16_t volume, const std::string& from, const std::string& to) {
+    for (auto& [key, path] : state().folders)
+        if (key.first == volume && path_inside(path, from)) path = to + path.substr(from.size());
 }
 
 // Whether the folder at `path` answers to the id; its identity into `identity`.
@@ -327,54 +323,6 @@ bool hf_search_skips(const std::string& parent, const std::string& name) {
 }
 
 namespace {
-
-// Breadth-first search of the volume for the folder with id `id`, likely places first; a folder
-// that took the inode of one this run gave the id to is passed over.
-bool search_folder(int16_t volume, int32_t id, std::string& out, Identity& identity) {
-    const Mount* m = mount_of(volume);
-    if (!m || state().not_found.count({volume, id})) return false;
-    struct stat root_st;
-    if (stat(m->path.c_str(), &root_st) != 0) return false;
-    std::vector<std::string> starts;
-    for (const auto& h : state().hints) starts.push_back(h);
-    for (const char* variable : {"HOME", "TMPDIR"})
-        if (const char* v = std::getenv(variable); v && *v == '/') starts.emplace_back(v);
-    starts.emplace_back("/tmp");
-    starts.push_back(m->path);
-    std::set<std::string> searched;
-    size_t visited = 0;
-    for (const auto& start : starts) {
-        if (!path_inside(start, m->path) || searched.count(start)) continue;
-        std::deque<std::string> queue{start};
-        while (!queue.empty() && visited < kSearchLimit) {
-            std::string folder = queue.front();
-            queue.pop_front();
-            if (!searched.insert(folder).second) continue;
-            ++visited;
-            std::error_code ec;
-            for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-                 !ec && it != fs::directory_iterator(); it.increment(ec)) {
-                struct statx facts;
-                std::string child = it->path().string();
-                if (!facts_read(child, facts) || !S_ISDIR(facts.stx_mode) ||
-                    makedev(facts.stx_dev_major, facts.stx_dev_minor) != root_st.st_dev)
-                    continue;
-                const int32_t child_id = fold_inode(facts.stx_ino);
-                const Identity child_identity = identity_of(facts);
-                const bool fits = identity_fits(volume, child_id, child_identity);
-                if (fits) remember(volume, child_id, child);
-                if (fits && child_id == id) {
-                    out = child;
-                    identity = child_identity;
-                    return true;
-                }
-                if (!hf_search_skips(folder, it->path().filename().string())) queue.push_back(child);
-            }
-        }
-    }
-    state().not_found.insert({volume, id});
-    return false;
-}
 
 int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_id, const std::string& name,
                        HF_CATALOG_INFO& out);
@@ -532,23 +480,17 @@ int16_t hf_folder_path(int16_t volume, int32_t folder_id, std::string& out) {
         return HF_NO_ERR;
     }
     if (folder_id < 3) return HF_DIR_NOT_FOUND_ERR;
+    // Only a folder this run has met answers to its id: an id from another run or machine names
+    // nothing that can be had without walking the volume, and its stored names lead further.
     auto& folders = state().folders;
     auto it = folders.find({volume, folder_id});
-    // Whichever way it is found, from now on the id names this folder alone, though it came from
-    // an earlier run's file.
+    if (it == folders.end()) return HF_DIR_NOT_FOUND_ERR;
     Identity identity;
-    if (it != folders.end()) {
-        if (folder_matches(volume, folder_id, it->second, identity)) {
-            state().identities.try_emplace({volume, folder_id}, identity);
-            out = it->second;
-            return HF_NO_ERR;
-        }
+    if (!folder_matches(volume, folder_id, it->second, identity)) {
         folders.erase(it);
+        return HF_DIR_NOT_FOUND_ERR;
     }
-    std::string found;
-    if (!search_folder(volume, folder_id, found, identity)) return HF_DIR_NOT_FOUND_ERR;
-    remember_given(volume, folder_id, found, identity);
-    out = found;
+    out = it->second;
     return HF_NO_ERR;
 }
 
@@ -639,15 +581,9 @@ int16_t hf_path_to_folder(const std::string& path, int16_t& volume, int32_t& fol
     return HF_NO_ERR;
 }
 
-void hf_folder_hint(const std::string& path) {
-    int16_t v;
-    int32_t id;
-    if (hf_path_to_folder(path, v, id) != HF_NO_ERR) return;
-    auto& hints = state().hints;
-    if (std::find(hints.begin(), hints.end(), path) != hints.end()) return;
-    hints.push_front(path);
-    if (hints.size() > kHintLimit) hints.pop_back();
-}
+void hf_folder_read_note() { ++state().folder_reads; }
+
+uint64_t hf_folder_reads_f() { return state().folder_reads; }
 
 void hf_fault_inject(HF_FAULT_POINT point, int countdown, int error) {
     if (point < 0 || point >= HF_FAULT_COUNT) return;
@@ -679,8 +615,7 @@ void hf_caches_clear() {
     s.folders.clear();
     s.identities.clear();
     s.listings.clear();
-    s.hints.clear();
-    s.not_found.clear();
+    s.default_set = false; // a new run starts in its working folder
 }
 
 namespace {
@@ -720,6 +655,7 @@ int16_t info_from_path(const std::string& path, int16_t volume, int32_t parent_i
     if (!out.is_alias) finder_info_read(path, out);
     if (out.is_alias) out.flags |= HF_FLAG_ALIAS;
     out.modified = seconds_1904(st.st_mtim);
+    out.modified_nanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec);
     out.created = out.modified;
     if (facts_known && (facts.stx_mask & STATX_BTIME))
         out.created = static_cast<int64_t>(facts.stx_btime.tv_sec) + HF_EPOCH_OFFSET;
@@ -769,6 +705,7 @@ int16_t listing_get(int16_t volume, int32_t folder_id, std::string* folder, cons
         listing.modified = st.st_mtim;
         // Read with the C library: a path object made for every entry costs more than the
         // reading, and folders of thousands are listed.
+        hf_folder_read_note();
         DIR* dir = opendir(folder->c_str());
         if (!dir) return hf_errno_to_error(errno, true);
         errno = 0;
@@ -853,7 +790,6 @@ int16_t hf_folder_create(int16_t volume, int32_t folder_id, const std::string& n
     std::string path;
     if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     if (mkdir(path.c_str(), 0777) != 0) return hf_errno_to_error(errno);
-    state().not_found.clear();
     if (new_id) {
         int16_t v;
         if (int16_t e = hf_path_to_folder(path, v, *new_id)) return e;
@@ -1029,7 +965,6 @@ int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder,
     replaced = true;
     // No longer a temporary: its lock goes.
     if (known) hf_temporary_release(st.st_dev, st.st_ino);
-    state().not_found.clear();
     return path_sync(fs::path(target).parent_path().string(), true, HF_FAULT_FOLDER_SYNC);
 }
 
@@ -1058,7 +993,6 @@ int16_t hf_temporary_folder_create(int16_t volume, int32_t folder_id, const std:
         }
     }
     if (staging.empty()) return HF_DUPLICATE_NAME_ERR;
-    state().not_found.clear();
     const int16_t e = hf_path_to_folder(staging, staging_volume, staging_folder);
     if (e) hf_temporary_folder_remove_path(staging);
     return e;
@@ -1075,13 +1009,13 @@ int16_t hf_temporary_folder_commit(int16_t staging_volume, int32_t staging_folde
     const std::string beside = fs::path(staging).parent_path().string();
     std::error_code ec;
     std::vector<std::string> others;
+    hf_folder_read_note();
     for (const auto& entry : fs::directory_iterator(staging, ec)) others.push_back(entry.path().filename().string());
     if (ec) return hf_errno_to_error(ec.value());
     for (const std::string& other : others)
         if (rename((staging + "/" + other).c_str(), (beside + "/" + other).c_str()) != 0)
             return hf_errno_to_error(errno);
     if (others.empty()) return HF_NO_ERR;
-    state().not_found.clear();
     return path_sync(beside, true, HF_FAULT_FOLDER_SYNC);
 }
 
@@ -1104,7 +1038,7 @@ int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, in
         if (lstat(to.c_str(), &st) == 0) return HF_DUPLICATE_NAME_ERR;
         if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
     }
-    state().not_found.clear();
+    remembered_move(volume, from, to);
     return HF_NO_ERR;
 }
 

@@ -5,14 +5,12 @@
 // A volume is a mount point; its reference is -(index + 1) in the order the mounts were first
 // seen, so it is stable for as long as the volume stays mounted. A volume as an item has folder
 // id 1, its root folder id 2; any other folder's id comes from its inode (folded into 3..2^31-1
-// when it does not fit). Ids found by path are cached; an id that is not cached, or whose
-// cached folder moved, is found again by searching its volume: hinted folders, the home and
-// temporary folders, then the rest (hidden folders and the system's trees are not entered).
-// An id a search could not find is not searched for again until a folder is made or moved.
-// An id this run gave out or found names that folder alone (device, whole inode number and birth
-// time where the file system keeps one): a folder that takes its inode number once it is gone
-// never answers to it. An id never seen this run (from a file of an earlier one) is taken by the
-// folder that has it.
+// when it does not fit). An id names the folder this run met under it (by its path, in a listing
+// or as a parent) and follows it when the program moves it; a folder that moved behind the
+// program's back, or an id from another run or another machine, names nothing (-120): finding it
+// again would mean walking the volume, and stored names lead back to a file instead.
+// A folder that takes a gone folder's inode number (device, whole inode number and birth time
+// where the file system keeps one tell them apart) never answers to the gone folder's id.
 //
 // Names handed in and out are leaf names in the host's own bytes (UTF-8 as a rule, but any
 // bytes a disk name holds come back unchanged). One name has one disk form and back: a '/' of
@@ -100,6 +98,7 @@ struct HF_CATALOG_INFO {
     uint16_t flags = 0;
     int64_t created = 0; // seconds since 1904 (the change time where birth is unknown)
     int64_t modified = 0;
+    int32_t modified_nanoseconds = 0; // within the second of `modified`, where the file system keeps them
     int64_t data_size = 0;
     int32_t open_reference = -1; // an open access path to the file, -1 when none
 };
@@ -125,16 +124,17 @@ int16_t hf_item_path(int16_t volume, int32_t folder_id, const std::string& name,
 int16_t hf_path_to_item(const std::string& path, int16_t& volume, int32_t& folder_id, std::string& name);
 // (volume, id) of an existing folder named by a path (links followed); -120 when it is none.
 int16_t hf_path_to_folder(const std::string& path, int16_t& volume, int32_t& folder_id);
-// Tells the id cache where a folder probably is (nothing happens when it is not there).
-void hf_folder_hint(const std::string& path);
-// Whether a search of a volume passes over the folder `name` inside `parent`: hidden folders and,
-// at the root of the file system, the system's own trees. Their folders are still found through
-// the cache and hints, which every path the program resolves feeds.
+// Whether a search of a volume (the user's, by name) passes over the folder `name` inside
+// `parent`: hidden folders and, at the root of the file system, the system's own trees.
 bool hf_search_skips(const std::string& parent, const std::string& name);
 // Tests only: the mount table is read from this file (in the format of /proc/self/mountinfo;
 // empty: the system's own) from the next look on, as a change of the table.
 void hf_mount_table_source_set(const std::string& path);
-// Forgets every cached folder id and the mount table (tests use it to act as a new run).
+// How many folders this module has listed (read the items of) in this run; tests and benches
+// read it to show that a look-up stays near its folder rather than walking a volume.
+uint64_t hf_folder_reads_f();
+// Forgets every cached folder id, the mount table and the default folder (tests use it to act as
+// a new run).
 void hf_caches_clear();
 // Shortens a name whose disk form passes 255 bytes by whole characters from the end of the part
 // before its extension, so the extension stays; true when it had to.
@@ -213,7 +213,7 @@ int16_t hf_part_file_create(const std::string& path, HF_PART_FILE& part);
 // Lets the part file go, renamed into place or removed.
 void hf_part_file_release(const HF_PART_FILE& part);
 // Renames or moves an item within its volume; -48 when an item of the new name is there (never
-// replaced).
+// replaced). A folder moved keeps its id, as do the folders inside it.
 int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, int32_t to_folder_id,
                   const std::string& to_name);
 

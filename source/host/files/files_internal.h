@@ -38,3 +38,5 @@ void hf_mounts_changed_note();
 // The changes of the mount table counted so far, without a call to the system: whoever was told
 // of a change finds the count moved.
 uint32_t hf_mounts_changes_noted_f();
+// Counts one folder whose items are about to be listed (hf_folder_reads_f).
+void hf_folder_read_note();

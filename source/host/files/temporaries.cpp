@@ -62,6 +62,7 @@ bool leftover_remove(const std::string& path) {
 // The folder's names of temporaries of saves, staging folders and part files.
 std::vector<std::string> temporaries_in(const std::string& folder) {
     std::vector<std::string> names;
+    hf_folder_read_note();
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
     while (const dirent* entry = readdir(dir))

@@ -357,6 +357,14 @@ bool dn_dance_function_open(int32_t document, int32_t) {
         return true;
     }
     if (dance_structure_check_e(document)) return true;
+    // A dance sent from another machine names its figures' folders there: a figure file that
+    // travelled with it lies beside it.
+    FM_FILE_IDENTIFIER_TYPE own{};
+    if (dc_document_file_identifier_get_f(document, &own))
+        for_each_dancer_e(document, [&](DT_DATA_HNDL dancer) {
+            ky_keyframe_skeleton_file_beside_find(dancer, &own);
+            return false;
+        });
     dn_dance_data_add_e(document, DT_DATA_KIND_DANCER_NOTES);
     dn_dance_data_add_e(document, DT_DATA_KIND_JOINT_COLOR);
     for (int32_t kind : OBSOLETE_DANCER_KINDS) dn_dance_data_delete_e(document, kind);

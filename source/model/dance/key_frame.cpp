@@ -142,7 +142,11 @@ DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
     const int16_t errors = em_error_count_get_f();
     const DT_DATA_HNDL stored = dtr_data_reference_resolve_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON));
     FM_FILE_IDENTIFIER_TYPE file{};
-    const bool named = ky_keyframe_skeleton_file_identifier_get_f(dancer, &file);
+    // The named file where its stored names lead (the dance was opened looking beside itself
+    // too), else the built-in figure of its name below.
+    DT_DATA_HNDL path = path_record_get(dancer);
+    const bool named = path != nullptr;
+    if (named && fp_file_path_indentifier_get_f(path, &file) != 1) fp_file_path_missing_log(path);
     DT_DATA_HNDL candidate = stored;
     if (named) {
         candidate = hms_human_skeleton_get_by_file_identifier_f(&file);
@@ -300,6 +304,14 @@ bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDE
     if (!path || !out) return false;
     fp_file_path_indentifier_get_f(path, out);
     return true;
+}
+
+void ky_keyframe_skeleton_file_beside_find(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* place) {
+    DT_DATA_HNDL path = path_record_get(dancer);
+    FM_FILE_IDENTIFIER_TYPE found{};
+    const int16_t errors = em_error_count_get_f();
+    if (path && place) fp_file_path_file_find_f(path, place, 1, &found);
+    em_error_count_set(errors);
 }
 
 bool ky_keyframe_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file) {

@@ -84,11 +84,15 @@ using ky_spline_function_type = int16_t (*)(int32_t frame, int32_t k0, int32_t k
 // as a reference) and sizes the body keys to its joints. Returns the error state.
 bool ky_key_frame_skeleton_set_e(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton);
 // The skeleton to use (cached in the dancer's memory-only field, which owns a reference): the
-// named file's figure, the stored one, the human one, else an unlinked skeleton of the body
-// keys' joint count. Never reports: load failures are cleared. Null only for a null dancer.
+// named file's figure (else the built-in figure of its name), the stored one, the human one,
+// else an unlinked skeleton of the body keys' joint count. Never reports: load failures are
+// cleared, and a named file not found is noted in the log. Null only for a null dancer.
 DT_DATA_HNDL ky_key_frame_skeleton_get_f(DT_DATA_HNDL dancer);
 // True and the file when the dancer names a skeleton file (the stored path brought up to date).
 bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDENTIFIER_TYPE* out);
+// Brings the dancer's stored skeleton file up to date, looking beside `place` (the file the
+// dance is read from) when the stored names do not lead to it; silent, nothing without a path.
+void ky_keyframe_skeleton_file_beside_find(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* place);
 // Records the skeleton file (false unless the file holds a skeleton) or, for null, forgets it;
 // both clear the cached skeleton.
 bool ky_keyframe_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,13 @@ std::string name_in(int16_t volume, int32_t folder, const std::string& stored) {
     std::string found = stored;
     lookup(volume, folder, stored, &found);
     return found;
+}
+
+// Volume name + directory path + ":" + file name, in the host's bytes.
+std::string full_text(FP_FILE_PATH_TYPE record) {
+    const FP_FILE_PATH_TYPE_STRUCT* f = path_fields(record);
+    return std::string(f->volume_name, strnlen(f->volume_name, kNameLength)) + directory_path(record) + ":" +
+           stored_name(record);
 }
 
 // A stored name as text for the user.
@@ -213,23 +221,17 @@ int16_t fp_file_path_update_e(FP_FILE_PATH_TYPE record) {
         for (const std::string& form : name_forms(volume_name))
             if (!mounted) mounted = hf_volume_by_name(form, volume) == HF_NO_ERR;
         if (mounted) {
-            std::string path = directory_path(record);
-            // Where the folder was is the likeliest place to find its id again.
-            std::string hint = volume.mount_path;
-            for (char& c : path) hint += c == ':' ? '/' : c;
-            hf_folder_hint(hint);
-            int32_t folder = path_fields(record)->directory_id;
-            code = lookup(volume.reference, folder, name);
-            if (code == HF_NO_ERR) {
-                fp_file_path_change_e(record, volume.reference, folder);
+            // The folder names first: a record that travelled from another machine (or run)
+            // holds folder ids that mean nothing here, and only a folder this run met answers
+            // to its id, so the id is a cheap second try for a folder moved since.
+            DIR_DIRECTORY_IDENTIFIER_TYPE by_names;
+            if (folder_below({volume.reference, HF_ROOT_ID}, directory_path(record), &by_names) &&
+                lookup(by_names.volume_ref_num, by_names.directory_id, name) == HF_NO_ERR) {
+                fp_file_path_change_e(record, by_names.volume_ref_num, by_names.directory_id);
                 found = 1;
-            } else if (missing_code(code)) {
-                DIR_DIRECTORY_IDENTIFIER_TYPE by_names;
-                if (folder_below({volume.reference, HF_ROOT_ID}, path, &by_names) &&
-                    lookup(by_names.volume_ref_num, by_names.directory_id, name) == HF_NO_ERR) {
-                    fp_file_path_change_e(record, by_names.volume_ref_num, by_names.directory_id);
-                    found = 1;
-                }
+            } else if (lookup(volume.reference, path_fields(record)->directory_id, name) == HF_NO_ERR) {
+                fp_file_path_change_e(record, volume.reference, path_fields(record)->directory_id);
+                found = 1;
             }
         }
     }
@@ -353,6 +355,15 @@ int16_t fp_file_path_indentifier_get_f(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIF
     return result;
 }
 
+void fp_file_path_missing_log(FP_FILE_PATH_TYPE record) {
+    if (!record) return;
+    // Run state, as the stamp is: a file is named once however often it is looked for.
+    static std::set<std::string> logged;
+    const std::string text = full_text(record);
+    if (!logged.insert(text).second) return;
+    em_log_printf("File not found: %s", name_text(text).c_str());
+}
+
 bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE* id) {
     if (record) {
         fm_host_name_set(
@@ -446,12 +457,8 @@ bool fpd_file_path_directory_file_path_string_get_f(DT_DATA_HNDL directory, int3
     out[0] = 0;
     FP_FILE_PATH_TYPE record = numbered(directory, number);
     if (!record) return false;
-    char volume[kNameLength], file[kNameLength];
-    fp_file_path_volume_name_get(record, volume, sizeof volume);
-    fp_file_path_file_name_get(record, file, sizeof file);
-    if (!volume[0] && !file[0]) return false;
-    std::string text = std::string(volume) + directory_path(record) + ":" + file;
-    st_str_copy_f(out, text.c_str(), 256);
+    if (!path_fields(record)->volume_name[0] && !path_fields(record)->file_name[0]) return false;
+    st_str_copy_f(out, full_text(record).c_str(), 256);
     return true;
 }
 

@@ -59,8 +59,9 @@ FP_FILE_PATH_TYPE fp_file_path_create_f();
 bool fp_file_path_set_e(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER_TYPE* id);
 // Refreshes the record for (volume, folder): this run's stamp, the volume's name, the folder chain.
 bool fp_file_path_change_e(FP_FILE_PATH_TYPE record, int16_t volume, int32_t directory_id);
-// Finds the file silently (by this run's ids, by volume name and folder id, by folder names);
-// 1 found (the record refreshed), 0 not. Reports nothing.
+// Finds the file silently, never walking a volume: by this run's ids, else on the volume of its
+// name by the folder names, else by a folder id this run met; 1 found (the record refreshed), 0
+// not. Reports nothing.
 int16_t fp_file_path_update_e(FP_FILE_PATH_TYPE record);
 // Finds the file near the application, then by searching every volume and asking the user;
 // 1 found, 3 not found or cancelled.
@@ -75,6 +76,9 @@ bool fp_file_path_file_find_f(FP_FILE_PATH_TYPE record, const FM_FILE_IDENTIFIER
 // Updates, then copies the stored file into id; the null identifier with the stored name when
 // the file was not found. Returns the update's result.
 int16_t fp_file_path_indentifier_get_f(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE* id);
+// Notes in the log that the record's file (volume, folders and name) was not found; once a run
+// for each such file.
+void fp_file_path_missing_log(FP_FILE_PATH_TYPE record);
 // Copies the stored name, volume and folder into id (kind untouched); returns the error state.
 bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE* id);
 // The parts, cut to length - 1.

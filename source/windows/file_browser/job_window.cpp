@@ -117,7 +117,17 @@ void jpp_job_preview_panel_class::close() {
     job_ = -1;
 }
 
+jpp_job_preview_panel_class::file_state jpp_job_preview_panel_class::file_state_get_f() {
+    FM_FILE_IDENTIFIER_TYPE file{};
+    file_identifier_get(&file);
+    HF_CATALOG_INFO info;
+    if (fm_file_info_get_f(&file, &info) != HF_NO_ERR) return {};
+    return {info.own_id, info.data_size, info.modified, info.modified_nanoseconds};
+}
+
 bool jpp_job_preview_panel_class::read_f() {
+    // Taken before the read: a report saved while it reads is read at the next turn.
+    read_state_ = file_state_get_f();
     FM_FILE_IDENTIFIER_TYPE file{};
     file_identifier_get(&file);
     const int32_t job = document_open_f(&file);
@@ -211,7 +221,7 @@ void jpp_job_preview_panel_class::title_get(char* text) {
 
 void jpp_job_preview_panel_class::idle() {
     fpn_file_panel_class::idle();
-    if (!visable_get_f() || !read_) return;
+    if (!visable_get_f() || !read_ || file_state_get_f() == read_state_) return;
     close();
     read_f();
     em_error_reset();

@@ -1,8 +1,8 @@
 // The job window (kind 41) and its job preview panel: one job document shown while the job
 // runs, its files, status, progress bar with Cancel and error text. The panel reads the job
-// file afresh at every idle turn, so it follows the reports the job's executor saves; the
-// window's document and title follow the panel, and closing the window deletes a job that
-// asks for it.
+// file afresh at an idle turn after it changed, so it follows the reports the job's executor
+// saves; the window's document and title follow the panel, and closing the window deletes a job
+// that asks for it.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +78,7 @@ public:
     bool open_f(const FM_FILE_IDENTIFIER_TYPE* file) override;
     // Forgets the job the panel read itself.
     void close() override;
-    // While shown, the job file is read afresh.
+    // While shown, the job file is read afresh when it changed since it was last read.
     void idle() override;
     // The file combos show the chosen place in the file browser; Cancel cancels the job and
     // closes its window, asking. Answers 0.
@@ -86,8 +86,18 @@ public:
     void dispose() override;
 
 private:
+    // What tells one state of the job file from the next: where it is, its length and when it
+    // was written (a report saves a new file in its place).
+    struct file_state {
+        int32_t id = 0;
+        int64_t size = -1;
+        int64_t modified = 0;
+        int32_t nanoseconds = 0;
+        bool operator==(const file_state&) const = default;
+    };
     int32_t job_ = -1;
     bool read_ = false;
+    file_state read_state_;
     inb_indicator_bar_class* progress_ = nullptr;
     btn_button_class* cancel_ = nullptr;
     txv_text_view* idle_item_ = nullptr;
@@ -102,6 +112,8 @@ private:
 
     // The combo's chosen place opened in the file browser, the row above it selected.
     void place_show(dcb_directory_combo_box_class* combo);
+    // The job file's state now; the default one when it cannot be read.
+    file_state file_state_get_f();
 };
 
 class jbw_job_window_class : public vwc_view_window_class {

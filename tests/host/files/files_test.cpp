@@ -470,8 +470,8 @@ TEST(HostCatalog, NamesComeInTheOrderOfTheIndexedItems) {
 }
 
 
-// A folder of the test's own made a volume by itself, so that a search for a folder id walks it
-// alone.
+// A folder of the test's own made a volume by itself, so that nothing outside it could be
+// walked for one of its ids.
 class HostFolderIds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -491,6 +491,12 @@ protected:
         EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
         return st.st_ino;
     }
+    static int32_t folder_id(const std::string& path) {
+        int16_t volume = 0;
+        int32_t id = 0;
+        EXPECT_EQ(hf_path_to_folder(path, volume, id), HF_NO_ERR) << path;
+        return id;
+    }
     // Makes folders at `place`, then beside it, until one takes the inode number `inode` (the
     // file system hands a freed one out again soon); empty when none did.
     static std::string folder_taking(const std::string& place, uint64_t inode) {
@@ -504,25 +510,32 @@ protected:
     std::string root_;
 };
 
-// A folder's id follows the folder when it is moved or renamed; once the folder is gone, a new
-// folder that took its inode number (and so its id) is never taken for it, where its old path
-// leads there or a search would find it, so nothing is written there. An id from an earlier run
-// goes to the folder that has it now.
-TEST_F(HostFolderIds, AnIdNamesItsOwnFolderAndNeverANewOneThatTookItsInode) {
+// A folder the program moves keeps its id, and so do the folders inside it. One moved behind its
+// back, one gone, and an id of an earlier run name nothing, and no folder is read to look for
+// them; a new folder that took a gone folder's inode number (and so its id) is never taken for
+// it, where its old path leads there or elsewhere, so nothing is written there.
+TEST_F(HostFolderIds, AnIdNamesTheFolderThisRunMetAndIsNeverLookedForOnTheVolume) {
     for (const bool same_place : {true, false}) {
         SCOPED_TRACE(same_place ? "the new folder is where the old one was" : "the new folder is elsewhere");
         hf_caches_clear();
-        const std::string made = volume_path() + "/A";
-        fs::create_directory(made);
+        fs::create_directories(volume_path() + "/A/inner");
+        const int32_t id = folder_id(volume_path() + "/A"), inner = folder_id(volume_path() + "/A/inner");
+        const int32_t elsewhere = folder_id(volume_path() + "/elsewhere");
         int16_t volume = 0;
-        int32_t id = 0;
-        ASSERT_EQ(hf_path_to_folder(made, volume, id), HF_NO_ERR);
+        int32_t root = 0;
+        ASSERT_EQ(hf_path_to_folder(volume_path(), volume, root), HF_NO_ERR);
+        ASSERT_EQ(root, HF_ROOT_ID);
+        ASSERT_EQ(hf_rename(volume, HF_ROOT_ID, "A", elsewhere, "B"), HF_NO_ERR);
         const std::string moved = volume_path() + "/elsewhere/B";
-        fs::rename(made, moved);
         std::string path;
         ASSERT_EQ(hf_folder_path(volume, id, path), HF_NO_ERR);
         EXPECT_EQ(path, moved);
+        ASSERT_EQ(hf_folder_path(volume, inner, path), HF_NO_ERR);
+        EXPECT_EQ(path, moved + "/inner");
 
+        const uint64_t reads = hf_folder_reads_f();
+        fs::rename(moved + "/inner", volume_path() + "/inner");
+        EXPECT_EQ(hf_folder_path(volume, inner, path), HF_DIR_NOT_FOUND_ERR) << path;
         const uint64_t inode = inode_of(moved);
         fs::remove(moved);
         const std::string taker = folder_taking(same_place ? moved : volume_path() + "/new", inode);
@@ -531,9 +544,10 @@ TEST_F(HostFolderIds, AnIdNamesItsOwnFolderAndNeverANewOneThatTookItsInode) {
         EXPECT_EQ(hf_file_create(volume, id, "saved.zva"), HF_DIR_NOT_FOUND_ERR);
         EXPECT_FALSE(fs::exists(taker + "/saved.zva"));
 
-        hf_caches_clear(); // a new run, holding the id in a file of the last one
-        ASSERT_EQ(hf_folder_path(volume, id, path), HF_NO_ERR);
-        EXPECT_EQ(path, taker);
+        hf_caches_clear(); // a new run, holding the ids in a file of the last one
+        EXPECT_EQ(hf_folder_path(volume, id, path), HF_DIR_NOT_FOUND_ERR) << path;
+        EXPECT_EQ(hf_folder_path(volume, inner, path), HF_DIR_NOT_FOUND_ERR) << path;
+        EXPECT_EQ(hf_folder_reads_f(), reads) << "no folder was read to find them";
         fs::remove_all(volume_path());
         fs::create_directories(volume_path() + "/elsewhere");
     }

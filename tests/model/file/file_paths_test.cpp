@@ -69,22 +69,30 @@ TEST_F(FilePaths, SettingStoresNamesAndTheFolderChain) {
     dt_data_dispose(directory);
 }
 
-TEST_F(FilePaths, TheFileIsFoundAfterItsFolderMovedAndTheProgramRestarted) {
+// A record whose folder moved between runs, or one from another machine, leads nowhere by its
+// names: it is not found (the callers look near their own files or ask), and no folder is read
+// on the way, let alone the disk walked for its folder id.
+TEST_F(FilePaths, ARecordWhoseFoldersAreNotHereIsNotLookedForOnTheDisk) {
     write("Project/Media/clip.mov", "m");
     FM_FILE_IDENTIFIER_TYPE id = id_of("Project/Media/clip.mov");
     ASSERT_FALSE(fp_file_path_set_e(record, &id));
     std::filesystem::create_directories(root + "/Archive");
     std::filesystem::rename(root + "/Project", root + "/Archive/Moved");
-    new_run();
-    ASSERT_EQ(fp_file_path_update_e(record), 1);
-    EXPECT_EQ(f()->time_stamp, fp_time_stamp);
-    EXPECT_EQ(path_text(), chain(root + "/Archive/Moved/Media"));
-    FM_FILE_IDENTIFIER_TYPE found;
-    ASSERT_EQ(fp_file_path_indentifier_get_f(record, &found), 1);
-    char path[512];
-    ASSERT_TRUE(fm_file_identifier_path_get_f(&found, path, sizeof path));
-    EXPECT_EQ(std::string(path), root + "/Archive/Moved/Media/clip.mov");
-    EXPECT_FALSE(em_error_occurred_f());
+    for (const char* elsewhere : {"", ":home:someone:Dances:Media"}) {
+        SCOPED_TRACE(elsewhere);
+        if (elsewhere[0]) {
+            ASSERT_FALSE(dt_data_element_count_set_e(record, int32_t(std::strlen(elsewhere) + 1)));
+            std::strcpy(f()->directory_path, elsewhere);
+        }
+        new_run();
+        const uint64_t reads = hf_folder_reads_f();
+        EXPECT_EQ(fp_file_path_update_e(record), 0);
+        FM_FILE_IDENTIFIER_TYPE found;
+        EXPECT_EQ(fp_file_path_indentifier_get_f(record, &found), 0);
+        EXPECT_STREQ(found.name, "clip.mov");
+        EXPECT_EQ(hf_folder_reads_f(), reads);
+        EXPECT_FALSE(em_error_occurred_f());
+    }
 }
 
 TEST_F(FilePaths, AnEarlierRunsRecordIsFoundByVolumeNameAndFolderNames) {

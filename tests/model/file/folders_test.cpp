@@ -200,22 +200,26 @@ TEST_F(Folders, AFileKeptInThePreferencesFolder) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
-TEST_F(Folders, FolderIdsSurviveMovesAndANewRun) {
+// A folder renamed through the program keeps its id; in a new run the id names nothing, and the
+// folder is not looked for on the disk.
+TEST_F(Folders, FolderIdsFollowTheProgramsRenamesWithinARun) {
     write("Before/Inner/file.zva", "x");
     DIR_DIRECTORY_IDENTIFIER_TYPE inner = folder_of(root + "/Before/Inner");
-    std::filesystem::create_directories(root + "/Elsewhere");
-    std::filesystem::rename(root + "/Before", root + "/Elsewhere/After");
+    FM_FILE_IDENTIFIER_TYPE before = id_of("Before");
+    ASSERT_FALSE(fm_file_rename_e(&before, "After"));
     FM_FILE_IDENTIFIER_TYPE file = {};
     fmi_file_identifier_null_set(&file);
     file.volume_ref_num = inner.volume_ref_num;
     file.directory_id = inner.directory_id;
     fmi_file_identifier_name_set_f(&file, "file.zva");
     EXPECT_TRUE(fm_file_exists_f(&file));
-    hf_caches_clear(); // as if the program started again
-    EXPECT_TRUE(fm_file_exists_f(&file));
     char path[512];
     ASSERT_TRUE(fm_file_identifier_path_get_f(&file, path, sizeof path));
-    EXPECT_EQ(std::string(path), root + "/Elsewhere/After/Inner/file.zva");
+    EXPECT_EQ(std::string(path), root + "/After/Inner/file.zva");
+    hf_caches_clear(); // as if the program started again
+    const uint64_t reads = hf_folder_reads_f();
+    EXPECT_FALSE(fm_file_exists_f(&file));
+    EXPECT_EQ(hf_folder_reads_f(), reads);
 }
 
 } // namespace

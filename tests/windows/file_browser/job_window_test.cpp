@@ -149,6 +149,20 @@ TEST_F(JobWindow, TheWindowReadsTheJobFileAgainAtIdle) {
     EXPECT_EQ(title(w), " out.mov -  75%");
 }
 
+// Idle turns come many times a second: the job file is read again only after it changed.
+TEST_F(JobWindow, AnUnchangedJobFileIsNotReadAgain) {
+    jbw_job_window_class* w = opened(job_file({JOB_STARTED, 0, 200, 50}));
+    ASSERT_NE(w, nullptr);
+    const auto block = [w] { return dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number(); };
+    const auto read = block();
+    idle(5);
+    EXPECT_EQ(block(), read) << "the job read at the last turn is still the one shown";
+    job_file({JOB_STARTED, 0, 200, 100});
+    idle();
+    EXPECT_NE(block(), read);
+    EXPECT_EQ(title(w), " out.mov -  50%");
+}
+
 TEST_F(JobWindow, AFailedJobShowsItsErrorInTheBarsRow) {
     jbw_job_window_class* w = opened(job_file({.status = JOB_ERROR, .error = "The disk is full"}));
     ASSERT_NE(w, nullptr);
