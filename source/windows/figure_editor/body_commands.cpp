@@ -270,6 +270,10 @@ CM_COMMAND_TABLE_TYPE bc_body_selection_command_table = {
     0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 1, {}, body_selection_entries};
 
 void bc_body_commands_install() {
+    // Installed active, so that the next enabling pass turns their commands off (several stand
+    // on the Edit menu) until a figure editor is in front.
+    bc_body_command_table.active = 1;
+    bc_body_selection_command_table.active = 1;
     ct_command_table_directory_install(CT_BC_BODY_COMMAND_TABLE, &bc_body_command_table);
     ct_command_table_directory_install(CT_BC_BODY_SELECTION_COMMAND_TABLE, &bc_body_selection_command_table);
 }
