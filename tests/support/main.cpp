@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
             const testing::TestSuite& suite = *unit.GetTestSuite(s);
             for (int t = 0; t < suite.total_test_count(); ++t) {
                 const testing::TestInfo& info = *suite.GetTestInfo(t);
-                if (std::string(info.file()).find(folder) == std::string::npos) continue;
+                // Written in the folder itself, not in a folder below it (tests/app holds the
+                // menu sweep's folders, each a module of its own).
+                const std::string file = info.file();
+                const size_t at = file.find(folder);
+                if (at == std::string::npos || file.find('/', at + folder.size()) != std::string::npos) continue;
                 filter += std::string(filter.empty() ? "" : ":") + suite.name() + "." + info.name();
             }
         }

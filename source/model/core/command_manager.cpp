@@ -306,7 +306,9 @@ void cm_commands_enable_set(char phase) {
         if (!table) continue;
         int32_t target = -1;
         bool enabled = table_state_get(*table, dialog, &target);
-        bool touch = system_window || (phase == CM_PHASE_RUN ? enabled : (table->active && !enabled));
+        // A disabled table switches its commands off whether or not it was active before: a
+        // table that was never active must not leave its items as the menus came enabled.
+        bool touch = system_window || (phase == CM_PHASE_RUN) == enabled;
         if (touch && table->entries) {
             for (CM_COMMAND_ENTRY_TYPE* entry = table->entries; entry->command != -1; ++entry) {
                 int16_t command = entry->command;

@@ -167,8 +167,8 @@ void cm_command_selection_change_handle();
 // Redoes enabling when asked: menus, menu handlers, both enabling passes, the menus' own
 // upkeep, the windows' controls. Leaves the error stack as deep as it found it.
 void cm_commands_enable_handle_do();
-// One enabling pass over every table (phase 0 switches off the commands of tables that
-// became disabled, phase 1 sets those of enabled tables); stores each table's state.
+// One enabling pass over every table (phase 0 switches off the commands of disabled tables,
+// phase 1 sets those of enabled tables); stores each table's state.
 void cm_commands_enable_set(char phase);
 
 // Stores the command's enabled state (commands outside 0..287 are ignored) and enables or

@@ -127,9 +127,6 @@ void pi_pics_window_install() {
     pi_pics_window_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_PICTURES, pi_window_function_table);
     vit_function_table_install(PI_ITEM_KIND_PICTURES_VIEW, pi_pics_window_view_item_function_table);
-    // Installed active, so that the next enabling pass turns its commands off (Copy stands on
-    // the Edit menu) until a pictures window is in front.
-    pi_pics_window_command_table.active = 1;
     ct_command_table_directory_install(CT_PI_PICS_WINDOW_COMMAND_TABLE, &pi_pics_window_command_table);
 }
 

@@ -470,17 +470,19 @@ TEST_F(CommandManager, TablesFollowActiveWindowSelectionAndDialog) {
     EXPECT_TRUE(dialog_document.active);
 }
 
-TEST_F(CommandManager, SystemWindowInFrontTouchesEveryTable) {
+TEST_F(CommandManager, ATableThatWasNeverActiveSwitchesItsCommandsOff) {
     CM_COMMAND_ENTRY_TYPE entries[] = {{75, recording_handler, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE stage = window_table(CM_TARGET_WINDOW, 2, VW_LAYER_DOCUMENT, entries);
-    ct_command_table_directory_install(0, &stage);
-    stage.active = 0;
-    cm_command_enabled_table[75] = 1; // left on by something else
-    enable_now();
-    EXPECT_TRUE(cm_command_enable_get_f(75)); // a table that stays disabled leaves it alone
-    menus.system_window = true;
-    enable_now();
-    EXPECT_FALSE(cm_command_enable_get_f(75));
+    CM_COMMAND_TABLE_TYPE camera = window_table(CM_TARGET_WINDOW, 15, VW_LAYER_DOCUMENT, entries);
+    ct_command_table_directory_install(0, &camera);
+    camera.active = 0;
+    for (bool system_window : {false, true}) {
+        SCOPED_TRACE(system_window ? "a system window in front" : "no camera window");
+        menus.system_window = system_window;
+        cm_command_enabled_table[75] = 1; // as the menus come, every item enabled
+        enable_now();
+        EXPECT_FALSE(cm_command_enable_get_f(75));
+        EXPECT_FALSE(camera.active);
+    }
     EXPECT_TRUE(calls.empty()); // a disabled table's handler is not asked
 }
 
