@@ -257,7 +257,8 @@ bool de_dance_edit_skeleton_edit_end_f(int32_t document, int16_t command, bool k
     // The kept contents go back, then the records the step made.
     const int16_t errors = em_error_count_get_f();
     em_error_count_set(0);
-    skeleton_trade(document, de_dance_edit_undo_selection_get_f(document), dc_document_command_stamp_next_get_f(document));
+    skeleton_trade(document, de_dance_edit_undo_selection_get_f(document),
+                   dc_document_command_stamp_next_get_f(document));
     em_error_count_set(errors);
     de_dance_edit_cancel(document);
     for_each_dancer_edit(document, [](DT_DATA_HNDL dancer) { dtm_data_memory_only_field_dispose(dancer); });

@@ -1416,7 +1416,8 @@ std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector
 std::string edit_sequence_dancers_difference(int32_t expected, int32_t actual) {
     const auto dancers = [](int32_t document) {
         image_type image = image_get(document, nullptr, false);
-        const std::string within = "/" + kind_text(DT_DATA_KIND_DANCE) + "#0/" + kind_text(DT_DATA_KIND_DANCERS_ARRAY) + "#";
+        const std::string within =
+            "/" + kind_text(DT_DATA_KIND_DANCE) + "#0/" + kind_text(DT_DATA_KIND_DANCERS_ARRAY) + "#";
         std::erase_if(image, [&](const image_entry& e) { return e.path.rfind(within, 0) != 0; });
         return image;
     };

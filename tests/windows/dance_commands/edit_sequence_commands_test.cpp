@@ -133,8 +133,7 @@ private:
     // Keys a step queued for a dialog that did not come.
     static void events_drain() {
         SDL_Event e;
-        while (hs_backend_event_next_f(&e, 0)) {
-        }
+        while (hs_backend_event_next_f(&e, 0)) {}
     }
     static void clipboards_empty() {
         dnc_dance_clipboard_dispose();
