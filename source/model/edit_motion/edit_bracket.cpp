@@ -259,6 +259,8 @@ bool de_dance_edit_skeleton_edit_end_f(int32_t document, int16_t command, bool k
     em_error_count_set(0);
     skeleton_trade(document, de_dance_edit_undo_selection_get_f(document),
                    dc_document_command_stamp_next_get_f(document));
+    // The stamp goes to the next step: the kept contents are no longer its.
+    if (DT_DATA_HNDL undo_data = dc_document_undo_data_get_f(document)) (*undo_data)->last_action_stamp = 0;
     em_error_count_set(errors);
     de_dance_edit_cancel(document);
     for_each_dancer_edit(document, [](DT_DATA_HNDL dancer) { dtm_data_memory_only_field_dispose(dancer); });
