@@ -101,16 +101,69 @@ bool record_contents_trade(DT_DATA_HNDL a, DT_DATA_HNDL b) {
     return true;
 }
 
-// Command 122 keeps the joint colour table or the skeleton the figure's edit changed; the
-// skeleton trades contents in place, so whoever holds it keeps a valid handle.
+// The skeleton's contents the step of the stamp kept in the undo data; null when it kept none
+// (the undo data of an earlier step may still be there: it is stamped with its step).
+DT_DATA_HNDL kept_skeleton_get_f(int32_t document, dt_stamp_type stamp) {
+    DT_DATA_HNDL undo_data = dc_document_undo_data_get_f(document);
+    if (!undo_data || (*undo_data)->last_action_stamp != stamp) return nullptr;
+    return dt_data_field_hndl_get_f(undo_data, DT_DATA_KIND_SKELETON);
+}
+
+// The dancer of the saved selection's first entry trades its skeleton's contents with the
+// copy the step kept; the skeleton trades in place, so whoever holds it keeps a valid handle.
+void skeleton_trade(int32_t document, DT_DATA_HNDL selection, dt_stamp_type stamp) {
+    DT_DATA_HNDL kept = kept_skeleton_get_f(document, stamp);
+    if (!kept || !selection) return;
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
+    DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    if (skeleton && record_contents_trade(kept, skeleton)) skq_skeleton_info_gather_f(skeleton);
+    de_edit_hooks.get().dance_windows_update_attributes(document);
+}
+
+// Commands 122 and 123 keep the first selected dancer's joint colour table.
 void joint_colors_swap(int32_t document, DT_DATA_HNDL undo_data, DT_DATA_HNDL selection) {
     DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
-    DT_DATA_HNDL table = dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS);
-    record_contents_swap(dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS), table);
-    DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-    DT_DATA_HNDL kept = dt_data_field_hndl_get_f(undo_data, DT_DATA_KIND_SKELETON);
-    if (skeleton && kept && record_contents_trade(kept, skeleton)) skq_skeleton_info_gather_f(skeleton);
+    DT_DATA_HNDL kept = dt_data_field_hndl_get_f(undo_data, DR_DATA_KIND_JOINT_COLORS);
+    if (!kept) return;
+    record_contents_swap(kept, dr_dancer_info_get_f(dancer, DR_DATA_KIND_JOINT_COLORS));
     de_edit_hooks.get().dance_windows_update_attributes(document);
+}
+
+// Record-level undo of the whole document under the last stamp, and every dancer's keys.
+void records_undo(int32_t document, DT_DATA_HNDL root) {
+    const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document);
+    dtu_data_undo_f(root, stamp);
+    for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) {
+        ky_key_frame_undo(dancer, stamp);
+        // The step may have given the dancer a figure of its own or taken it back: the
+        // figure it uses is looked up again, not taken from the cache.
+        dtm_data_memory_only_field_dispose(dancer);
+    });
+}
+
+// The dancer's own skeleton as its first element; a shared one (a file's figure, or a figure
+// another record holds) is copied, the file link cleared, both recorded in the open edit.
+// Null (the error pending) when the copy cannot be made or recorded.
+DT_DATA_HNDL own_skeleton_get_or_make_f(DT_DATA_HNDL dancer) {
+    DT_DATA_HNDL used = dr_dancer_skeleton_get_f(dancer);
+    if (!used) return nullptr;
+    DT_DATA_HNDL stored = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON);
+    if (stored && dtr_data_reference_resolve_f(stored) == used) return used;
+    DT_DATA_HNDL copy = dt_data_duplicate_even_if_reference_f(used);
+    if (!copy) return nullptr;
+    if (DT_DATA_HNDL link = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_FILE_PATH))
+        if (!dtu_data_undo_add_f(dancer, link)) {
+            dt_data_dispose(copy);
+            return nullptr;
+        }
+    ky_keyframe_skeleton_file_set_f(dancer, nullptr);
+    if (dt_data_element_hndl_insert_e(dancer, copy, 0)) {
+        dt_data_dispose(copy);
+        return nullptr;
+    }
+    if (!dtu_data_undo_insert_or_remove_f(dancer, copy) || em_error_occurred_f()) return nullptr;
+    dtm_data_memory_only_field_dispose(dancer);
+    return dr_dancer_skeleton_get_f(dancer) == copy ? copy : nullptr;
 }
 
 } // namespace
@@ -188,6 +241,44 @@ void de_dance_edit_undo_data_set(int32_t document, DT_DATA_HNDL selection, DT_DA
     if (previous) dt_data_dispose(previous);
 }
 
+DT_DATA_HNDL de_dance_edit_skeleton_edit_begin_f(int32_t document, DT_DATA_HNDL selection) {
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
+    if (!dancer || !dr_dancer_skeleton_get_f(dancer) || !de_dance_edit_begin_f(document)) return nullptr;
+    DT_DATA_HNDL skeleton = own_skeleton_get_or_make_f(dancer);
+    if (!skeleton && !em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
+    if (skeleton && !de_dance_edit_skeleton_undo_set_e(document, selection, skeleton)) return skeleton;
+    de_dance_edit_cancel(document);
+    dtm_data_memory_only_field_dispose(dancer);
+    return nullptr;
+}
+
+bool de_dance_edit_skeleton_edit_end_f(int32_t document, int16_t command, bool keep) {
+    if (keep && !em_error_occurred_f()) return de_dance_edit_end_f(document, command);
+    // The kept contents go back, then the records the step made.
+    const int16_t errors = em_error_count_get_f();
+    em_error_count_set(0);
+    skeleton_trade(document, de_dance_edit_undo_selection_get_f(document),
+                   dc_document_command_stamp_next_get_f(document));
+    // The stamp goes to the next step: the kept contents are no longer its.
+    if (DT_DATA_HNDL undo_data = dc_document_undo_data_get_f(document)) (*undo_data)->last_action_stamp = 0;
+    em_error_count_set(errors);
+    de_dance_edit_cancel(document);
+    for_each_dancer_edit(document, [](DT_DATA_HNDL dancer) { dtm_data_memory_only_field_dispose(dancer); });
+    return false;
+}
+
+bool de_dance_edit_undo_selection_kept_f(int32_t document) {
+    switch (dc_document_command_get_f(document)) {
+    case DE_COMMAND_DANCER_ATTRIBUTES:
+    case DE_COMMAND_DANCER_ATTRIBUTES_2:
+    case DE_COMMAND_DANCER_ATTRIBUTES_3:
+    case DE_COMMAND_RETROGRADE:
+    case DE_COMMAND_JOINT_COLORS:
+    case DE_COMMAND_JOINT_COLORS_2: return true;
+    default: return static_cast<bool>(kept_skeleton_get_f(document, dc_document_command_stamp_last_get_f(document)));
+    }
+}
+
 bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL skeleton) {
     DT_DATA_HNDL copy = dt_data_duplicate_f(skeleton);
     if (!copy) return true;
@@ -203,6 +294,7 @@ bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection,
         dt_data_dispose(copy);
         return true;
     }
+    (*undo_data)->last_action_stamp = dc_document_command_stamp_next_get_f(document);
     skq_skeleton_info_gather_f(skeleton);
     return false;
 }
@@ -221,6 +313,7 @@ bool de_dance_edit_undo(int32_t document) {
     if (state == DC_UNDO_NOTHING || !root) return em_error_occurred_f();
     DT_DATA_HNDL undo_data = dc_document_undo_data_get_f(document);
     DT_DATA_HNDL selection = de_dance_edit_undo_selection_get_f(document);
+    const dt_stamp_type last = dc_document_command_stamp_last_get_f(document);
     switch (dc_document_command_get_f(document)) {
     case DE_COMMAND_DANCER_ATTRIBUTES:
     case DE_COMMAND_DANCER_ATTRIBUTES_2:
@@ -234,18 +327,14 @@ bool de_dance_edit_undo(int32_t document) {
     case DE_COMMAND_JOINT_COLORS:
     case DE_COMMAND_JOINT_COLORS_2:
         if (selection) joint_colors_swap(document, undo_data, selection);
+        [[fallthrough]];
+    default:
+        // A skeleton's kept contents trade back on the figure the step edited: before the
+        // record-level undo takes a figure the step gave the dancer away, after the redo puts it back.
+        if (state == DC_UNDO_CAN_UNDO) skeleton_trade(document, selection, last);
+        records_undo(document, root);
+        if (state == DC_UNDO_CAN_REDO) skeleton_trade(document, selection, last);
         break;
-    default: {
-        const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document);
-        dtu_data_undo_f(root, stamp);
-        for_each_dancer_edit(document, [&](DT_DATA_HNDL dancer) {
-            ky_key_frame_undo(dancer, stamp);
-            // The step may have given the dancer a figure of its own or taken it back: the
-            // figure it uses is looked up again, not taken from the cache.
-            dtm_data_memory_only_field_dispose(dancer);
-        });
-        break;
-    }
     }
     dc_document_undo_state_set(document, state == DC_UNDO_CAN_UNDO ? DC_UNDO_CAN_REDO : DC_UNDO_CAN_UNDO);
     return em_error_occurred_f();

@@ -50,10 +50,21 @@ bool de_dance_selection_undoable_make_e(int32_t document, DT_DATA_HNDL selection
 // Replaces the document's undo data by a new record holding a copy of the selection and,
 // when both are given, of the extra record; without memory the document keeps none.
 void de_dance_edit_undo_data_set(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL extra);
-// Before command 122 changes a figure's skeleton: the undo data keeps the selection and the
+// Before a step changes a figure's skeleton: the undo data keeps the selection and the
 // skeleton's own contents, and the skeleton goes on with a copy of them, so that Undo trades
 // them back exactly (shared parts stay shared). Returns the error state; on an error nothing changed.
 bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL skeleton);
+// Opens the edit of the skeleton of the selection's first dancer: a bracket in which a dancer
+// sharing its figure (a file's) first gets a copy of its own, and whose undo data keeps the
+// skeleton's contents as above. The skeleton to change in place; null, nothing changed and
+// no bracket open, when any of it fails (the error pending) or no bracket can be opened.
+DT_DATA_HNDL de_dance_edit_skeleton_edit_begin_f(int32_t document, DT_DATA_HNDL selection);
+// Closes that edit: kept without a pending error as the step of `command` (true); otherwise the
+// skeleton and the dancer are put back as they were, undo state 2, the error left pending (false).
+bool de_dance_edit_skeleton_edit_end_f(int32_t document, int16_t command, bool keep);
+// Whether the last step's undo reads the selection kept in the undo data (which the Undo command
+// must then leave as it is for the redo).
+bool de_dance_edit_undo_selection_kept_f(int32_t document);
 // The selection (kind 6) / data-active array (kind 19) kept in the undo data, or null.
 DT_DATA_HNDL de_dance_edit_undo_selection_get_f(int32_t document);
 DT_DATA_HNDL de_dance_edit_undo_data_active_array_get_f(int32_t document);

@@ -443,24 +443,25 @@ int32_t gdc_gaitor_dancer_class::walk_frame_count_get_f() const {
 
 bool gdc_gaitor_dancer_class::walk_insert_e() {
     if (em_error_occurred_f() || !walk_ready_ || !dancer_) return true;
-    // The records the walk adds to the dancer (its legs, its settings) go with its undo as its
-    // keys do: an edit of its stamp, which every dancer walked at once shares.
-    const bool bracket = dtu_data_undo_save_begin_f(command_stamp_);
-    if (bracket) dtu_data_undo_remove_older(dc_document_data_hndl_get_f(document_), command_stamp_);
     de_edit::edit_step_class step(document_, command_stamp_);
     if (step.dancer_save_f(dancer_)) walk_paste_e();
     // A walk that fails goes whole, the records it added too.
     if (em_error_occurred_f()) dtu_data_undo_remove_f(dancer_);
     step.end_f();
-    if (bracket) dtu_data_undo_save_end_f();
     return em_error_occurred_f();
 }
 
 bool gdc_gaitor_dancer_class::walk_paste_e() {
     if (em_error_occurred_f() || !walk_ready_ || !dancer_) return true;
+    // The records the walk adds to the dancer (its legs, its settings) go with its undo as its
+    // keys do: an edit of its stamp, which every dancer walked at once shares. The walk dialog
+    // pastes here too, each preview into the dancer as the dialog found it.
+    const bool bracket = dtu_data_undo_save_begin_f(command_stamp_);
+    if (bracket) dtu_data_undo_remove_older(dc_document_data_hndl_get_f(document_), command_stamp_);
     DT_SELECTION_TYPE target = range_of(selection_start_, selection_end_);
     const DT_SELECTION_TYPE walk = range_of(0, ky_key_frame_last_key_get_f(walk_dancer_) + 1);
     ky_key_frame_selection_paste_e(dancer_, command_stamp_, &target, walk_dancer_, &walk, nullptr, nullptr);
+    if (bracket) dtu_data_undo_save_end_f();
     return em_error_occurred_f();
 }
 

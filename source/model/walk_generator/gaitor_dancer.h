@@ -69,10 +69,10 @@ public:
     // Pastes the complete walk over the dancer's selection as one undoable step under the
     // stamp; true (the dancer unchanged) when an error is recorded or no complete walk is ready.
     bool walk_insert_e();
-    // The same paste under the stamp without closing a step: the document's undo state and
-    // change flag are the caller's, who keeps a copy of the dancer to put back after a failure
-    // (the dancer may then be half pasted). True when an error is recorded or no complete
-    // walk is ready.
+    // The same paste under the stamp without closing a step: the records it adds go with the
+    // stamp's undo, the document's undo state and change flag are the caller's, who keeps a copy
+    // of the dancer to put back after a failure (the dancer may then be half pasted). True when
+    // an error is recorded or no complete walk is ready.
     bool walk_paste_e();
     // One engine step written as key frames; 1 when an error has been recorded.
     int32_t state_do_f() override;

@@ -234,9 +234,9 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
             if (const int32_t now = dw_dance_window_current_frame_get_f(window); now != frame)
                 dw_dance_window_current_frame_set_all_except(window, now);
             cm_commands_enable_handle();
-            // Redo brings back the selection the window had before this undo.
-            if (previous && dc_document_command_get_f(document) != DE_COMMAND_RETROGRADE)
-                dt_data_copy_e(previous, restored);
+            // Redo brings back the selection the window had before this undo, unless the redo
+            // itself reads the kept one (whose dancers it changes).
+            if (previous && !de_dance_edit_undo_selection_kept_f(document)) dt_data_copy_e(previous, restored);
         }
         dt_data_dispose(previous);
         // Undoing an Import Figures (or redoing a removal) takes dancers away.

@@ -178,22 +178,24 @@ DT_DATA_HNDL clipboard_dancer_get() {
                                       0);
 }
 
-// The edit of a figure's skeleton as one Undo step named by command 122: the document keeps
-// the window's selection and a copy of the skeleton as undo data, and Undo trades them back.
-// The edit answers false to leave everything as it was. Answers whether the edit ran.
+// The edit of a figure's skeleton as one Undo step named by command 122: a dancer sharing its
+// figure (a file's) gets a copy of its own first, so that no other dancer changes, and the
+// document keeps the window's selection and the skeleton's contents as undo data, which Undo
+// trades back. The edit answers false to leave everything as it was. Answers whether the edit ran.
 template <class F>
 bool skeleton_edit(int32_t window, F edit) {
     const int32_t document = document_of(window);
-    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(window_dancer_get(window));
-    DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
-    if (!skeleton || !selection) return false;
-    if (de_dance_edit_skeleton_undo_set_e(document, selection, skeleton)) return false;
-    if (!edit(skeleton)) {
-        dc_document_undo_clear(document); // the kept contents name no step
+    SK_SKELETON_HNDL skeleton = de_dance_edit_skeleton_edit_begin_f(document, dn_dance_window_selection_get(window));
+    if (!skeleton) return false;
+    const bool edited = edit(skeleton);
+    skq_skeleton_info_gather_f(skeleton);
+    if (!de_dance_edit_skeleton_edit_end_f(document, BC_COMMAND_PARTS_CHANGED, edited)) {
+        dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
         return false;
     }
-    skq_skeleton_info_gather_f(skeleton);
-    parts_edit_done(window);
+    dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
+    dw_dance_windows_update_attributes(document, dn_dance_window_selection_get(window));
+    cm_commands_enable_handle();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/platform_services.h"
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
+#include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dance_windows/dance_windows.h"
@@ -60,39 +61,6 @@ bool sew_is_slider(int16_t n) {
     return false;
 }
 
-// The dancer's own 'SKEL' element, references resolved; null without one.
-DT_DATA_HNDL sew_own_skeleton_get_f(DT_DATA_HNDL dancer) {
-    DT_DATA_HNDL own = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON);
-    return own ? dtr_data_reference_resolve_f(own) : DT_DATA_HNDL();
-}
-
-// Gives the dancer a copy of the skeleton it uses (a shared or file figure) as its first
-// element, its file link cleared, inside the dance edit open for it; false on failure.
-bool sew_own_skeleton_make_f(DT_DATA_HNDL dancer) {
-    DT_DATA_HNDL used = dr_dancer_skeleton_get_f(dancer);
-    if (!used) return false;
-    DT_DATA_HNDL copy = dt_data_duplicate_even_if_reference_f(used);
-    if (!copy) return false;
-    if (DT_DATA_HNDL link = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_FILE_PATH))
-        if (!dtu_data_undo_add_f(dancer, link)) {
-            dt_data_dispose(copy);
-            return false;
-        }
-    ky_keyframe_skeleton_file_set_f(dancer, nullptr);
-    if (dt_data_element_hndl_insert_e(dancer, copy, 0)) {
-        dt_data_dispose(copy);
-        return false;
-    }
-    return dtu_data_undo_insert_or_remove_f(dancer, copy) && !em_error_occurred_f();
-}
-
-// Takes back the open dance edit that gave the dancer its own skeleton, errors left as they
-// are; the dancer's cached figure was the copy taken back.
-void sew_own_skeleton_take_back(int32_t document, DT_DATA_HNDL dancer) {
-    de_dance_edit_cancel(document);
-    dtm_data_memory_only_field_dispose(dancer);
-}
-
 } // namespace
 
 // Running -------------------------------------------------------------------------------------------
@@ -104,58 +72,47 @@ sew_skeleton_edit_window_class* sew_skeleton_edit_window_class::create_f(int32_t
     // drops it when the dancer gets its own copy below: the dialog starts from a copy of it.
     JTS_SELECTION_HNDL selection = joints ? jts_joint_selection_duplicate_f(joints) : JTS_SELECTION_HNDL();
     if (joints && !selection) return nullptr;
-    bool edit_open = false;
-    if (sew_own_skeleton_get_f(dancer) != dr_dancer_skeleton_get_f(dancer)) {
-        // The copy is part of the edit: Cancel takes it back with the cleared link.
-        if (!de_dance_edit_begin_f(document)) {
-            jts_joint_selection_dispose(selection);
-            return nullptr;
-        }
-        edit_open = true;
-        if (!sew_own_skeleton_make_f(dancer)) {
-            if (!em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
-            sew_own_skeleton_take_back(document, dancer);
-            jts_joint_selection_dispose(selection);
-            return nullptr;
-        }
-        dn_dance_windows_update(document, -1, nullptr, nullptr, -1);
+    // The whole dialog is one step of the dance: a dancer sharing its figure first gets a copy of
+    // its own, and Undo gives back the figure as the dialog found it (Cancel at once).
+    DT_DATA_HNDL edited = dn_dance_selection_create_f();
+    if (!edited || dn_dance_selection_set_e(edited, dr_dancer_id_get_f(dancer), 0, 0)) {
+        dn_dance_selection_dispose(edited);
+        jts_joint_selection_dispose(selection);
+        return nullptr;
     }
+    DT_DATA_HNDL skeleton = de_dance_edit_skeleton_edit_begin_f(document, edited);
+    dn_dance_selection_dispose(edited);
+    if (!skeleton) {
+        jts_joint_selection_dispose(selection);
+        return nullptr;
+    }
+    dn_dance_windows_update(document, -1, nullptr, nullptr, -1);
     auto* dialog = new sew_skeleton_edit_window_class;
     dialog->dancer_ = dancer;
     dialog->document_ = document;
     dialog->initial_selection_ = selection;
-    dialog->edit_open_ = edit_open;
     char title[256];
     dnc_dialog_title_get(SEW_COMMAND, title);
-    const bool failed = dialog->data_dialog_init_e(SEW_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, SEW_TEMPLATE,
-                                                   dr_dancer_skeleton_get_f(dancer)) == -1;
+    const bool failed =
+        dialog->data_dialog_init_e(SEW_WINDOW_KIND, DIC_STYLE_MOVABLE_MODAL, title, SEW_TEMPLATE, skeleton) == -1;
     // The items have taken the selection.
     if (!failed) dialog->initial_selection_ = nullptr;
     jts_joint_selection_dispose(selection);
     if (!failed && !em_error_occurred_f()) return dialog;
     if (!failed) dialog->dispose();
-    if (edit_open) {
-        if (!em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
-        sew_own_skeleton_take_back(document, dancer);
-    }
+    if (!em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
+    de_dance_edit_skeleton_edit_end_f(document, SEW_COMMAND, false);
+    dn_dance_windows_update(document, -1, nullptr, nullptr, -1);
     return nullptr;
 }
 
 void sew_skeleton_edit_window_class::close(bool ok) {
     const int32_t document = document_;
-    const bool edit_open = edit_open_;
     DT_DATA_HNDL dancer = dancer_;
     if (vw_view_window_obj_get_f(id_get_f()) == this) dispose();
     acw_animation_camera_windows_retained_objects_clear(document);
     if (ok) dr_dancer_height_recalculate(dancer);
-    if (edit_open) {
-        if (ok)
-            de_dance_edit_end_f(document, SEW_COMMAND);
-        else
-            sew_own_skeleton_take_back(document, dancer);
-    } else if (ok) {
-        dc_document_changed_set(document);
-    }
+    de_dance_edit_skeleton_edit_end_f(document, SEW_COMMAND, ok);
     dn_dance_windows_update(document, -1, nullptr, nullptr, -1);
 }
 
@@ -175,6 +132,7 @@ void sew_skeleton_edit_window_class::dispose() {
     opening_copy_ = nullptr;
     dtd_data_dialog_class::dispose();
 }
+
 
 // Items ---------------------------------------------------------------------------------------------
 

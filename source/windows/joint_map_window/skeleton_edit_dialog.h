@@ -200,7 +200,6 @@ private:
     SK_SKELETON_HNDL undo_copy_{};
     SK_SKELETON_HNDL opening_copy_{};
     jsc_joint_selection_combo_box_class* parent_list_{};
-    bool edit_open_ = false; // the dancer's own copy is inside an open dance edit
 
     // Message 7 of an axis widget: the current joint turned about its axis to the value.
     void axis_angle_set(const aew_axis_edit_widget* widget);

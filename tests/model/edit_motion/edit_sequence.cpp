@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "skeleton/joint_values.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_joint_ranges.h"
 #include "snap/snap.h"
 #include "snap/snap_records.h"
 
@@ -121,12 +123,15 @@ void put(std::string& bytes, const T& value) {
 // `order` receives the first ordered record found whose live keys are not on distinct frames
 // from 0 on in rising order (what opening a file would repair).
 void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image_type& out, image_entry* into,
-                  std::string& order) {
+                  std::string& order, bool stamps = true) {
     const char* base = *record.as<char>();
     DT_DATA_SMALL_HEADER_TYPE h;
     std::memcpy(&h, base, sizeof h);
     if (h.memory_only_header.memory_only) return;
     if (h.kind == DT_DATA_KIND_KEY_SHORT_LOCATIONS || h.kind == DT_DATA_KIND_KEY_SHORT_HEIGHTS) return;
+    // A figure's table of where each joint's named range starts is made when first asked for
+    // (a figure editor asks), from the ranges the figure holds.
+    if (h.kind == SJR_DATA_KIND_START_JOINT_TABLE) return;
     image_entry own;
     image_entry& entry = into ? *into : own;
     if (!into) entry.path = path + "/" + kind_text(h.kind) + "#" + std::to_string(root ? 0 : h.id);
@@ -138,8 +143,11 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
     put(bytes, h.kind);
     put(bytes, root ? 0 : h.id);
     put(bytes, h.element_size);
-    if (h.data_header_size == DT_DATA_HEADER_SIZE) bytes.append(base + 44, 4); // the header's own stamp
-    if (h.fixed_size > h.data_header_size) bytes.append(base + h.data_header_size, h.fixed_size - h.data_header_size);
+    if (stamps && h.data_header_size == DT_DATA_HEADER_SIZE) bytes.append(base + 44, 4); // the header's own stamp
+    const bool ordered = h.element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE && h.element_size >= 16;
+    // An ordered record's fixed part is its last action: the stamp and the selections around it.
+    if (h.fixed_size > h.data_header_size && (stamps || !ordered))
+        bytes.append(base + h.data_header_size, h.fixed_size - h.data_header_size);
     // The dance's length grows to cover its keys after a step and is not taken back by undo.
     if (h.kind == DT_DATA_KIND_DANCE_INFO && h.fixed_size >= DT_DATA_HEADER_SIZE + 4)
         bytes.replace(bytes.size() - (h.fixed_size - DT_DATA_HEADER_SIZE), 4, 4, '\0');
@@ -153,10 +161,9 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
         if (!into) out.push_back(std::move(own));
         image_entry* inside = figure ? (into ? into : &out[at]) : nullptr;
         for (uint32_t number : children)
-            if (number) record_image(DT_DATA_HNDL(number), path_here, false, out, inside, order);
+            if (number) record_image(DT_DATA_HNDL(number), path_here, false, out, inside, order, stamps);
         return;
     }
-    const bool ordered = h.element_kind == DT_ELEMENT_KIND_ORDERED_UNDOABLE && h.element_size >= 16;
     if (!ordered) {
         bytes.append(elements, static_cast<size_t>(h.element_count) * h.element_size);
     } else {
@@ -181,11 +188,14 @@ void record_image(DT_DATA_HNDL record, const std::string& path, bool root, image
     if (!into) out.push_back(std::move(own));
 }
 
-// The image; `order` (optional) receives what is out of order in it.
-image_type image_get(int32_t document, std::string* order = nullptr) {
+// The image; `order` (optional) receives what is out of order in it. Without `stamps` the
+// records' last actions (their stamps, an ordered record's selections around it) are set aside
+// too: a file keeps them.
+image_type image_get(int32_t document, std::string* order = nullptr, bool stamps = true) {
     image_type out;
     std::string found;
-    if (DT_DATA_HNDL root = dc_document_data_hndl_get_f(document)) record_image(root, "", true, out, nullptr, found);
+    if (DT_DATA_HNDL root = dc_document_data_hndl_get_f(document))
+        record_image(root, "", true, out, nullptr, found, stamps);
     if (order) *order = found;
     return out;
 }
@@ -307,8 +317,13 @@ private:
     step_kind attributes_step();
     step_kind joint_colours_step();
     step_kind stage_drag_step();
+    step_kind skeleton_edit_step();
+    step_kind parts_replace_step();
+    step_kind walk_step();
 
     std::string step_check(int32_t index);
+    // Undo, or Redo, as the user chooses it; the error state.
+    bool undo_e();
     std::string undo_check(const image_type& before, const image_type& after, const char* what);
     std::string poses_check(const std::string& what);
     std::string save_check();
@@ -1112,6 +1127,45 @@ step_kind sequence_class::stage_drag_step() {
     return STEP_UNDOABLE;
 }
 
+// The steps of the commands only the windows run (with a command runner).
+
+step_kind sequence_class::skeleton_edit_step() {
+    DT_DATA_HNDL selection = selection_make(document_, false, 1);
+    int32_t start = 0, end = 0;
+    DT_DATA_HNDL dancer = first_selected(selection, &start, &end);
+    SK_SKELETON_HNDL skeleton = dancer ? ky_key_frame_skeleton_get_f(dancer) : nullptr;
+    if (!skeleton) return STEP_UNDOABLE;
+    const auto joint = static_cast<int16_t>(c_.below_f(skj_joint_count_get_f(skeleton)));
+    const float shift = c_.one_in_f(4) ? 0.0f : c_.real_f(-0.1f, 0.1f);
+    const bool ok = !c_.one_in_f(5);
+    text_ << "edit skeleton of d" << dr_dancer_id_get_f(dancer) << " joint " << joint << " offset x " << shift
+          << (ok ? " OK" : " Cancel");
+    command_runner->skeleton_edit(document_, selection, joint, shift, ok, fail_at_);
+    return STEP_UNDOABLE;
+}
+
+step_kind sequence_class::parts_replace_step() {
+    // The parts of a dancer of either dance, perhaps of another figure.
+    const int32_t from = c_.one_in_f(3) ? library_ : document_;
+    DT_DATA_HNDL copied = selection_make(from, false, 1);
+    DT_DATA_HNDL target = selection_make(document_, false, 1);
+    int32_t start = 0, end = 0;
+    DT_DATA_HNDL dancer = first_selected(target, &start, &end);
+    JTS_SELECTION_HNDL joints = dancer ? joints_make(ky_key_frame_skeleton_get_f(dancer)) : nullptr;
+    if (!joints) return STEP_UNDOABLE;
+    text_ << "replace body parts of d" << dr_dancer_id_get_f(dancer) << " with those of "
+          << (from == library_ ? "another dance's " : "") << selection_text(copied);
+    command_runner->parts_replace(from, copied, document_, dr_dancer_id_get_f(dancer), joints, fail_at_);
+    return STEP_UNDOABLE;
+}
+
+step_kind sequence_class::walk_step() {
+    DT_DATA_HNDL selection = selection_make(document_, false, 2);
+    text_ << "walk " << selection_text(selection) << " at " << dn_dance_frame_rate_get_f(document_) / 60 << " fps";
+    command_runner->walk(document_, selection, fail_at_);
+    return STEP_UNDOABLE;
+}
+
 // ---- Checks ----
 
 // Every dancer's pose at a few fixed times (on frames and between them), asked as a view asks
@@ -1140,13 +1194,19 @@ std::string sequence_class::poses_check(const std::string& what) {
     return problem;
 }
 
+bool sequence_class::undo_e() {
+    if (!command_runner) return de_dance_edit_undo(document_);
+    command_runner->undo(document_, selection_make(document_, true));
+    return em_error_occurred_f();
+}
+
 std::string sequence_class::undo_check(const image_type& before, const image_type& after, const char* what) {
-    if (de_dance_edit_undo(document_) || em_error_occurred_f()) return std::string(what) + ": undo reported an error";
+    if (undo_e() || em_error_occurred_f()) return std::string(what) + ": undo reported an error";
     if (dc_document_undo_state_get_f(document_) != DC_UNDO_CAN_REDO) return std::string(what) + ": undo left no redo";
     if (std::string d = image_difference(before, image_get(document_)); !d.empty())
         return std::string(what) + ": undo did not give back the dance before: " + d;
     if (std::string p = poses_check(std::string(what) + " undone"); !p.empty()) return p;
-    if (de_dance_edit_undo(document_) || em_error_occurred_f()) return std::string(what) + ": redo reported an error";
+    if (undo_e() || em_error_occurred_f()) return std::string(what) + ": redo reported an error";
     if (dc_document_undo_state_get_f(document_) != DC_UNDO_CAN_UNDO) return std::string(what) + ": redo left no undo";
     if (std::string d = image_difference(after, image_get(document_)); !d.empty())
         return std::string(what) + ": redo did not give back the dance after: " + d;
@@ -1172,11 +1232,23 @@ std::string sequence_class::step_check(int32_t index) {
         {&sequence_class::range_edit_step, 4},    {&sequence_class::attributes_step, 1},
         {&sequence_class::joint_colours_step, 1}, {&sequence_class::stage_drag_step, 3},
     };
+    // The commands only the windows run join the others when they can be run.
+    static const weighted window_steps[] = {
+        {&sequence_class::skeleton_edit_step, 3},
+        {&sequence_class::parts_replace_step, 3},
+        {&sequence_class::walk_step, 3},
+    };
     uint32_t total = 0;
     for (const weighted& s : steps) total += s.weight;
+    if (command_runner)
+        for (const weighted& s : window_steps) total += s.weight;
     uint32_t pick = c_.below_f(total);
     const weighted* chosen = steps;
-    while (pick >= chosen->weight) pick -= (chosen++)->weight;
+    while (chosen != std::end(steps) && pick >= chosen->weight) pick -= (chosen++)->weight;
+    if (chosen == std::end(steps)) {
+        chosen = window_steps;
+        while (pick >= chosen->weight) pick -= (chosen++)->weight;
+    }
     // Now and then an allocation of the command fails part way.
     fail_at_ = c_.one_in_f(5) ? c_.between_f(1, c_.one_in_f(2) ? 12 : 400) : 0;
 
@@ -1339,6 +1411,27 @@ std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector
     if (problem.empty() && hm_live_handle_count() != live)
         problem = "records left behind: " + std::to_string(hm_live_handle_count() - live);
     return problem;
+}
+
+std::string edit_sequence_dancers_difference(int32_t expected, int32_t actual) {
+    const auto dancers = [](int32_t document) {
+        image_type image = image_get(document, nullptr, false);
+        const std::string within =
+            "/" + kind_text(DT_DATA_KIND_DANCE) + "#0/" + kind_text(DT_DATA_KIND_DANCERS_ARRAY) + "#";
+        std::erase_if(image, [&](const image_entry& e) { return e.path.rfind(within, 0) != 0; });
+        return image;
+    };
+    return image_difference(dancers(expected), dancers(actual));
+}
+
+std::string edit_sequence_seed_run(uint64_t seed, int32_t steps) {
+    seeded_choices_class choices(seed);
+    std::vector<std::string> log;
+    const std::string problem = edit_sequence_run(choices, steps, &log);
+    if (problem.empty()) return problem;
+    std::string text;
+    for (const std::string& step : log) text += step + "\n";
+    return text + problem;
 }
 
 } // namespace edit_sequence

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dt_data/dt_data.h"
+#include "skeleton/joint_selection.h"
 
 namespace edit_sequence {
 
@@ -63,7 +64,9 @@ private:
 
 // A higher layer's command handlers: with one set, the clear, cut, paste and retrograde steps
 // run the commands as the user would, through a window of the dance showing the step's selection
-// and channels (null: all), instead of calling the engines as the handlers do.
+// and channels (null: all), instead of calling the engines as the handlers do; and the commands
+// of the windows alone join the steps (Edit Skeleton…, Replace Body Parts, Walk…); Undo and Redo
+// are chosen in a window showing another selection.
 class command_runner_class {
 public:
     virtual ~command_runner_class() = default;
@@ -71,6 +74,19 @@ public:
     // none); what it leaves on the error stack stays there.
     virtual void run(int16_t command, int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL active,
                      int32_t fail_at) = 0;
+    // Edit Skeleton… on the selection's first dancer: in the dialog the joint's offset moves by
+    // `shift` along x (0: no edit), then OK, or Cancel.
+    virtual void skeleton_edit(int32_t document, DT_DATA_HNDL selection, int16_t joint, float shift, bool ok,
+                               int32_t fail_at) = 0;
+    // Copy of `copied` in `from`, then Replace Body Parts in a figure editor of dancer `id` of
+    // `document` with the joints selected.
+    virtual void parts_replace(int32_t from, DT_DATA_HNDL copied, int32_t document, int32_t id,
+                               JTS_SELECTION_HNDL joints, int32_t fail_at) = 0;
+    // Walk… on the selection, every question answered with its default and every walk dialog
+    // with OK.
+    virtual void walk(int32_t document, DT_DATA_HNDL selection, int32_t fail_at) = 0;
+    // Undo (or Redo) chosen in a window of the dance showing the selection.
+    virtual void undo(int32_t document, DT_DATA_HNDL selection) = 0;
 };
 // Sets the runner (null: none); the caller keeps it.
 void edit_sequence_command_runner_set(command_runner_class* runner);
@@ -88,5 +104,12 @@ void edit_sequence_tear_down();
 // parameters and the first difference found. Every record made is disposed before it returns
 // (a leak is a failure too). With a log, each step's description is appended to it.
 std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector<std::string>* log = nullptr);
+// Where the dancers of two dance documents differ, compared as the sequences compare a step's
+// undo (the undo bookkeeping of the records set aside, and the stamps of their last actions,
+// which a file keeps); empty when they do not.
+std::string edit_sequence_dancers_difference(int32_t expected, int32_t actual);
+// The seed's sequence: empty when every check held; otherwise the steps it took, a line each,
+// then what failed.
+std::string edit_sequence_seed_run(uint64_t seed, int32_t steps);
 
 } // namespace edit_sequence

@@ -29,16 +29,7 @@ protected:
         const char* value = std::getenv(name);
         return value && *value ? std::strtoll(value, nullptr, 10) : fallback;
     }
-    // What went wrong with the seed's sequence, after the steps it took; empty when nothing did.
-    static std::string run(uint64_t seed, int32_t steps) {
-        edit_sequence::seeded_choices_class choices(seed);
-        std::vector<std::string> log;
-        const std::string problem = edit_sequence::edit_sequence_run(choices, steps, &log);
-        if (problem.empty()) return problem;
-        std::string text;
-        for (const std::string& step : log) text += step + "\n";
-        return text + problem;
-    }
+    static std::string run(uint64_t seed, int32_t steps) { return edit_sequence::edit_sequence_seed_run(seed, steps); }
 };
 
 constexpr int32_t STEPS = 8;

@@ -19,6 +19,7 @@
 #include "dance_commands/walk_dialog.h"
 #include "dt_data/dt_data_file.h"
 #include "edit_dialogs_fixture.h"
+#include "edit_motion/edit_sequence.h"
 #include "edit_motion/geometry_edits.h"
 #include "platform/dialog_script.h"
 #include "skeleton/human_skeleton.h"
@@ -29,6 +30,7 @@
 #include "walk_generator/gaitor_dancer.h"
 #include "walk_generator/walk_parameter_relations.h"
 #include "walk_generator/walk_parameters.h"
+#include "support/file_identifier.h"
 #include "support/record_image.h"
 
 namespace {
@@ -43,6 +45,7 @@ protected:
         select(0, 0, 1);
     }
     void TearDown() override {
+        for (int32_t document : opened_) dc_document_dispose_f(document, false);
         if (dialog_ && vw_view_window_obj_get_f(dialog_->id_get_f()) == dialog_) dialog_->dispose();
         if (gaitor_) gaitor_->dispose();
         EditDialogsTest::TearDown();
@@ -87,6 +90,20 @@ protected:
         row->item_string_get(GPP_ITEM_VALUE, text, sizeof text);
         return text;
     }
+
+    // The dance saved under the name in a folder of the test's own, opened again (kept open
+    // until the test ends); -1 when it does not open.
+    int32_t saved(const std::string& name) {
+        const std::filesystem::path folder = preferences_ / "saved";
+        std::filesystem::create_directories(folder);
+        FM_FILE_IDENTIFIER_TYPE file = zv_file_identifier(folder.string(), name);
+        EXPECT_FALSE(dc_document_save_to_file_e(document_, &file));
+        const int32_t opened = dc_document_read_f(&file, FM_READ_ONLY);
+        EXPECT_NE(opened, DC_NO_DOCUMENT);
+        if (opened != DC_NO_DOCUMENT) opened_.push_back(opened);
+        return opened;
+    }
+    std::vector<int32_t> opened_;
 
     DT_DATA_HNDL dancer_{};
     gdc_gaitor_dancer_class* gaitor_ = nullptr;
@@ -264,6 +281,27 @@ TEST_F(WalkCommand, ShiftInsertWalksAndAWalkPastTheEndLengthensTheDanceAsOneUndo
     ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
     EXPECT_EQ(keys(dancer_, 0, 100000), before);
     EXPECT_EQ(range(0), std::make_pair(10, 11)) << "Undo gives back the selection walked";
+}
+
+// Walk… chosen in the timeline, OK, then Undo: the file saved then holds the dancers saved before
+// the walk, without the records the walk added (its legs, its settings); what the records keep
+// for undo (stamps, recorded selections) is set aside.
+TEST_F(WalkCommand, UndoOfAWalkSavesTheDanceSavedBeforeIt) {
+    for (int32_t f : {0, 12, 30}) ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, f, -1, 0));
+    dn_dance_number_of_frames_update_f(document_);
+    select(0, 12, 13);
+    const int32_t before = saved("before.zva");
+    return_key();
+    EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
+    ASSERT_EQ(dc_document_command_get_f(document_), GTD_COMMAND_WALK);
+    ASSERT_TRUE(dt_data_field_hndl_get_f(dancer_, GDC_KIND_LEG)) << "the walk's legs are in the dancer";
+    const int32_t walked = saved("walked.zva");
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_FALSE(dt_data_field_hndl_get_f(dancer_, GDC_KIND_LEG)) << "Undo takes the walk's legs out";
+    EXPECT_EQ(edit_sequence::edit_sequence_dancers_difference(before, saved("undone.zva")), "")
+        << "the file saved after Undo holds the dancers saved before the walk";
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(edit_sequence::edit_sequence_dancers_difference(walked, saved("redone.zva")), "") << "Redo walks again";
 }
 
 TEST_F(WalkCommand, ASlowDanceOffersTheWalksRateFirst) {

@@ -9,6 +9,7 @@
 
 #include "dance_windows/dance_window.h"
 #include "figure_drawing/skeleton_edit_view.h"
+#include "dance/key_frame.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor/figure_editor_window.h"
 #include "dance_commands/dance_commands.h"
@@ -47,8 +48,13 @@ protected:
         TimelineTest::SetUp();
         dancer_ = dancer_add();
         ASSERT_TRUE(dancer_);
+        // A figure of its own, which the figure edits change (one it shared is copied first).
+        SK_SKELETON_HNDL own = dt_data_duplicate_f(dr_dancer_skeleton_get_f(dancer_));
+        ASSERT_TRUE(own);
+        ky_keyframe_skeleton_file_set_f(dancer_, nullptr);
+        ASSERT_FALSE(dt_data_element_hndl_insert_e(dancer_, own, 0));
         skeleton_ = dr_dancer_skeleton_get_f(dancer_);
-        ASSERT_TRUE(skeleton_);
+        ASSERT_EQ(skeleton_, own);
         vwt_class_function_new_install(VW_WINDOW_KIND_FIGURE_EDITOR,
                                        []() -> vwc_view_window_class* { return new body_window; });
         const gm_2d_rect_type r{80, 520, 480, 1020};

@@ -11,8 +11,15 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/geometry_edits.h"
+#include "dance_commands/mirror_dialog.h"
+#include "edit_motion/edit_bracket.h"
+#include "edit_motion/mirror.h"
+#include "dance_commands/thin_dialog.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor_fixture.h"
+#include "joint_map_window/skeleton_edit_dialog.h"
+#include "platform/dialog_script.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/object_3d.h"
 #include "support/record_image.h"
@@ -230,12 +237,126 @@ TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopie
     EXPECT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
     ASSERT_FALSE(em_error_occurred_f());
     EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
-    EXPECT_EQ(part_image(own, right), part_image(other, right)) << "the selected forearm wears B's";
-    EXPECT_EQ(part_image(own, left), left_before) << "the other keeps its own";
-    EXPECT_NE(skj_joint_object_3d_get_f(own, right), skj_joint_object_3d_get_f(other, right)) << "a copy";
+    // The dancer shared the figure's file: it now wears a copy of its own, the others are left alone.
+    SK_SKELETON_HNDL dressed = dr_dancer_skeleton_get_f(dancer_);
+    ASSERT_NE(dressed, own);
+    EXPECT_EQ(record_image(own), before) << "the shared figure is not changed";
+    EXPECT_EQ(part_image(dressed, right), part_image(other, right)) << "the selected forearm wears B's";
+    EXPECT_EQ(part_image(dressed, left), left_before) << "the other keeps its own";
+    EXPECT_NE(skj_joint_object_3d_get_f(dressed, right), skj_joint_object_3d_get_f(other, right)) << "a copy";
 
     EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
-    EXPECT_EQ(record_image(own), before) << "Undo gives the figure back byte for byte";
+    EXPECT_EQ(dr_dancer_skeleton_get_f(dancer_), own) << "Undo gives the dancer back the figure it shared";
+    EXPECT_EQ(record_image(own), before);
+}
+
+// The two sequences of the edit sequences that found Undo and Redo of Replace Body Parts after
+// Edit Skeleton… not giving the figures back. Each step runs through its command; Undo and Redo
+// run from the stage with another dancer first in its selection, as a user would choose them.
+class PartsAfterSkeletonEdit : public BodySelectionCommands {
+protected:
+    void SetUp() override {
+        BodySelectionCommands::SetUp();
+        other_ = dancer_add(1.0f, 0.0f);
+        ASSERT_TRUE(other_);
+        SJV_VALUES_HNDL up = turned({"Right Upper Arm", "Left Thigh"});
+        for (DT_DATA_HNDL d : {dancer_, other_})
+            for (int32_t f : {3, 6, 9, 12}) key(d, f, up);
+        sjv_joints_values_dispose(up);
+    }
+    // Edit Skeleton… on the dancer from the stage, OK.
+    void skeleton_edit(DT_DATA_HNDL dancer) {
+        select(dancer, 0, 1);
+        return_key();
+        ASSERT_EQ(cm_command_do_f(SEW_COMMAND, 0, window_, CM_PHASE_RUN), 1);
+        ASSERT_FALSE(em_error_occurred_f());
+        ASSERT_EQ(dc_document_command_get_f(document_), SEW_COMMAND);
+    }
+    // Replace Body Parts of the arms in a figure editor of the dancer, with the parts on the clipboard.
+    void parts_replace(DT_DATA_HNDL dancer) {
+        ASSERT_TRUE(enter(dancer, 0));
+        select_joints(kArms);
+        ASSERT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
+        ASSERT_FALSE(em_error_occurred_f());
+        ASSERT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
+        vw_view_window_dispose(editor_);
+        editor_ = -1;
+    }
+    // Undo (or Redo) chosen in the stage with dancer 0 alone selected.
+    void undo() {
+        select(dancer_, 0, 1);
+        ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+        ASSERT_FALSE(em_error_occurred_f());
+    }
+
+    DT_DATA_HNDL other_{};
+};
+
+TEST_F(PartsAfterSkeletonEdit, ThinThinEditSkeletonThenTheOthersPartsUndoAndRedoOnlyTheOther) {
+    DT_DATA_HNDL both = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(both, dr_dancer_id_get_f(dancer_), 0, 20));
+    ASSERT_FALSE(dn_dance_selection_set_e(both, dr_dancer_id_get_f(other_), 0, 20));
+    for (int i = 0; i < 2; ++i) {
+        dn_dance_window_selection_set(window_, both);
+        return_key();
+        ASSERT_EQ(kft_command_function_keyframe_thin_f(TKD_COMMAND_THIN, 0, window_, CM_PHASE_RUN), 1);
+    }
+    dn_dance_selection_dispose(both);
+    skeleton_edit(dancer_);
+    copy(dancer_, 0);
+    const std::vector<char> first = record_image(dancer_), second = record_image(other_);
+    ASSERT_TRUE(enter(other_, 0));
+    vw_view_window_dispose(editor_);
+    editor_ = -1;
+    const std::vector<char> human = record_image(hms_human_skeleton_get_f());
+
+    parts_replace(other_);
+    const std::vector<char> first_after = record_image(dancer_), second_after = record_image(other_);
+    EXPECT_EQ(first_after, first) << "dancer 0 is not the one edited";
+    EXPECT_NE(second_after, second);
+    EXPECT_EQ(record_image(hms_human_skeleton_get_f()), human) << "the figure other dancers share stays as it was";
+
+    undo();
+    EXPECT_EQ(record_image(dancer_), first);
+    EXPECT_EQ(record_image(other_), second);
+    undo();
+    EXPECT_EQ(record_image(dancer_), first_after) << "Redo leaves dancer 0 alone";
+    EXPECT_EQ(record_image(other_), second_after);
+}
+
+TEST_F(PartsAfterSkeletonEdit, MirrorAssumeEditSkeletonAssumeThenItsOwnPartsUndo) {
+    // The parts of a dancer whose forearms are twice as big are on the clipboard.
+    SK_SKELETON_HNDL big = dt_data_duplicate_f(dr_dancer_skeleton_get_f(other_));
+    ASSERT_TRUE(big);
+    const coord3 twice{2.0f, 2.0f, 2.0f};
+    for (const char* name : {"Right Forearm", "Left Forearm"})
+        o3_part_object_scale(skj_joint_object_3d_get_f(big, skj_joint_id_get_by_name_f(big, name)), &twice);
+    DT_DATA_HNDL source = dn_dancer_add_f(document_, big);
+    ASSERT_TRUE(source);
+    copy(source, 0);
+
+    // Mirror as its dialog's OK runs it, over the dancer's first frames.
+    select(dancer_, 0, 20);
+    DT_DATA_HNDL settings = mir_mirror_directory_create_f();
+    ASSERT_TRUE(settings && de_dance_edit_begin_f(document_));
+    de_dance_edit_undo_data_set(document_, selection(), nullptr);
+    mir_mirror_dance_e(document_, selection(), 0, settings, false);
+    ASSERT_TRUE(de_dance_edit_end_f(document_, MRD_COMMAND_MIRROR));
+    dt_data_dispose(settings);
+    SJV_VALUES_HNDL pose = turned({"Left Forearm"});
+    key(dancer_, 4, pose);
+    skeleton_edit(dancer_);
+    key(dancer_, 8, pose);
+    sjv_joints_values_dispose(pose);
+    const std::vector<char> before = record_image(dancer_);
+
+    parts_replace(dancer_);
+    const std::vector<char> after = record_image(dancer_);
+    EXPECT_NE(after, before);
+    undo();
+    EXPECT_EQ(record_image(dancer_), before) << "Undo gives the edited figure back whole";
+    undo();
+    EXPECT_EQ(record_image(dancer_), after);
 }
 
 } // namespace
