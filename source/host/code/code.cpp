@@ -5,9 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fstream>
 #include <link.h>
+#include <map>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -107,13 +112,68 @@ namespace {
 
 using probe_clock = std::chrono::steady_clock;
 
-// One probe on its way: its process, the read end of its output, when it last spoke.
+// How long each thread of a process group has waited for a processor so far (nanoseconds, by
+// thread id). Empty where the system keeps no such count.
+using group_waits = std::map<pid_t, int64_t>;
+
+bool numeric(const char* name) { return name[0] && std::strspn(name, "0123456789") == std::strlen(name); }
+
+group_waits group_waits_of(pid_t group) {
+    group_waits waits;
+    DIR* processes = opendir("/proc");
+    if (!processes) return waits;
+    while (const dirent* entry = readdir(processes)) {
+        if (!numeric(entry->d_name)) continue;
+        const std::string process = std::string("/proc/") + entry->d_name;
+        std::ifstream stat(process + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state parent group ...": the name may hold anything but the last ')'.
+        const size_t name_end = line.rfind(')');
+        char state = 0;
+        long parent = 0, its_group = 0;
+        if (name_end == std::string::npos ||
+            std::sscanf(line.c_str() + name_end + 1, " %c %ld %ld", &state, &parent, &its_group) != 3 ||
+            its_group != group)
+            continue;
+        DIR* threads = opendir((process + "/task").c_str());
+        while (const dirent* thread = threads ? readdir(threads) : nullptr) {
+            if (!numeric(thread->d_name)) continue;
+            std::ifstream schedule(process + "/task/" + thread->d_name + "/schedstat");
+            int64_t ran = 0, waited = 0;
+            if (schedule >> ran >> waited) waits[pid_t(std::atol(thread->d_name))] = waited;
+        }
+        if (threads) closedir(threads);
+    }
+    closedir(processes);
+    return waits;
+}
+
+// One probe on its way: its process, the read end of its output, when it last spoke, how its
+// threads stood then or at the last look since, and how long they waited for a processor since.
 struct running_probe {
     HC_PROBE_TYPE* probe;
     pid_t pid;
     int output;
     probe_clock::time_point last_heard;
+    group_waits waits;
+    probe_clock::duration waited;
 };
+
+// How long the probe has been silent in its own time: since it last spoke, less the time its
+// threads waited for a processor meanwhile, which a busy machine stretches and a hang does not.
+// Each thread's waiting counts from when it last spoke, or from the thread's start.
+probe_clock::duration silence_of(running_probe& r, probe_clock::time_point now, bool look) {
+    if (look) {
+        group_waits latest = group_waits_of(r.pid);
+        for (const auto& [thread, waited] : latest) {
+            const auto before = r.waits.find(thread);
+            r.waited += std::chrono::nanoseconds(std::max<int64_t>(0, waited - (before == r.waits.end() ? 0 : before->second)));
+        }
+        r.waits = std::move(latest);
+    }
+    return now - r.last_heard - r.waited;
+}
 
 // Starts the probe's program with its output into a pipe; false (the probe marked not
 // started) when it cannot be.
@@ -150,23 +210,32 @@ bool probe_start(HC_PROBE_TYPE* probe, running_probe* out) {
         return false;
     }
     fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
-    *out = {probe, pid, pipe_ends[0], probe_clock::now()};
+    *out = {probe, pid, pipe_ends[0], probe_clock::now(), {}, {}};
     return true;
 }
 
-// Reads what the probe has written so far; false once its output has ended.
+// Reads what the probe has written so far; false once its output has ended. Output starts
+// its silence afresh.
 bool probe_read(running_probe& running) {
     char buffer[4096];
+    bool heard = false, open = true;
     for (;;) {
         const ssize_t count = read(running.output, buffer, sizeof buffer);
         if (count > 0) {
             running.probe->output.append(buffer, size_t(count));
-            running.last_heard = probe_clock::now();
+            heard = true;
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
-        return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        open = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
     }
+    if (heard) {
+        running.last_heard = probe_clock::now();
+        running.waits = group_waits_of(running.pid);
+        running.waited = {};
+    }
+    return open;
 }
 
 // Ends the probe's group and records how the probe ended (`killed`: by us, for its silence).
@@ -215,8 +284,9 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
             }
             int status = 0;
             const bool ended = waitpid(r.pid, &status, WNOHANG) == r.pid;
-            const int32_t limit = r.probe->output.empty() ? start_ms : quiet_ms;
-            const bool silent = !ended && now - r.last_heard > std::chrono::milliseconds(limit);
+            const std::chrono::milliseconds limit(r.probe->output.empty() ? start_ms : quiet_ms);
+            // The threads are looked at only once the clock alone says the probe is silent.
+            const bool silent = !ended && silence_of(r, now, false) > limit && silence_of(r, now, true) > limit;
             if (silent) {
                 kill(-r.pid, SIGKILL);
                 waitpid(r.pid, &status, 0);
@@ -232,6 +302,7 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
 }
 
 int hc_probe_channel_open_f() {
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) std::signal(fatal, SIG_DFL);
     std::fflush(stdout);
     const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -117,6 +122,36 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
         EXPECT_EQ(probes[i].status, expected[i].status) << i;
         EXPECT_EQ(probes[i].output, expected[i].output) << i;
     }
+}
+
+// A busy machine makes no hang: a probe kept from the processor far longer than its limits, by
+// a busy thread on the one processor it may use, is waited for, while one that sleeps as long
+// is stopped (above).
+TEST(HostCode, AProbeKeptFromTheProcessorIsNotTakenForHung) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    std::thread busy([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        std::atomic<uint64_t> turns{0};
+        while (std::chrono::steady_clock::now() < until) turns.fetch_add(1, std::memory_order_relaxed);
+    });
+    // The probe's loop wants a few hundredths of a second of the processor at the least priority.
+    std::vector<HC_PROBE_TYPE> probes = {probe_of({"/usr/bin/taskset", "-c", std::to_string(cpu), "/usr/bin/nice", "-n",
+                                                   "19", "/bin/sh", "-c",
+                                                   "echo one; i=0; while [ $i -lt 20000 ]; do i=$((i + 1)); done; "
+                                                   "echo two"})};
+    hc_probes_run(&probes, 1, 400, 400);
+    busy.join();
+    EXPECT_EQ(probes[0].end, HC_PROBE_EXITED);
+    EXPECT_EQ(probes[0].status, 0);
+    EXPECT_EQ(probes[0].output, "one\ntwo\n");
 }
 
 TEST(HostCode, AProbeSilentFromTheStartIsKilledWithEverythingItStarted) {
