@@ -124,34 +124,34 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
     }
 }
 
-// A busy machine makes no hang: a probe kept from the processor far longer than its limits, by
-// a busy thread on the one processor it may use, is waited for, while one that sleeps as long
-// is stopped (above).
+// A busy machine makes no hang: a probe kept from the processor by a busy thread on the one
+// processor it may use, where it runs at a low priority, takes far longer than the limit between
+// its lines by the clock and is waited for, while one that sleeps as long is stopped (above).
 TEST(HostCode, AProbeKeptFromTheProcessorIsNotTakenForHung) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     int cpu = 0;
     while (!CPU_ISSET(cpu, &allowed)) ++cpu;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    std::atomic<bool> done{false};
     std::thread busy([&] {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(cpu, &one);
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        std::atomic<uint64_t> turns{0};
-        while (std::chrono::steady_clock::now() < until) turns.fetch_add(1, std::memory_order_relaxed);
+        while (!done.load(std::memory_order_relaxed)) {}
     });
-    // The probe's loop wants a few hundredths of a second of the processor at the least priority.
-    std::vector<HC_PROBE_TYPE> probes = {probe_of({"/usr/bin/taskset", "-c", std::to_string(cpu), "/usr/bin/nice", "-n",
-                                                   "19", "/bin/sh", "-c",
-                                                   "echo one; i=0; while [ $i -lt 20000 ]; do i=$((i + 1)); done; "
-                                                   "echo two"})};
+    // Each line wants a few hundredths of a second of the processor; it gets a few hundredths
+    // of the processor's time.
+    std::vector<HC_PROBE_TYPE> probes = {
+        probe_of({"/usr/bin/taskset", "-c", std::to_string(cpu), "/usr/bin/nice", "-n", "15", "/bin/sh", "-c",
+                  "for line in 1 2 3; do i=0; while [ $i -lt 10000 ]; do i=$((i + 1)); done; echo $line; done"})};
     hc_probes_run(&probes, 1, 400, 400);
+    done = true;
     busy.join();
     EXPECT_EQ(probes[0].end, HC_PROBE_EXITED);
     EXPECT_EQ(probes[0].status, 0);
-    EXPECT_EQ(probes[0].output, "one\ntwo\n");
+    EXPECT_EQ(probes[0].output, "1\n2\n3\n");
 }
 
 TEST(HostCode, AProbeSilentFromTheStartIsKilledWithEverythingItStarted) {
