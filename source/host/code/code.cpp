@@ -168,7 +168,8 @@ probe_clock::duration silence_of(running_probe& r, probe_clock::time_point now, 
         group_waits latest = group_waits_of(r.pid);
         for (const auto& [thread, waited] : latest) {
             const auto before = r.waits.find(thread);
-            r.waited += std::chrono::nanoseconds(std::max<int64_t>(0, waited - (before == r.waits.end() ? 0 : before->second)));
+            r.waited +=
+                std::chrono::nanoseconds(std::max<int64_t>(0, waited - (before == r.waits.end() ? 0 : before->second)));
         }
         r.waits = std::move(latest);
     }

@@ -44,10 +44,17 @@ struct machine_name {
     const char* name;
 };
 constexpr machine_name kMachineNames[] = {
-    {EM_386, "x86, 32-bit"},     {EM_X86_64, "x86-64"},        {EM_ARM, "ARM, 32-bit"},
-    {EM_AARCH64, "ARM, 64-bit"}, {EM_RISCV, "RISC-V"},         {EM_PPC, "PowerPC, 32-bit"},
-    {EM_PPC64, "PowerPC, 64-bit"}, {EM_S390, "IBM Z"},         {EM_MIPS, "MIPS"},
-    {EM_SPARCV9, "SPARC, 64-bit"}, {258 /* LoongArch */, "LoongArch"},
+    {EM_386, "x86, 32-bit"},
+    {EM_X86_64, "x86-64"},
+    {EM_ARM, "ARM, 32-bit"},
+    {EM_AARCH64, "ARM, 64-bit"},
+    {EM_RISCV, "RISC-V"},
+    {EM_PPC, "PowerPC, 32-bit"},
+    {EM_PPC64, "PowerPC, 64-bit"},
+    {EM_S390, "IBM Z"},
+    {EM_MIPS, "MIPS"},
+    {EM_SPARCV9, "SPARC, 64-bit"},
+    {258 /* LoongArch */, "LoongArch"},
 };
 
 // What the first bytes of an ELF file say of its kind.
@@ -90,9 +97,12 @@ struct elf_layout {
 
 template <class EHDR>
 elf_layout layout_of(const EHDR& header, bool swapped) {
-    return {in_order(header.e_type, swapped),          uint64_t(in_order(header.e_phoff, swapped)),
-            uint64_t(in_order(header.e_shoff, swapped)), in_order(header.e_phentsize, swapped),
-            in_order(header.e_phnum, swapped),          in_order(header.e_shentsize, swapped),
+    return {in_order(header.e_type, swapped),
+            uint64_t(in_order(header.e_phoff, swapped)),
+            uint64_t(in_order(header.e_shoff, swapped)),
+            in_order(header.e_phentsize, swapped),
+            in_order(header.e_phnum, swapped),
+            in_order(header.e_shentsize, swapped),
             in_order(header.e_shnum, swapped)};
 }
 
@@ -105,8 +115,8 @@ bool segments_end(std::ifstream& in, const elf_layout& layout, bool swapped, uin
                         sizeof segment))
             return false;
         if (in_order(segment.p_type, swapped) == PT_LOAD)
-            *end = std::max<uint64_t>(*end, uint64_t(in_order(segment.p_offset, swapped)) +
-                                                uint64_t(in_order(segment.p_filesz, swapped)));
+            *end = std::max<uint64_t>(
+                *end, uint64_t(in_order(segment.p_offset, swapped)) + uint64_t(in_order(segment.p_filesz, swapped)));
     }
     return true;
 }
@@ -168,7 +178,8 @@ HC_LIBRARY_FILE_TYPE hc_library_file_check_f(const char* path) {
         return out;
     }
     const elf_layout layout = wide ? layout_of(header64, swapped) : layout_of(header32, swapped);
-    const elf_kind kind{ident[EI_CLASS], ident[EI_DATA], in_order(wide ? header64.e_machine : header32.e_machine, swapped)};
+    const elf_kind kind{ident[EI_CLASS], ident[EI_DATA],
+                        in_order(wide ? header64.e_machine : header32.e_machine, swapped)};
     const elf_kind& own = own_kind();
     if (kind.machine != own.machine || kind.word_size != own.word_size || kind.byte_order != own.byte_order) {
         out.kind = HC_LIBRARY_FILE_OTHER_MACHINE;
@@ -188,7 +199,8 @@ HC_LIBRARY_FILE_TYPE hc_library_file_check_f(const char* path) {
     }
     uint64_t end = layout.program_headers + uint64_t(layout.program_header_count) * layout.program_header_size;
     if (layout.section_headers)
-        end = std::max(end, layout.section_headers + uint64_t(layout.section_header_count) * layout.section_header_size);
+        end =
+            std::max(end, layout.section_headers + uint64_t(layout.section_header_count) * layout.section_header_size);
     const bool headers = end <= size && (wide ? segments_end<Elf64_Phdr>(in, layout, swapped, &end)
                                               : segments_end<Elf32_Phdr>(in, layout, swapped, &end));
     if (!headers || end > size) out.kind = HC_LIBRARY_FILE_CUT_SHORT;
