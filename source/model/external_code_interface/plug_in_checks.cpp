@@ -265,7 +265,9 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
     for (const PCK_PLUG_IN_TYPE& p : plug_ins) {
         const std::string path = hr_utf8_to_mac_roman(p.path);
         if (p.probed) em_log_printf("Plug-in checked: %s", path.c_str());
-        if (p.verdict != PCK_PASSED) em_log_printf("Plug-in failed: %s: %s", path.c_str(), p.reason.c_str());
+        if (p.verdict != PCK_PASSED)
+            em_log_printf(p.verdict == PCK_REFUSED ? "Plug-in refused: %s: %s" : "Plug-in failed: %s: %s", path.c_str(),
+                          p.reason.c_str());
     }
     if (kept && !unknown.empty()) verdicts_write(file, plug_ins);
 }
