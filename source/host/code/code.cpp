@@ -112,66 +112,94 @@ namespace {
 
 using probe_clock = std::chrono::steady_clock;
 
-// How long each thread of a process group has waited for a processor so far (nanoseconds, by
-// thread id). Empty where the system keeps no such count.
-using group_waits = std::map<pid_t, int64_t>;
+// How a thread stands: processor time and time waited for a processor so far (nanoseconds,
+// as the system counts them: a wait is counted once it ends), whether it is ready to run, and
+// how much of its present wait was credited before it was counted.
+struct thread_standing {
+    int64_t ran = 0;
+    int64_t waited = 0;
+    bool ready = false;
+    int64_t credited = 0;
+};
+// The standing of every thread of a process group's processes, by thread id; empty where the
+// system keeps no such counts.
+using group_standing = std::map<pid_t, thread_standing>;
 
 bool numeric(const char* name) { return name[0] && std::strspn(name, "0123456789") == std::strlen(name); }
 
-group_waits group_waits_of(pid_t group) {
-    group_waits waits;
+// The state letter and the process group of /proc/<...>/stat: "pid (name) state parent group
+// ...", where the name may hold anything but the last ')'; false when it cannot be read.
+bool stat_read(const std::string& path, char* state, long* group) {
+    std::ifstream stat(path);
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t name_end = line.rfind(')');
+    long parent = 0;
+    return name_end != std::string::npos &&
+           std::sscanf(line.c_str() + name_end + 1, " %c %ld %ld", state, &parent, group) == 3;
+}
+
+group_standing group_standing_of(pid_t group) {
+    group_standing standing;
     DIR* processes = opendir("/proc");
-    if (!processes) return waits;
+    if (!processes) return standing;
     while (const dirent* entry = readdir(processes)) {
         if (!numeric(entry->d_name)) continue;
         const std::string process = std::string("/proc/") + entry->d_name;
-        std::ifstream stat(process + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // "pid (name) state parent group ...": the name may hold anything but the last ')'.
-        const size_t name_end = line.rfind(')');
         char state = 0;
-        long parent = 0, its_group = 0;
-        if (name_end == std::string::npos ||
-            std::sscanf(line.c_str() + name_end + 1, " %c %ld %ld", &state, &parent, &its_group) != 3 ||
-            its_group != group)
-            continue;
+        long its_group = 0;
+        if (!stat_read(process + "/stat", &state, &its_group) || its_group != group) continue;
         DIR* threads = opendir((process + "/task").c_str());
         while (const dirent* thread = threads ? readdir(threads) : nullptr) {
             if (!numeric(thread->d_name)) continue;
-            std::ifstream schedule(process + "/task/" + thread->d_name + "/schedstat");
-            int64_t ran = 0, waited = 0;
-            if (schedule >> ran >> waited) waits[pid_t(std::atol(thread->d_name))] = waited;
+            const std::string task = process + "/task/" + thread->d_name;
+            std::ifstream schedule(task + "/schedstat");
+            thread_standing t;
+            if (!(schedule >> t.ran >> t.waited) || !stat_read(task + "/stat", &state, &its_group)) continue;
+            t.ready = state == 'R';
+            standing[pid_t(std::atol(thread->d_name))] = t;
         }
         if (threads) closedir(threads);
     }
     closedir(processes);
-    return waits;
+    return standing;
 }
 
 // One probe on its way: its process, the read end of its output, when it last spoke, how its
-// threads stood then or at the last look since, and how long they waited for a processor since.
+// threads stood when it was last looked at (then or since), and how long they waited for a
+// processor since it spoke.
 struct running_probe {
     HC_PROBE_TYPE* probe;
     pid_t pid;
     int output;
     probe_clock::time_point last_heard;
-    group_waits waits;
+    probe_clock::time_point looked;
+    group_standing threads;
     probe_clock::duration waited;
 };
 
 // How long the probe has been silent in its own time: since it last spoke, less the time its
 // threads waited for a processor meanwhile, which a busy machine stretches and a hang does not.
-// Each thread's waiting counts from when it last spoke, or from the thread's start.
+// With `look`, the threads are looked at again: waits that ended since count, and so does the
+// time since the last look of a thread ready to run that has not run (its wait goes on).
 probe_clock::duration silence_of(running_probe& r, probe_clock::time_point now, bool look) {
     if (look) {
-        group_waits latest = group_waits_of(r.pid);
-        for (const auto& [thread, waited] : latest) {
-            const auto before = r.waits.find(thread);
-            r.waited +=
-                std::chrono::nanoseconds(std::max<int64_t>(0, waited - (before == r.waits.end() ? 0 : before->second)));
+        group_standing latest = group_standing_of(r.pid);
+        const int64_t since = std::chrono::duration_cast<std::chrono::nanoseconds>(now - r.looked).count();
+        for (auto& [thread, t] : latest) {
+            const auto found = r.threads.find(thread);
+            const thread_standing before = found == r.threads.end() ? thread_standing{} : found->second;
+            const int64_t ended = std::max<int64_t>(0, t.waited - before.waited);
+            int64_t credit = std::max<int64_t>(0, ended - before.credited);
+            t.credited = t.ran == before.ran ? std::max<int64_t>(0, before.credited - ended) : 0;
+            if (found != r.threads.end() && t.ready && t.ran == before.ran) {
+                credit += since;
+                t.credited += since;
+            }
+            r.waited += std::chrono::nanoseconds(credit);
         }
-        r.waits = std::move(latest);
+        r.threads = std::move(latest);
+        r.looked = now;
     }
     return now - r.last_heard - r.waited;
 }
@@ -211,7 +239,8 @@ bool probe_start(HC_PROBE_TYPE* probe, running_probe* out) {
         return false;
     }
     fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
-    *out = {probe, pid, pipe_ends[0], probe_clock::now(), {}, {}};
+    const probe_clock::time_point now = probe_clock::now();
+    *out = {probe, pid, pipe_ends[0], now, now, group_standing_of(pid), {}};
     return true;
 }
 
@@ -232,8 +261,8 @@ bool probe_read(running_probe& running) {
         break;
     }
     if (heard) {
-        running.last_heard = probe_clock::now();
-        running.waits = group_waits_of(running.pid);
+        running.last_heard = running.looked = probe_clock::now();
+        running.threads = group_standing_of(running.pid);
         running.waited = {};
     }
     return open;
