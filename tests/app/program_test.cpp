@@ -281,7 +281,8 @@ TEST(Program, SigtermEndsAHeadlessProgramWithAChangedUntitledDance) {
 }
 
 // Plug-ins in the user's folder that would take the program down at every start: one crashes
-// when greeted, one as its library loads, one never answers. Each is checked in a probe, the
+// when greeted (told as a crash on the sanitizer build too, whose own handler would first write
+// a report), one as its library loads, one never answers. Each is checked in a probe, the
 // program starts all the same and logs each with its reason; the verdicts are kept, so the next
 // start probes nothing and none of them runs again. Started with --no-plug-ins it loads none.
 TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame) {
@@ -294,7 +295,7 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
         const char* name;
         const char* reason; // how the log's line for it ends; null: it loads
     } installed[] = {
-        {"crashing_plugin", "Crashes When Greeted.so", " in its \u2018LIBS\u2019 call"},
+        {"crashing_plugin", "Crashes When Greeted.so", "crashed (Segmentation fault) in its \u2018LIBS\u2019 call"},
         {"constructor_crash_plugin", "Crashes When Loaded.so", " while loading its library"},
         {"hanging_plugin", "Never Answers.so",
          "did not answer for 5 seconds in its \u2018LIBS\u2019 call, and was stopped"},
@@ -324,7 +325,8 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
     };
     for (int run = 1; run <= 2; ++run) {
         before = lines_of(log_path).size();
-        const int status = run_until_then_quit(environment, started);
+        // As a user starts it: the sanitizers' options left as they are by default.
+        const int status = run_until_then_quit(environment, started, {"ASAN_OPTIONS"});
         ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
         const std::vector<std::string> log = this_run();

@@ -5,9 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fstream>
 #include <link.h>
+#include <map>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -107,13 +112,97 @@ namespace {
 
 using probe_clock = std::chrono::steady_clock;
 
-// One probe on its way: its process, the read end of its output, when it last spoke.
+// How a thread stands: processor time and time waited for a processor so far (nanoseconds,
+// as the system counts them: a wait is counted once it ends), whether it is ready to run, and
+// how much of its present wait was credited before it was counted.
+struct thread_standing {
+    int64_t ran = 0;
+    int64_t waited = 0;
+    bool ready = false;
+    int64_t credited = 0;
+};
+// The standing of every thread of a process group's processes, by thread id; empty where the
+// system keeps no such counts.
+using group_standing = std::map<pid_t, thread_standing>;
+
+bool numeric(const char* name) { return name[0] && std::strspn(name, "0123456789") == std::strlen(name); }
+
+// The state letter and the process group of /proc/<...>/stat: "pid (name) state parent group
+// ...", where the name may hold anything but the last ')'; false when it cannot be read.
+bool stat_read(const std::string& path, char* state, long* group) {
+    std::ifstream stat(path);
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t name_end = line.rfind(')');
+    long parent = 0;
+    return name_end != std::string::npos &&
+           std::sscanf(line.c_str() + name_end + 1, " %c %ld %ld", state, &parent, group) == 3;
+}
+
+group_standing group_standing_of(pid_t group) {
+    group_standing standing;
+    DIR* processes = opendir("/proc");
+    if (!processes) return standing;
+    while (const dirent* entry = readdir(processes)) {
+        if (!numeric(entry->d_name)) continue;
+        const std::string process = std::string("/proc/") + entry->d_name;
+        char state = 0;
+        long its_group = 0;
+        if (!stat_read(process + "/stat", &state, &its_group) || its_group != group) continue;
+        DIR* threads = opendir((process + "/task").c_str());
+        while (const dirent* thread = threads ? readdir(threads) : nullptr) {
+            if (!numeric(thread->d_name)) continue;
+            const std::string task = process + "/task/" + thread->d_name;
+            std::ifstream schedule(task + "/schedstat");
+            thread_standing t;
+            if (!(schedule >> t.ran >> t.waited) || !stat_read(task + "/stat", &state, &its_group)) continue;
+            t.ready = state == 'R';
+            standing[pid_t(std::atol(thread->d_name))] = t;
+        }
+        if (threads) closedir(threads);
+    }
+    closedir(processes);
+    return standing;
+}
+
+// One probe on its way: its process, the read end of its output, when it last spoke, how its
+// threads stood when it was last looked at (then or since), and how long they waited for a
+// processor since it spoke.
 struct running_probe {
     HC_PROBE_TYPE* probe;
     pid_t pid;
     int output;
     probe_clock::time_point last_heard;
+    probe_clock::time_point looked;
+    group_standing threads;
+    probe_clock::duration waited;
 };
+
+// How long the probe has been silent in its own time: since it last spoke, less the time its
+// threads waited for a processor meanwhile, which a busy machine stretches and a hang does not.
+// With `look`, the threads are looked at again: waits that ended since count, and so does the
+// time since the last look of a thread ready to run that has not run (its wait goes on).
+probe_clock::duration silence_of(running_probe& r, probe_clock::time_point now, bool look) {
+    if (look) {
+        group_standing latest = group_standing_of(r.pid);
+        const int64_t since = std::chrono::duration_cast<std::chrono::nanoseconds>(now - r.looked).count();
+        for (auto& [thread, t] : latest) {
+            const auto found = r.threads.find(thread);
+            const thread_standing before = found == r.threads.end() ? thread_standing{} : found->second;
+            const int64_t ended = std::max<int64_t>(0, t.waited - before.waited);
+            int64_t credit = std::max<int64_t>(0, ended - before.credited);
+            t.credited = t.ran == before.ran ? std::max<int64_t>(0, before.credited - ended) : 0;
+            if (found != r.threads.end() && t.ready && t.ran == before.ran) {
+                credit += since;
+                t.credited += since;
+            }
+            r.waited += std::chrono::nanoseconds(credit);
+        }
+        r.threads = std::move(latest);
+        r.looked = now;
+    }
+    return now - r.last_heard - r.waited;
+}
 
 // Starts the probe's program with its output into a pipe; false (the probe marked not
 // started) when it cannot be.
@@ -150,23 +239,33 @@ bool probe_start(HC_PROBE_TYPE* probe, running_probe* out) {
         return false;
     }
     fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
-    *out = {probe, pid, pipe_ends[0], probe_clock::now()};
+    const probe_clock::time_point now = probe_clock::now();
+    *out = {probe, pid, pipe_ends[0], now, now, group_standing_of(pid), {}};
     return true;
 }
 
-// Reads what the probe has written so far; false once its output has ended.
+// Reads what the probe has written so far; false once its output has ended. Output starts
+// its silence afresh.
 bool probe_read(running_probe& running) {
     char buffer[4096];
+    bool heard = false, open = true;
     for (;;) {
         const ssize_t count = read(running.output, buffer, sizeof buffer);
         if (count > 0) {
             running.probe->output.append(buffer, size_t(count));
-            running.last_heard = probe_clock::now();
+            heard = true;
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
-        return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        open = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
     }
+    if (heard) {
+        running.last_heard = running.looked = probe_clock::now();
+        running.threads = group_standing_of(running.pid);
+        running.waited = {};
+    }
+    return open;
 }
 
 // Ends the probe's group and records how the probe ended (`killed`: by us, for its silence).
@@ -215,8 +314,9 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
             }
             int status = 0;
             const bool ended = waitpid(r.pid, &status, WNOHANG) == r.pid;
-            const int32_t limit = r.probe->output.empty() ? start_ms : quiet_ms;
-            const bool silent = !ended && now - r.last_heard > std::chrono::milliseconds(limit);
+            const std::chrono::milliseconds limit(r.probe->output.empty() ? start_ms : quiet_ms);
+            // The threads are looked at only once the clock alone says the probe is silent.
+            const bool silent = !ended && silence_of(r, now, false) > limit && silence_of(r, now, true) > limit;
             if (silent) {
                 kill(-r.pid, SIGKILL);
                 waitpid(r.pid, &status, 0);
@@ -232,6 +332,7 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
 }
 
 int hc_probe_channel_open_f() {
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) std::signal(fatal, SIG_DFL);
     std::fflush(stdout);
     const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -93,12 +93,16 @@ struct HC_PROBE_TYPE {
 };
 // Runs every probe to its end, at most `parallel` (at least 1) at a time, each in a process
 // group of its own with its input and error output on /dev/null. A probe that writes nothing
-// for quiet_ms (start_ms before its first output) is killed with its group and marked timed
-// out; whatever its group leaves running when it ends is killed too.
+// for quiet_ms (start_ms before its first output) of its own time is killed with its group and
+// marked timed out: the time its group's threads waited for a processor does not count, so a
+// busy machine makes no probe look hung (where the system keeps no such count, every moment
+// counts). Whatever its group leaves running when it ends is killed too.
 void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t start_ms, int32_t quiet_ms);
 // In a probe process: takes the standard output as the channel to the program and points the
-// standard output itself at /dev/null, so that nothing a library prints mixes with the report.
-// The channel's descriptor, -1 when it cannot be had.
+// standard output itself at /dev/null, so that nothing a library prints mixes with the report;
+// a crash is left to the system, so that it ends the probe at once by its signal in every build
+// (a sanitizer's handler would first write its report, silent on the channel for long enough to
+// look hung, and then exit). The channel's descriptor, -1 when it cannot be had.
 int hc_probe_channel_open_f();
 // Writes the line and a line end to the channel at once.
 void hc_probe_channel_write(int channel, const std::string& line);

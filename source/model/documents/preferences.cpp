@@ -67,7 +67,24 @@ int32_t read(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
     return id;
 }
 
-// A new preferences document saved as the preferences file; leaves the program when none can be made.
+// Tells the user and the log, once a run, that the preferences cannot be saved (why: the first
+// error on the stack); what is set lasts for the run all the same.
+void unsaved_tell(const FM_FILE_IDENTIFIER_TYPE* file) {
+    char why[EM_MESSAGE_LENGTH] = "", path[1024] = "", name[256] = "", pattern[256], told[EM_MESSAGE_LENGTH];
+    em_error_message_get(why, sizeof why);
+    em_error_reset();
+    if (!fm_file_identifier_path_text_get_f(file, path, sizeof path))
+        fmi_file_identifier_name_get_f(file, path, sizeof path);
+    em_error_reset();
+    em_log_printf("Preferences %s cannot be saved: %s", path, why);
+    fmi_file_identifier_name_get_f(file, name, sizeof name);
+    if (!st_string_get_f(pattern, PF_STRING_UNSAVED)) return;
+    st_nprintf_f(told, sizeof told, pattern, name, why);
+    di_alert_error_message(told);
+}
+
+// A new preferences document saved as the preferences file (the user told when it cannot be);
+// leaves the program when none can be made.
 int32_t create_and_save(const FM_FILE_IDENTIFIER_TYPE* file) {
     int32_t id = DC_NO_DOCUMENT;
     dc_document_create_e(DC_KIND_PREFERENCES, &id);
@@ -76,7 +93,7 @@ int32_t create_and_save(const FM_FILE_IDENTIFIER_TYPE* file) {
         pf_preferences_hooks.get().program_exit();
         return DC_NO_DOCUMENT;
     }
-    dc_document_save_as_file_e(id, file);
+    if (dc_document_save_as_file_e(id, file)) unsaved_tell(file);
     em_error_reset();
     return id;
 }

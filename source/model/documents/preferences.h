@@ -15,6 +15,7 @@
 
 constexpr int32_t PF_STRING_FILE_NAME = 15043; // the preferences file's name
 constexpr int32_t PF_STRING_DAMAGED = 15091;   // told when the preferences were replaced
+constexpr int32_t PF_STRING_UNSAVED = 15186;   // told when they cannot be saved: file name, why
 constexpr int16_t PF_STRING_LIST_UNITS = 2360; // the two units names
 constexpr const char* PF_OLDER_FILE_NAME = "Zelvatrope 3.0 Preferences";
 constexpr int16_t PF_FILE_KIND = 18;
@@ -88,8 +89,9 @@ void pf_preferences_document_kind_install();
 // Opens the preferences file (string 15043 in the resume file's folder, read-write, else
 // read-only; else the older name; else a new document saved under the new name), brings its
 // general record up to date and verifies it (a damaged tree is replaced and the user told). A
-// damaged file is never lost: it is kept beside the new one under a name that says so.
-// Leaves the program when no preferences document can be had. Returns the error state.
+// damaged file is never lost: it is kept beside the new one under a name that says so. New
+// preferences that cannot be saved (a folder in the file's place) are used for the run, the
+// user told once. Leaves the program when no preferences document can be had. Returns the error state.
 bool pf_preferences_initialize_e();
 // The root of the first open preferences document; null when none.
 DT_DATA_HNDL pf_preferences_directory_hndl_get_f();

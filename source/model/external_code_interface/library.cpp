@@ -120,6 +120,10 @@ LIB_LIBRARY_TYPE* lib_library_open_f(const FM_FILE_IDENTIFIER_TYPE* item) {
         em_error_report_with_string("%s", refused.c_str());
         return nullptr;
     }
+    if (const std::string fault = pck_library_file_fault_get_f(code); !fault.empty()) {
+        library_load_error_report(hr_utf8_to_mac_roman(code) + ": " + fault);
+        return nullptr;
+    }
     auto* library = reinterpret_cast<LIB_LIBRARY_TYPE*>(mm_pointer_create_clear_f(sizeof(LIB_LIBRARY_TYPE)));
     if (!library) return nullptr;
     library->bundle = package;

@@ -29,8 +29,9 @@ constexpr const char* LIB_RESOURCES_FOLDER = "resources";
 bool lib_library_code_path_get_f(const FM_FILE_IDENTIFIER_TYPE* item, std::string* code);
 // Loads the plug-in the item names (a package folder, or a file of format 'shlb') and runs the
 // handshake; null when it is no plug-in (nothing reported: another format, a folder whose name
-// begins with "(", a component library) or cannot be loaded (reported: the loader's text,
-// "Function not found: main", a missing or foreign interface version, the failed check).
+// begins with "(", a component library) or cannot be loaded (reported: what its header says is
+// wrong with the file, else the loader's text; "Function not found: main", a missing or foreign
+// interface version, the failed check).
 LIB_LIBRARY_TYPE* lib_library_load_f(const FM_FILE_IDENTIFIER_TYPE* item);
 // lib_library_load_f without the handshake: the library loaded and its entry found, nothing
 // called yet.

@@ -17,6 +17,7 @@
 #include "external_code_interface/library.h"
 #include "file/file_formats.h"
 #include "file/folders.h"
+#include "host/code/library_file.h"
 #include "host/resources/resources.h"
 
 namespace {
@@ -147,6 +148,17 @@ void folder_list(const PCK_FOLDER_TYPE& folder, std::vector<PCK_PLUG_IN_TYPE>* o
     em_error_count_set(errors);
 }
 
+// Refuses the library when others may write to its place: no probe nor load runs its code.
+void place_check(PCK_PLUG_IN_TYPE* plug_in) {
+    const HC_LIBRARY_PLACE_TYPE place = hc_library_place_check_f(plug_in->code.c_str(), hc_user_id_get_f());
+    if (place.fault == HC_PLACE_TRUSTED) return;
+    const int16_t text = place.fault == HC_PLACE_WRITABLE     ? PCK_STRING_PLACE_WRITABLE
+                         : place.fault == HC_PLACE_OTHER_USER ? PCK_STRING_PLACE_OTHER_USER
+                                                              : PCK_STRING_PLACE_UNKNOWN;
+    plug_in->verdict = PCK_REFUSED;
+    plug_in->reason = pck_text(text, hr_utf8_to_mac_roman(place.path).c_str());
+}
+
 // ---- Reading a probe ----
 
 std::string where_of(const std::string& stage) {
@@ -224,8 +236,10 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
     std::vector<PCK_PLUG_IN_TYPE>& plug_ins = plug_ins_checked();
     plug_ins.clear();
     for (const PCK_FOLDER_TYPE& folder : folders) folder_list(folder, &plug_ins);
+    for (PCK_PLUG_IN_TYPE& p : plug_ins) place_check(&p);
     if (off) {
         for (PCK_PLUG_IN_TYPE& p : plug_ins) {
+            if (p.verdict == PCK_REFUSED) continue;
             p.verdict = PCK_OFF;
             p.reason = pck_text(PCK_STRING_OFF);
         }
@@ -237,6 +251,7 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
     const std::map<verdict_key, kept_verdict> verdicts = kept ? verdicts_read(file) : decltype(verdicts){};
     std::vector<PCK_PLUG_IN_TYPE*> unknown;
     for (PCK_PLUG_IN_TYPE& p : plug_ins) {
+        if (p.verdict == PCK_REFUSED) continue;
         const auto found = verdicts.find(key_of(p));
         if (found == verdicts.end()) {
             unknown.push_back(&p);
@@ -250,7 +265,9 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
     for (const PCK_PLUG_IN_TYPE& p : plug_ins) {
         const std::string path = hr_utf8_to_mac_roman(p.path);
         if (p.probed) em_log_printf("Plug-in checked: %s", path.c_str());
-        if (p.verdict != PCK_PASSED) em_log_printf("Plug-in failed: %s: %s", path.c_str(), p.reason.c_str());
+        if (p.verdict != PCK_PASSED)
+            em_log_printf(p.verdict == PCK_REFUSED ? "Plug-in refused: %s: %s" : "Plug-in failed: %s: %s", path.c_str(),
+                          p.reason.c_str());
     }
     if (kept && !unknown.empty()) verdicts_write(file, plug_ins);
 }
@@ -274,6 +291,18 @@ bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
 
 void pck_plug_ins_forget() { plug_ins_checked().clear(); }
 
+std::string pck_library_file_fault_get_f(const std::string& code) {
+    const HC_LIBRARY_FILE_TYPE file = hc_library_file_check_f(code.c_str());
+    std::string fault;
+    if (file.kind == HC_LIBRARY_FILE_OTHER_MACHINE)
+        fault = pck_text(PCK_STRING_OTHER_MACHINE, file.machine.c_str(), file.ours.c_str());
+    else if (file.kind == HC_LIBRARY_FILE_NOT_LIBRARY)
+        fault = pck_text(PCK_STRING_NOT_LIBRARY);
+    else if (file.kind == HC_LIBRARY_FILE_CUT_SHORT)
+        fault = pck_text(PCK_STRING_CUT_SHORT);
+    return fault;
+}
+
 int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel) {
     stage_report(channel, kProbeStarted);
     FM_FILE_IDENTIFIER_TYPE item{};
@@ -281,6 +310,10 @@ int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel)
     if (!path || !fm_file_identifier_path_set_f(&item, path) || !lib_library_code_path_get_f(&item, &code)) {
         em_error_reset();
         hc_probe_channel_write(channel, kProbePassed); // no library: nothing the program would load
+        return 0;
+    }
+    if (const std::string fault = code.empty() ? "" : pck_library_file_fault_get_f(code); !fault.empty()) {
+        hc_probe_channel_write(channel, kProbeFailed + one_field(fault));
         return 0;
     }
     // Held from here to the end, so that the loads below find it loaded.
@@ -333,7 +366,8 @@ std::vector<PCK_ROW_TYPE> pck_plug_in_rows_get_f() {
                 failures.push_back({fields.file, reason ? reason + 2 : fields.name});
             } else if (fields.external) {
                 char name[FLT_NAME_SIZE] = "";
-                flt_filter_name_get(kind, dt_data_kind_get_f(element), name, true);
+                // As the plug-in registered it: no kind's word added.
+                flt_filter_name_get(kind, dt_data_kind_get_f(element), name, false);
                 filters.push_back({fields.file, name});
             }
         }

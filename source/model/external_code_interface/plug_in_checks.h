@@ -44,6 +44,12 @@ enum pck_string_type : int16_t {
     PCK_STRING_NOT_LOADED = 13,
     PCK_STRING_COMPONENTS = 14,
     PCK_STRING_NO_FORMATS = 15,
+    PCK_STRING_PLACE_WRITABLE = 16,   // "%s": the file or folder others may write to
+    PCK_STRING_PLACE_OTHER_USER = 17, // "%s": the file or folder of another user
+    PCK_STRING_PLACE_UNKNOWN = 18,    // "%s": the file or folder that cannot be looked at
+    PCK_STRING_OTHER_MACHINE = 19,    // "%s %s": the library's architecture, the program's
+    PCK_STRING_NOT_LIBRARY = 20,
+    PCK_STRING_CUT_SHORT = 21,
 };
 
 enum pck_verdict_type : int32_t {
@@ -51,6 +57,7 @@ enum pck_verdict_type : int32_t {
     PCK_FAILED,      // crashed, hung or failed in its probe (kept in the verdicts' file)
     PCK_NOT_CHECKED, // no probe could tell (tried again at the next start); not loaded
     PCK_OFF,         // the program started without plug-ins
+    PCK_REFUSED,     // other users could have put their code in its place: never probed nor loaded
 };
 
 // A folder of plug-ins: "Plug-Ins" (its libraries are component libraries or plug-ins) or
@@ -74,33 +81,42 @@ struct PCK_PLUG_IN_TYPE {
 };
 
 // The start-up check: lists the libraries of the folders, in order (package folders and files of
-// format 'shlb'; a package or file the loaders would not take is left out); with `off` that is
-// all. Otherwise each one's verdict comes from the verdicts' file or, when it is new or changed,
-// from a probe `program` runs (PCK_PROBES_AT_ONCE at a time); the file is written back with the
-// verdicts of this start's libraries only. Every failed library is logged with its reason.
+// format 'shlb'; a package or file the loaders would not take is left out) and refuses each
+// whose place others may write to (hc_library_place_check_f, for the running user); with `off`
+// that is all. Otherwise each other one's verdict comes from the verdicts' file or, when it is
+// new or changed, from a probe `program` runs (PCK_PROBES_AT_ONCE at a time); the file is
+// written back with the verdicts of this start's libraries only. Every library not loaded is
+// logged with its reason.
 void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char* program, bool off);
 // The libraries of the last check, in folder order; empty before one.
 const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f();
 // Whether the library file at code may be loaded into the program: not when the last check
-// failed it, could not check it, ran with plug-ins off, or passed it and it changed since
+// refused or failed it, could not check it, ran with plug-ins off, or passed it and it changed since
 // (*reason says why, in Mac Roman); a file no check looked at may.
 bool pck_plug_in_load_allowed_f(const char* code, std::string* reason);
 // Forgets the last check.
 void pck_plug_ins_forget();
 
-// In a probe process: does with the item at path what the program does with it at start (its
+// In a probe process: does with the item at path what the program does with it at start (a
+// library whose header tells what is wrong with it fails at once; otherwise its
 // components set up, then, unless components_only, its handshake, 'FREG' and 'LIBD'), the
 // library kept loaded throughout so that its constructors and destructors run once; reports
 // each stage and then "passed" (with " component" when it offers components) or
 // "failed <message>" on the channel. Returns the process's exit status (0).
 int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel);
 
+// What the header of the library file at code says is wrong with it, before the loader is
+// asked (whose words would call a library of another architecture a missing file, and which a
+// library cut short may crash): not a shared library, another architecture, cut short (Mac
+// Roman); empty when the header tells nothing wrong or cannot be read.
+std::string pck_library_file_fault_get_f(const std::string& code);
+
 // One line of the plug-ins list.
 enum pck_row_state_type : int32_t { PCK_ROW_LOADED, PCK_ROW_FAILED, PCK_ROW_NOT_LOADED };
 struct PCK_ROW_TYPE {
     std::string name;   // the item's name
     std::string path;   // the item's path
-    int32_t state;      // loaded; failed (its check, or its load); not loaded (no check, or plug-ins off)
+    int32_t state;      // loaded; failed (its check, or its load); not loaded (refused, no check, plug-ins off)
     std::string status; // "Loaded", "Failed" or "Not loaded"
     std::string detail; // the filters it added, or why it failed or was not loaded
 };

@@ -40,7 +40,10 @@
  *                                               registers a filter of that kind (ZV_FILTER_KIND_*)
  *                                               and format served by this plug-in's file (the
  *                                               'FREG' a1); 0, 0: the program's icon, no options
- *                                               panel. Its name is the one menus and lists show.
+ *                                               panel. Its name is the one menus and the
+ *                                               Plug-ins window show, as it is; the preferences
+ *                                               dialog, listing every kind at once, adds
+ *                                               "Importer" or "Exporter" to it.
  * A document export filter (kind 1) is offered by File > Export and Convert; an animation import
  * filter (kind 4) reads the files File > Open is given. A built-in filter of the same kind and
  * format hides a plug-in's.

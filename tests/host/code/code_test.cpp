@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -117,6 +122,36 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
         EXPECT_EQ(probes[i].status, expected[i].status) << i;
         EXPECT_EQ(probes[i].output, expected[i].output) << i;
     }
+}
+
+// A busy machine makes no hang: a probe kept from the processor by a busy thread on the one
+// processor it may use, where it runs at a low priority, takes far longer than the limit between
+// its lines by the clock and is waited for, while one that sleeps as long is stopped (above).
+TEST(HostCode, AProbeKeptFromTheProcessorIsNotTakenForHung) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!done.load(std::memory_order_relaxed)) {}
+    });
+    // Each line wants a few hundredths of a second of the processor; it gets a few hundredths
+    // of the processor's time.
+    std::vector<HC_PROBE_TYPE> probes = {
+        probe_of({"/usr/bin/taskset", "-c", std::to_string(cpu), "/usr/bin/nice", "-n", "15", "/bin/sh", "-c",
+                  "for line in 1 2 3; do i=0; while [ $i -lt 10000 ]; do i=$((i + 1)); done; echo $line; done"})};
+    hc_probes_run(&probes, 1, 400, 400);
+    done = true;
+    busy.join();
+    EXPECT_EQ(probes[0].end, HC_PROBE_EXITED);
+    EXPECT_EQ(probes[0].status, 0);
+    EXPECT_EQ(probes[0].output, "1\n2\n3\n");
 }
 
 TEST(HostCode, AProbeSilentFromTheStartIsKilledWithEverythingItStarted) {

@@ -66,6 +66,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15173", {"%s"}},                           // a document's file gone: its name
         {"15174", {"%s", "%s"}},                     // a damaged settings file put aside: its name, the new name
         {"15175", {"%s"}},                           // the name a damaged file is put aside under: its name's base
+        {"15186", {"%s", "%s"}},                     // preferences that cannot be saved: the file's name, why
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
         {"1354", {"%s"}},                            // a PDF file not written: its path
         {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last
@@ -126,6 +127,10 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"4610", 2}, {"%ld", "%s"}},                    // a plug-in hung in its check: seconds, where
         {{"4610", 3}, {"%s"}},                           // a plug-in not checked: why
         {{"4610", 6}, {"%s"}},                           // where: the selector
+        {{"4610", 16}, {"%s"}},                          // a plug-in refused: what others may change
+        {{"4610", 17}, {"%s"}},                          // ... what another user owns
+        {{"4610", 18}, {"%s"}},                          // ... what cannot be looked at
+        {{"4610", 19}, {"%s", "%s"}},                    // a library of another architecture: its, ours
     };
     std::string folder = hr_resources_folder() + "/strings";
     std::map<std::string, std::string> owner; // resource -> file defining it

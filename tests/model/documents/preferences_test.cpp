@@ -145,6 +145,34 @@ TEST_F(Preferences, ADamagedFileIsKeptAsideTheUserToldOnceAndTheDefaultsUsed) {
     EXPECT_NE(told()[0].find("Zelvatrope Preferences (damaged)"), std::string::npos) << told()[0];
 }
 
+// A folder where the preferences file belongs: the program cannot save there, says so once (not
+// again when quitting fails to save too), keeps what is set for the run, and leaves the folder be.
+TEST_F(Preferences, AFolderInTheFilesPlaceIsToldOnceAndTheSettingsLastTheRun) {
+    const fs::path in_place = preferences_folder / "Zelvatrope Preferences";
+    fs::create_directories(in_place);
+    std::ofstream(in_place / "someone's file") << "kept";
+    told().clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { told().push_back(text); };
+    ps_platform_services.install(services);
+    const log_lines log;
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    ASSERT_NE(general(), nullptr);
+    general()->frame_rate = 24;
+    EXPECT_EQ(pf_preferences_data_set_f(fourcc("WPLC"), "here", 5), 5);
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0].rfind("The preferences cannot be saved as \xd2Zelvatrope Preferences\xd3: ", 0), 0u)
+        << told()[0];
+    EXPECT_TRUE(log.has_line_starting_f("Preferences " + in_place.string() + " cannot be saved: "))
+        << testing::PrintToString(log.added());
+    EXPECT_EQ(+general()->frame_rate, 24) << "kept for the run";
+    close_all(); // quitting cannot save them either
+    ps_platform_services.reset();
+    EXPECT_EQ(told().size(), 1u) << "told once";
+    EXPECT_TRUE(fs::is_directory(in_place));
+    EXPECT_TRUE(fs::exists(in_place / "someone's file"));
+}
+
 TEST_F(Preferences, RecordsAreStoredByKindAndId) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     DT_DATA_HNDL mine = dt_data_create_without_template_f(fourcc("TPRF"), DT_DATA_HEADER_SIZE + 4, 0, 1);

@@ -1,6 +1,8 @@
 #include "external_code_interface/plug_in_checks.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 
@@ -148,6 +150,50 @@ TEST_F(PlugInChecks, OnlyLibrariesThatPassedAndStayUnchangedMayBeLoaded) {
     const FTL_FILTER_DATA_HNDL failed = flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN, 0);
     ASSERT_TRUE(failed);
     EXPECT_STREQ((*failed)->name, "b crash.so :crashed (Segmentation fault) while loading its library");
+}
+
+// A library others may change, or that lies in a folder they may write to (a sticky one too),
+// is refused: listed with the reason, never probed nor loaded, judged again at every start.
+TEST_F(PlugInChecks, ALibraryOthersMayChangeIsRefusedUnprobed) {
+    write(plug_ins_ / "h anyone.so", "code");
+    chmod((plug_ins_ / "h anyone.so").c_str(), 0666);
+    write(plug_ins_ / "Shared.plugin" / "lib.so", "code");
+    chmod((plug_ins_ / "Shared.plugin").c_str(), 01777);
+    check();
+    const std::string anyone = (plug_ins_ / "h anyone.so").string(), shared = (plug_ins_ / "Shared.plugin").string();
+    const std::map<std::string, std::pair<int32_t, std::string>> refused = {
+        {"h anyone.so",
+         {PCK_REFUSED, "not loaded, as other users may change " + anyone + ": it could hold their code"}},
+        {"Shared.plugin",
+         {PCK_REFUSED, "not loaded, as other users may change " + shared + ": it could hold their code"}},
+    };
+    for (const auto& [name, verdict] : refused) EXPECT_EQ(verdicts()[name], verdict) << name;
+    EXPECT_EQ(verdicts()["a fine.so"].first, PCK_PASSED);
+    const std::vector<std::string> asked = probed();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "h anyone.so"), 0) << "never run, not even in a probe";
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "lib.so"), 0);
+    std::string reason;
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(anyone.c_str(), &reason));
+    EXPECT_EQ(reason, refused.at("h anyone.so").second);
+    const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [](const PCK_ROW_TYPE& r) { return r.name == "h anyone.so"; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->state, PCK_ROW_NOT_LOADED);
+    EXPECT_EQ(row->detail, refused.at("h anyone.so").second);
+    std::ifstream kept(checks_file());
+    const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("anyone"), std::string::npos) << "judged at every start, not kept";
+
+    // Made safe, it is checked as any new library; the whole folder open to all refuses them all.
+    chmod(anyone.c_str(), 0644);
+    check();
+    EXPECT_EQ(verdicts()["h anyone.so"].first, PCK_PASSED);
+    chmod(plug_ins_.c_str(), 0777);
+    check(true);
+    for (const PCK_PLUG_IN_TYPE& p : pck_plug_ins_get_f())
+        EXPECT_EQ(p.verdict, p.components_only ? PCK_OFF : PCK_REFUSED) << p.item.name;
+    chmod(plug_ins_.c_str(), 0755);
 }
 
 TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded) {

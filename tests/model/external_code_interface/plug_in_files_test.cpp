@@ -7,6 +7,7 @@
 #include "external_code_interface/library.h"
 #include "external_code_interface/plug_in_fixture.h"
 #include "host/resources/resources.h"
+#include "support/library_copies.h"
 
 namespace {
 
@@ -88,19 +89,26 @@ TEST_F(PlugInFiles, FilesThatCannotBeLoadedAreListedAsFailedPlugInsAndNeverCalle
     install("other_version_plugin", folder, "c next version.so");
     std::ofstream(folder / "d notes.txt") << "not a plug-in at all";
     std::ofstream(folder / ".e hidden.so") << "invisible";
+    // The loader calls these a missing file; their headers tell what is wrong.
+    const std::filesystem::path library = std::filesystem::path(ZV_TEST_PLUGIN_DIR) / "logging_plugin.so";
+    library_copy_other_architecture(library, folder / "f other machine.so");
+    library_copy_cut(library, folder / "g cut short.so", size_t(std::filesystem::file_size(library) / 2));
     const DIR_DIRECTORY_IDENTIFIER_TYPE directory = folder_of(folder);
     flt_directory_filter_files_register(&directory);
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_TRUE(log().empty()) << "the other version's entry was called";
-    ASSERT_EQ(formats(FLT_FILTER_KIND_FAILED_PLUG_IN), (std::vector<int32_t>{2, 1, 0}));
+    ASSERT_EQ(formats(FLT_FILTER_KIND_FAILED_PLUG_IN), (std::vector<int32_t>{4, 3, 2, 1, 0}));
+    const std::string other = library_copy_other_machine() == EM_AARCH64 ? "ARM, 64-bit" : "x86-64";
     const struct {
         int32_t format;
         std::string starts;
         std::string holds;
     } cases[] = {
-        {0, "a broken.so :", "a broken.so"}, // the loader's own text names the file
+        {0, "a broken.so :", "a broken.so: not a shared library"},
         {1, "b no entry.so :Function not found: main", ""},
         {2, "c next version.so :", "version 2.0"},
+        {3, "f other machine.so :", "f other machine.so: built for another architecture (" + other + ")"},
+        {4, "g cut short.so :", "g cut short.so: cut short: the file ends before the parts its header names"},
     };
     for (const auto& c : cases) {
         const FTL_FILTER_DATA_HNDL record = flt_filter_format_data_hndl_get_f(FLT_FILTER_KIND_FAILED_PLUG_IN, c.format);

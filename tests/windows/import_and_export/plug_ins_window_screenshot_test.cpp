@@ -61,7 +61,7 @@ TEST_F(PlugInsWindowScreenshot, EachPlugInWithItsStatusAndItsWholeReason) {
     flt_filter_format_register_external_e(FLT_FILTER_KIND_EXPORT, fourcc("ZVFP"), "Floor Path", &exporter, 0, 0);
     const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1].detail, "Floor Path Exporter");
+    EXPECT_EQ(rows[1].detail, "Floor Path") << "the name as the plug-in registered it";
     EXPECT_EQ(rows[3].detail, "Offers components");
 
     piw_plug_ins_window_class* window = piw_plug_ins_window_class::create_f();
