@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/environment_state.h"
@@ -57,9 +58,9 @@ dm_dialog_ptr standard_dialog_open(int16_t id) {
     return dialog;
 }
 
-int16_t modal_step(dm_dialog_ptr dialog) {
+int16_t modal_step(dm_dialog_ptr dialog, dm_modal_filter filter = nullptr) {
     int16_t item = 0;
-    dm_modal_dialog(nullptr, &item);
+    dm_modal_dialog(filter, &item);
     dm_dialog_default_item_outline(dialog, ALERT_OK_ITEM);
     return item;
 }
@@ -154,6 +155,27 @@ void paste_special_option_show(dm_dialog_ptr dialog, int16_t check_box, int16_t 
         dm_item_show(dialog, field);
         dm_item_select_set(dialog, field, 0, DM_SELECT_ALL_END);
     }
+}
+
+constexpr int16_t FRAME_RATE_FIELDS[] = {3, 6, 8}; // frames per minute, per second, the length
+constexpr int32_t FRAME_RATE_FIELD_COUNT = int32_t(std::size(FRAME_RATE_FIELDS));
+
+// The item's place among the frame-rate fields; FRAME_RATE_FIELD_COUNT for another item.
+int32_t frame_rate_field_index(int16_t item) {
+    return int32_t(std::find(std::begin(FRAME_RATE_FIELDS), std::end(FRAME_RATE_FIELDS), item) -
+                   std::begin(FRAME_RATE_FIELDS));
+}
+
+// Tab in the frame-rate dialog is a hit on the field it goes to, as a click there is, so that
+// the field left is read and the other two follow it; the dialog's loop then moves the focus.
+bool frame_rate_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item) {
+    if ((event->what != HE_KEY_DOWN && event->what != HE_AUTO_KEY) || (event->modifiers & HE_CMD_KEY) ||
+        (event->message & HE_CHAR_CODE_MASK) != '\t')
+        return false;
+    const int32_t from = frame_rate_field_index(dm_dialog_edit_item_get_f(dialog, nullptr, nullptr));
+    const int32_t step = (event->modifiers & HE_SHIFT_KEY) ? FRAME_RATE_FIELD_COUNT - 1 : 1;
+    *item = FRAME_RATE_FIELDS[from == FRAME_RATE_FIELD_COUNT ? 0 : (from + step) % FRAME_RATE_FIELD_COUNT];
+    return true;
 }
 
 // The three frame-rate fields from frames per minute.
@@ -300,7 +322,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
     dm_item_select_set(dialog, 3, 0, DM_SELECT_ALL_END);
     int16_t last = 0, item = 0;
     for (;;) {
-        item = modal_step(dialog);
+        item = modal_step(dialog, frame_rate_filter);
         if (item == ALERT_CANCEL_ITEM) break;
         bool valid = true, changed = false;
         if (last == 3 && item != 3) {
@@ -330,6 +352,10 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
         }
         if (item == 9) dn_dance_preferred_frame_rate_set(rate);
         if (changed) frame_rate_fields_set(dialog, rate, frames);
+        // A field reached by Tab takes the focus, all selected, unless the one left was refused.
+        if (valid && frame_rate_field_index(item) != FRAME_RATE_FIELD_COUNT &&
+            dm_dialog_edit_item_get_f(dialog, nullptr, nullptr) != item)
+            dm_item_select_set(dialog, item, 0, DM_SELECT_ALL_END);
         dm_dialog_default_item_outline(dialog, ALERT_OK_ITEM);
         if (item == ALERT_OK_ITEM && valid) break;
         last = item;

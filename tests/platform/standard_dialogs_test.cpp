@@ -147,6 +147,36 @@ TEST_F(StandardDialogs, FrameRateFromFramesPerSecondAndLength) {
     EXPECT_EQ(rate, 600);
 }
 
+// Tab out of a field reads it and rewrites the other two, as a click in another field does, and
+// the field reached is all selected: 24 frames a second typed and Tab is 1440 a minute even
+// when the dialog is then cancelled; 5 s typed there and Shift+Tab back is 1200 a minute.
+TEST_F(StandardDialogs, TabReadsTheFieldLeftAndTheOthersFollow) {
+    int32_t rate = -1;
+    tab_key(); // to frames per second
+    type("24");
+    tab_key(); // to the length: frames per minute follows now
+    escape_key();
+    EXPECT_FALSE(di_dance_frame_rate_get_f(1800, &rate, 100));
+    EXPECT_EQ(rate, 1440);
+    tab_key();
+    tab_key(); // the length, all selected
+    type("5");
+    hs_headless_event_push(sdl_key_event(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT), 0);
+    hs_headless_event_push(sdl_key_event(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, SDL_KEYUP), 0);
+    escape_key();
+    EXPECT_FALSE(di_dance_frame_rate_get_f(1800, &rate, 100));
+    EXPECT_EQ(rate, 1200) << "100 frames in 5 s";
+    tab_key();
+    tab_key();
+    type("5");
+    hs_headless_event_push(sdl_key_event(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT), 0);
+    hs_headless_event_push(sdl_key_event(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, SDL_KEYUP), 0);
+    type("30"); // over the frames per second, which Shift+Tab selected whole
+    return_key();
+    EXPECT_TRUE(di_dance_frame_rate_get_f(1800, &rate, 100));
+    EXPECT_EQ(rate, 1800);
+}
+
 // 100 frames in 0.1 s would be 60000 frames a minute, past the 10000 the frames per minute field
 // takes: the length is refused with the shortest one allowed, 0.6 s, and nothing is stored.
 TEST_F(StandardDialogs, ALengthShorterThanTheHighestRateAllowsIsRefused) {

@@ -96,7 +96,12 @@ const espeak_functions* espeak() {
 // own that synchronous mode never started. A later start only points it at its data again.
 bool espeak_started = false;
 
-// The samples at HA_SOUND_RATE in stereo, nearest sample, continuing the job's position.
+// espeak-ng speaks at nearly full scale, some 20 dB over a MIDI soundtrack's notes: talking notes
+// are brought down to the soundtrack's level, so that neither drowns the other.
+constexpr float kSpeechGain = 0.1f;
+
+// The samples at HA_SOUND_RATE in stereo, nearest sample, at the speech's level, continuing the
+// job's position.
 int synthesis_callback(short* wav, int count, espeak_EVENT*) {
     synthesis_position& p = engine->position;
     HSP_CHANNEL_STATE& c = *p.job->state;
@@ -106,7 +111,8 @@ int synthesis_callback(short* wav, int count, espeak_EVENT*) {
     std::vector<int16_t> frames;
     const int64_t end = (p.in + count) * HA_SOUND_RATE / engine->sample_rate;
     for (; p.out < end; ++p.out) {
-        const int16_t s = wav[std::clamp<int64_t>(p.out * engine->sample_rate / HA_SOUND_RATE - p.in, 0, count - 1)];
+        const int16_t s = int16_t(
+            kSpeechGain * wav[std::clamp<int64_t>(p.out * engine->sample_rate / HA_SOUND_RATE - p.in, 0, count - 1)]);
         frames.push_back(s);
         frames.push_back(s);
     }

@@ -1,4 +1,5 @@
-// Speech: texts spoken by espeak-ng, its samples mixed into host/audio, one stream a channel.
+// Speech: texts spoken by espeak-ng, its samples mixed into host/audio, one stream a channel, at
+// the level of a MIDI soundtrack's notes.
 // espeak-ng runs in synchronous mode on one synthesis thread of its own, so a channel readies
 // a text ahead and releases its sound when told. The data folder is ESPEAK_DATA_PATH when set
 // (the folder holding espeak-ng-data, or that folder itself), else espeak-ng's own.

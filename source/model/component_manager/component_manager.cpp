@@ -550,19 +550,22 @@ void cca_directory_component_register(const DIR_DIRECTORY_IDENTIFIER_TYPE* folde
     dir_directory_search_ref_dispose(index);
 }
 
-bool cca_user_directory_get_f(const char* name, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
+bool cca_user_directory_get_f(const char* name, DIR_DIRECTORY_IDENTIFIER_TYPE* out, bool make) {
     int16_t volume = 0;
     int32_t id = 0;
-    if (hf_special_folder(CCA_DATA_FOLDER_CODE, false, volume, id) != HF_NO_ERR) return false;
+    if (hf_special_folder(CCA_DATA_FOLDER_CODE, make, volume, id) != HF_NO_ERR) return false;
     char program[256] = "";
     st_indexed_str_get_f(CCA_APPLICATION_NAME_LIST, 0, program);
-    const std::string path = std::string(program) + ":" + name;
-    const DIR_DIRECTORY_IDENTIFIER_TYPE data{volume, id};
-    FM_FILE_IDENTIFIER_TYPE folder;
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{volume, id};
     const int16_t errors = em_error_count_get_f();
-    const bool found = dir_directory_child_file_identifier_get_f(&data, path.c_str(), &folder) &&
-                       dir_file_to_directory_identifier_f(&folder, out);
+    bool found = true;
+    for (const char* part : {static_cast<const char*>(program), name}) {
+        FM_FILE_IDENTIFIER_TYPE item;
+        found = found && dir_directory_child_file_identifier_get_f(&folder, part, &item) &&
+                (!make || dir_directory_create_f(&item)) && dir_file_to_directory_identifier_f(&item, &folder);
+    }
     em_error_count_set(errors);
+    if (found) *out = folder;
     return found;
 }
 

@@ -352,9 +352,10 @@ int32_t cca_components_register_e();
 void cca_directory_component_register(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder);
 // Unloads every component (at quit).
 void cca_components_unload();
-// The user's own folder of that name for plug-ins and components ($XDG_DATA_HOME's program
-// folder); false when it does not exist.
-bool cca_user_directory_get_f(const char* name, DIR_DIRECTORY_IDENTIFIER_TYPE* out);
+// The user's own folder of that name for plug-ins, components and palettes ($XDG_DATA_HOME's
+// program folder), made with its parents when missing and `make` is set; false when it does
+// not exist (or cannot be made), the error stack as it was.
+bool cca_user_directory_get_f(const char* name, DIR_DIRECTORY_IDENTIFIER_TYPE* out, bool make = false);
 
 // Library access of the external containers: load (null when the file is no library), a
 // function the library itself exports (null when none), its resource module (0 for null),

@@ -61,10 +61,10 @@ bool default_save_file_name(FM_FILE_IDENTIFIER_TYPE*, const char*, const char*, 
 void default_windows_create(int32_t, bool, bool, bool, bool) {}
 bool default_dances_close(int16_t) { return true; }
 
-constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {default_broadcast,      default_window_document, default_window_kind,
-                                                 default_title_set,      default_window,          default_document,
-                                                 default_auto_add,       default_resume_add,      default_document,
-                                                 default_save_file_name, default_windows_create,  default_dances_close};
+constexpr DC_DOCUMENT_HOOKS kDocumentDefaults = {
+    default_broadcast,      default_window_document, default_window_kind, default_title_set, default_window,
+    default_document,       default_auto_add,        default_resume_add,  default_document,  default_save_file_name,
+    default_windows_create, default_dances_close,    default_document};
 
 // The next window of the document (-1 any) after `after` (-2 from the start), in window-id
 // order or front to back; -1 when none.
@@ -877,6 +877,7 @@ bool dc_document_save_as_e(int32_t id) {
     }
     FM_FILE_IDENTIFIER_TYPE chosen;
     fmi_file_identifier_null_set(&chosen);
+    if (!block(id)->file_open) dc_document_hooks.get().save_place_propose(id);
     if (!dc_document_hooks.get().save_file_name_get_f(&chosen, prompt, proposed, file_format))
         return em_error_occurred_f();
     if (!block(id)) return em_error_occurred_f();

@@ -174,6 +174,9 @@ struct DC_DOCUMENT_HOOKS {
     // Before a dance is opened: closes the open dances as the preferences say; false when the
     // user cancelled. The command is not read.
     bool (*open_dances_close_f)(int16_t command);
+    // Before the save dialog of a document that has no file yet: points the dialog at the folder
+    // that keeps its kind (a stance palette's: the Palettes folder).
+    void (*save_place_propose)(int32_t document);
 };
 extern hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks;
 

@@ -703,8 +703,13 @@ void skv_skeleton_view::handle_mouse_still_down(int32_t modifiers) {
         JTS_SELECTION_HNDL candidates = candidates_ ? jts_joint_selection_duplicate_f(candidates_) : nullptr;
         if (candidates &&
             jsm_choose_from_selected_joints_f(skeleton, candidates, pending_, int16_t(at.h - 10), int16_t(at.v - 10)) &&
-            (modifiers & UT_SHIFT_KEY) && selection_)
-            jts_joints_selections_or(selection_, pending_, pending_);
+            selection_) {
+            // A joint chosen that is already selected keeps the selection it belongs to (a chain
+            // set up for a drag); Shift adds the one chosen to it.
+            const int16_t chosen = jts_joint_selected_get_f(pending_);
+            if ((modifiers & UT_SHIFT_KEY) || (chosen >= 0 && jts_joint_selection_get_f(selection_, chosen)))
+                jts_joints_selections_or(selection_, pending_, pending_);
+        }
         jts_joint_selection_dispose(candidates);
         return;
     }

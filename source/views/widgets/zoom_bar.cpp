@@ -24,11 +24,11 @@ zb_zoom_bar_hndl zoom_record_of(vic_view_item_class* item) {
     return zoom_bar_of(item) ? Handle(uint32_t(item->user_data_get_f())).as<ZB_ZOOM_BAR_TYPE>() : zb_zoom_bar_hndl();
 }
 
-// Where the value stands along the item's even travel; negative when it has none (an old-style
+// Where the value puts the thumb along its even travel; negative when it has none (an old-style
 // item made by number has none).
-double zoom_even_place_of(vic_view_item_class* item, int32_t value) {
+double zoom_thumb_place_of(vic_view_item_class* item, int32_t value) {
     auto* bar = dynamic_cast<zb_zoom_bar_class*>(item);
-    return bar ? bar->even_place_get_f(value) : -1.0;
+    return bar ? bar->thumb_place_get_f(value) : -1.0;
 }
 
 v3c_view_3d_class* zoom_class_owner(vic_view_item_class* item) {
@@ -90,7 +90,7 @@ void zoom_thumb_track(vic_view_item_class* item, gm_2d_point_type point) {
     const int32_t travel = std::max<int32_t>(f.length - f.thickness, 1);
     const auto along = [&](gm_2d_point_type p) { return start.orientation == 1 ? p.h : p.v; };
     auto* even = dynamic_cast<zb_zoom_bar_class*>(item);
-    const double place = even ? even->even_place_get_f(start.value) : -1.0;
+    const double place = even ? even->thumb_place_get_f(start.value) : -1.0;
     // A logarithmic thumb moves over the travel its layout gives it, so it stays under the mouse.
     const int32_t thumb_travel = std::max<int32_t>(f.length - 3 * f.thickness, 1);
     bool cut = false;
@@ -99,10 +99,13 @@ void zoom_thumb_track(vic_view_item_class* item, gm_2d_point_type point) {
         int32_t value = start.value;
         if (gm_2d_point_in_rect(mouse, &tolerance)) {
             const int64_t d = along(mouse) - along(point);
-            value = place >= 0.0
-                        ? even->even_zoom_moved_f(start.value, double(d) / thumb_travel)
-                        : int32_t(std::clamp<int64_t>(start.value + int64_t(start.max - start.min) * d / travel,
-                                                      start.min, start.max));
+            // A thumb resting at an end, its value past it, moves only back into its travel.
+            const double to = place + double(d) / thumb_travel;
+            if (place < 0.0)
+                value = int32_t(std::clamp<int64_t>(start.value + int64_t(start.max - start.min) * d / travel,
+                                                    start.min, start.max));
+            else if (d != 0 && (d > 0 ? place < 1.0 : place > 0.0))
+                value = even->thumb_zoom_get_f(to);
         }
         const bool changed = value != (*record)->value;
         if (changed || cut) {
@@ -190,7 +193,8 @@ void zb_zoom_bar_class::owner_update() { zoom_owner_update(this); }
 
 ve_view_class* zb_zoom_bar_class::owner_view_get_f() { return zoom_owner_view(this); }
 
-void zb_zoom_bar_class::even_travel_set(int32_t near_end, int32_t pole) {
+void zb_zoom_bar_class::even_travel_set(int32_t far_end, int32_t near_end, int32_t pole) {
+    far_end_ = far_end;
     near_end_ = near_end;
     pole_ = pole;
     zb_zoom_bar_rect_calculate(this);
@@ -203,6 +207,14 @@ double zb_zoom_bar_class::even_place_get_f(int32_t value) {
 
 int32_t zb_zoom_bar_class::even_zoom_get_f(double place) {
     return zb_zoom_bar_log_value_f(place, min_get_f(), near_end_, pole_);
+}
+
+double zb_zoom_bar_class::thumb_place_get_f(int32_t value) {
+    return zb_zoom_bar_log_place_f(value, far_end_, near_end_, pole_);
+}
+
+int32_t zb_zoom_bar_class::thumb_zoom_get_f(double place) {
+    return zb_zoom_bar_log_value_f(place, far_end_, near_end_, pole_);
 }
 
 int16_t zb_zoom_bar_class::thumb_track_f(gm_2d_point_type point) {
@@ -255,7 +267,7 @@ void zb_zoom_bar_rect_calculate(vic_view_item_class* item) {
     if (!bar) return;
     gm_2d_rect_type bounds{};
     item->bounds_get(&bounds);
-    zb_zoom_bar_rects_set(bar, bounds, zoom_even_place_of(item, bar->value));
+    zb_zoom_bar_rects_set(bar, bounds, zoom_thumb_place_of(item, bar->value));
 }
 
 void zb_zoom_bar_draw(zb_zoom_bar_hndl record, int16_t part, bool hilite) {

@@ -2,11 +2,12 @@
 // the large end, setting a 3D view's distance (its origin along z) within [min, max]. Its
 // arrows step by an amount that grows with the square of the value (at least 5 per cent of the
 // base step); the thumb drags across the whole range in proportion to the value or, given a
-// pole (the value at which the owner's camera would reach what it turns about), from min to a
-// near end before the pole evenly in the logarithm of the distance to the pole, so that every
-// stretch of travel zooms by one ratio. Attached to a 3D view it drives the view's origin and
-// bounds the distance the view accepts; an old-style owner item (the timeline's time view)
-// hears message 16 with the value instead.
+// pole (the value at which the owner's camera would reach what it turns about), from a far end
+// to a near end before the pole evenly in the logarithm of the distance to the pole, so that
+// every stretch of travel zooms by one ratio, and a whole travel by no more than can be aimed
+// at; the first arrow goes on past the far end to min. Attached to a 3D view it drives the
+// view's origin and bounds the distance the view accepts; an old-style owner item (the
+// timeline's time view) hears message 16 with the value instead.
 #pragma once
 
 #include <cstddef>
@@ -64,16 +65,22 @@ public:
     int16_t thumb_track_f(gm_2d_point_type point);
     zb_zoom_bar_hndl record_get_f() const;
     // Makes the travel even in log |value - pole| from min up to near_end, a value between min
-    // and a pole above it; the thumb and the arrows stop at near_end. ZB_NO_POLE (the default)
-    // keeps the travel proportional. Laid out again.
-    void even_travel_set(int32_t near_end, int32_t pole);
-    // Along the even travel; negative, and min, for a proportional bar (see v3c_zoom_limits_intf).
+    // and a pole above it; the thumb and the arrows stop at near_end. The thumb travels from
+    // far_end (min or above): a value further off rests it at the bar's far end. ZB_NO_POLE (the
+    // default) keeps the travel proportional. Laid out again.
+    void even_travel_set(int32_t far_end, int32_t near_end, int32_t pole);
+    // Along the even travel from min, which the owner's drags follow; negative, and min, for a
+    // proportional bar (see v3c_zoom_limits_intf).
     double even_place_get_f(int32_t value) override;
     int32_t even_zoom_get_f(double place) override;
+    // Along the thumb's travel from far_end, the same way.
+    double thumb_place_get_f(int32_t value);
+    int32_t thumb_zoom_get_f(double place);
 
 private:
     int32_t pole_ = ZB_NO_POLE;
     int32_t near_end_ = 0;
+    int32_t far_end_ = 0;
 };
 
 // Makes an old-style zoom bar item (kind 10) in the window with the settings; null after an error.

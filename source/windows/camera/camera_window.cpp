@@ -70,7 +70,7 @@ bool acw_animation_camera_window_class::create_e() {
     auto* zoom = zb_zoom_bar_class::zoom_bar_create_f(this, ACW_ITEM_ZOOM, 79, -kBar, 239, 0, AMV_DISTANCE,
                                                       ACW_ZOOM_MIN, ACW_ZOOM_MAX, ACW_ZOOM_STEP);
     if (!zoom || view_->control_add_e(zoom)) return em_error_occurred_f();
-    zoom->even_travel_set(ACW_ZOOM_NEAREST, AMV_DISTANCE_AT_CENTRE);
+    zoom->even_travel_set(ACW_ZOOM_FARTHEST, ACW_ZOOM_NEAREST, AMV_DISTANCE_AT_CENTRE);
     view_->origin_set(AMV_DISTANCE, 2);
     if (!fnv_frame_number_view::create_frame_number_view_f(this, ACW_ITEM_FRAME_NUMBER, FNV_VIEW_KIND, -kBar, 0, 0, 130,
                                                            true, true, true, true))

@@ -19,11 +19,14 @@ enum : int16_t {
     ACW_ITEM_FRAME_NUMBER = 14,
 };
 constexpr int32_t ACW_ZOOM_MIN = -200000, ACW_ZOOM_MAX = 50000, ACW_ZOOM_STEP = 300;
-// The zoom bar, the right drag and the wheel zoom evenly in the camera's distance to the stage's
+// The right drag, the wheel and the zoom bar zoom evenly in the camera's distance to the stage's
 // centre, from the far end of the range to half a unit before the centre, which an even ratio
 // cannot reach. The range goes on past it for zoom to fit (dancers behind the centre) and the
 // zoom keys, and figure drags scale by the whole range.
 constexpr int32_t ACW_ZOOM_NEAREST = AMV_DISTANCE_AT_CENTRE - 1000;
+// The zoom bar's thumb spans 16 units to half a unit: a whole travel zooms 32 times, some 3 per
+// cent a pixel, so that a zoom can be aimed at; further off, the first arrow and the drags go on.
+constexpr int32_t ACW_ZOOM_FARTHEST = AMV_DISTANCE_AT_CENTRE - 32000;
 constexpr int32_t ACW_SCROLL_RANGE = 4000;
 // The vertical bar starts where the view's own pan starts (-1 unit at 0.01 a step): a bar at
 // another value moved the view at the first scroll or restore.

@@ -19,6 +19,7 @@
 #include "documents/document.h"
 #include "file/file_paths.h"
 #include "platform/apple_events.h"
+#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
 #include "view_framework/view_windows.h"
@@ -94,6 +95,31 @@ void command_items_build(int32_t document, int16_t menu, int32_t entries) {
         mn_item_enable_set(menu, PM_ITEM_DIVIDER, false);
     }
     mn_item_enable_set(menu, PM_ITEM_REMOVE, entries > 0);
+}
+
+// The folder `name` beside the application, else the user's own of that name, into folder and
+// its item into file; the user's Palettes folder is made when missing. The error stack as it
+// was; false when there is none.
+bool named_folder_get_f(const char* name, DIR_DIRECTORY_IDENTIFIER_TYPE* folder, FM_FILE_IDENTIFIER_TYPE* file) {
+    const int16_t errors = em_error_count_get_f();
+    fmi_file_identifier_current_application_get(file);
+    bool found = false;
+    if (!fmi_file_identifier_not_real_file_f(file)) {
+        fmi_file_identifier_name_set_f(file, name);
+        found = dir_file_exists_f(file) && dir_directory_file_identifier_f(file) &&
+                dir_file_to_directory_identifier_f(file, folder);
+        if (!found) {
+            // An installed program's folder is not the user's to fill: without one there, the
+            // user's own folder of that name serves, as it does for plug-ins. A new user has no
+            // Palettes folder yet; the others are the user's to make.
+            char palettes[256] = "";
+            st_string_get_f(palettes, PM_STRING_PALETTES_FOLDER);
+            found = cca_user_directory_get_f(name, folder, std::strcmp(name, palettes) == 0) &&
+                    dir_directory_to_file_identifier_f(folder, file);
+        }
+    }
+    em_error_count_set(errors);
+    return found;
 }
 
 void menu_items_state_set(int32_t document, int16_t menu) {
@@ -576,17 +602,8 @@ int32_t pm_palette_menu_directory_directory_menu_build_f(const DIR_DIRECTORY_IDE
 int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t menu) {
     if (em_error_occurred_f() || !name) return -1;
     FM_FILE_IDENTIFIER_TYPE file;
-    fmi_file_identifier_current_application_get(&file);
-    if (fmi_file_identifier_not_real_file_f(&file)) return -1;
-    fmi_file_identifier_name_set_f(&file, name);
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    if (!dir_file_exists_f(&file) || !dir_directory_file_identifier_f(&file) ||
-        !dir_file_to_directory_identifier_f(&file, &folder)) {
-        em_error_reset();
-        // An installed program's folder is not the user's to fill: without one there, the
-        // user's own folder of that name serves, as it does for plug-ins.
-        if (!cca_user_directory_get_f(name, &folder) || !dir_directory_to_file_identifier_f(&folder, &file)) return -1;
-    }
+    if (!named_folder_get_f(name, &folder, &file)) return -1;
     const int32_t document = pm_palette_menu_directory_directory_menu_build_f(&folder, menu, &file);
     em_error_reset();
     return document;
@@ -594,4 +611,19 @@ int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t 
 
 int32_t pm_palette_menu_named_directory_menu_build_f(const char* name) {
     return pm_palette_menu_named_directory_menu_append_f(name, 0);
+}
+
+void pm_palette_menu_save_place_propose(int32_t document) {
+    FM_FILE_IDENTIFIER_TYPE file;
+    char name[256] = "";
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+    if (dc_document_kind_get_f(document) != DC_KIND_STANCE_PALETTE ||
+        dc_document_file_identifier_get_f(document, &file) || !st_string_get_f(name, PM_STRING_PALETTES_FOLDER) ||
+        !named_folder_get_f(name, &folder, &file))
+        return;
+    // The dialog opens where a file in that folder would be.
+    file.volume_ref_num = folder.volume_ref_num;
+    file.directory_id = folder.directory_id;
+    fmi_file_identifier_name_set_f(&file, "");
+    fmd_default_location_set_f(&file);
 }

@@ -28,6 +28,7 @@ constexpr int16_t PM_ITEM_CLOSE = 3;
 constexpr int16_t PM_ITEM_DIVIDER = 4;
 constexpr int16_t PM_ITEM_FIRST_ENTRY = 5;
 constexpr int16_t PM_LABEL_LENGTH_MAX = 32;
+constexpr int32_t PM_STRING_PALETTES_FOLDER = 15103; // the folder of the Palettes menu
 
 #pragma pack(push, 2)
 struct PM_PALETTE_MENU_TYPE {
@@ -148,7 +149,13 @@ void pm_palette_menu_document_kind_dialog_do(int32_t document);
 // folders starting with "." and palette menus are left out. Its document, or -1.
 int32_t pm_palette_menu_directory_directory_menu_build_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, int16_t menu,
                                                          const FM_FILE_IDENTIFIER_TYPE* folder_file);
-// The directory menu of the folder `name` beside the application, appended to menu (0: a menu of
-// its own). Errors are cleared; its document, or -1 when there is no such folder.
+// The directory menu of the folder `name` beside the application, else of the user's own of
+// that name, appended to menu (0: a menu of its own). The user's Palettes folder (string 15103)
+// is made when missing, so that what is saved there is listed at once. Errors are cleared; its
+// document, or -1 when there is no such folder.
 int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t menu);
 int32_t pm_palette_menu_named_directory_menu_build_f(const char* name);
+// Before the first save of a stance palette: the save dialog opens in the Palettes folder (the
+// one beside the application, else the user's, made when missing). Nothing for other documents
+// or one that has a file.
+void pm_palette_menu_save_place_propose(int32_t document);

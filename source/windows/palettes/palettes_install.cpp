@@ -11,5 +11,6 @@ void pl_palettes_install() {
     pm_palette_menu_document_kind_install();
     DC_DOCUMENT_HOOKS documents{};
     documents.palette_menu_auto_add_f = pm_palette_menu_auto_add_f;
+    documents.save_place_propose = pm_palette_menu_save_place_propose;
     dc_document_hooks.install(documents);
 }

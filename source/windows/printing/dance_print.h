@@ -71,10 +71,11 @@ bool dp_print_data_initialize_e(int32_t document);
 uint8_t dp_command_function_page_setup(int16_t command, intptr_t parameter, int32_t document, char phase);
 
 // One page of the dance's score into the current port, inside page_rect (points), skipping what
-// misses update: pages 0 .. fp - 1 are score pages (dp_score_page_count_get_f), each filled with
-// as many bands of frame columns (dp_frames_per_row_get_f frames each, with every dancer's row
-// and the floor strip) as fit under the header, a band too tall for a page going on over the
-// next pages with the rest of the rows and then the strip; then one floor page per dancer. True
+// misses update: pages 0 .. fp - 1 are score pages (dp_score_page_count_get_f), filled under the
+// header with bands of frame columns (dp_frames_per_row_get_f frames each, with every dancer's
+// row and the floor strip) one after another, the rows of a band that reach the page's foot
+// going on at the top of the next page under the band's frame numbers again, then its strip;
+// then one floor page per dancer. True
 // (nothing drawn) for a page beyond the last; false otherwise, and without document data. Stores
 // the row height and the zoom (4200) into the print record, and view 1 for a view of 0.
 bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* page_rect,

@@ -62,17 +62,24 @@ struct dp_page_layout {
     bool strip; // whether the floor strip follows them
 };
 
-// How the score fills a page: bands of frame columns, each with the frame numbers and times,
-// every dancer's row and the floor strip, one under another as far as the page reaches. A band
-// taller than the page goes on over `parts` pages, `rows` dancers a page and the rest with the
-// strip on the last, so that no dancer is left off the paper.
+// How the score fills its pages: bands of frame columns, each with the frame numbers and times,
+// every dancer's row and the floor strip, one under another with a gap between them. The rows
+// of a band flow on to the next page where the page ends, under the band's frame numbers again,
+// so that every page is filled and no dancer is left off the paper.
 struct dp_score_layout {
-    int32_t per_row = 1;     // frames a band
-    int32_t bands = 1;       // bands a page, at least one
-    int32_t band_height = 0; // points, the gap below it not counted
-    int32_t parts = 1;       // pages a band takes
-    int32_t rows = 0;        // dancer rows a page of a band taking more than one
+    int32_t per_row = 1; // frames a band
+    int32_t bands = 0;   // the score's bands: none for a dance without frames
+    int32_t dancers = 0;
+    int32_t columns = 0, row = 0, strip = 0; // points: the frame numbers, a dancer's row, the strip
+    int32_t room = 0;                        // points a page has under its header
     int32_t score_pages = 0;
+};
+
+// The part of a band on one page: its frame numbers, then `rows` dancers from `first_dancer`,
+// then the strip when `strip` is set, `top` points under the header.
+struct dp_band_piece {
+    int32_t band = 0, first_dancer = 0, rows = 0, top = 0;
+    bool strip = false;
 };
 
 void dp_text_centred(const char* text, int32_t centre, int32_t baseline) {
@@ -413,26 +420,53 @@ dp_band_parts dp_band_parts_get(const DP_DANCE_PRINT_TYPE& p, int32_t document, 
     return b;
 }
 
+// Lays the score's bands out page after page, handing each piece to visit(page, piece) until
+// visit answers false; the number of pages the score takes (as far as it was laid out).
+template <class Visit>
+int32_t dp_score_pieces_walk(const dp_score_layout& s, Visit visit) {
+    int32_t page = 0, used = 0; // points used of the page's room
+    for (int32_t band = 0, row = 0; band < s.bands;) {
+        const int32_t top = used > 0 ? used + kDpBandGap : 0, left = s.room - top - s.columns;
+        const int32_t remaining = s.dancers - row;
+        int32_t rows = s.row > 0 ? std::clamp<int32_t>(left / s.row, 0, remaining) : remaining;
+        bool strip = rows == remaining && left - rows * s.row >= s.strip;
+        if (rows == 0 && !(strip && remaining == 0)) {
+            if (used > 0) { // the band starts on the next page
+                ++page;
+                used = 0;
+                continue;
+            }
+            // A page too short for one row still takes one, or the strip alone.
+            rows = std::min(remaining, 1);
+            strip = rows == remaining;
+        }
+        if (!visit(page, dp_band_piece{band, row, rows, top, strip})) return page + 1;
+        used = top + s.columns + rows * s.row + (strip ? s.strip : 0);
+        row += rows;
+        if (row == s.dancers && (strip || s.strip == 0)) {
+            ++band;
+            row = 0;
+        } else {
+            ++page; // the rest of the band, or its strip, goes on over the next page
+            used = 0;
+        }
+    }
+    return page + (used > 0 ? 1 : 0);
+}
+
 // The score's layout on a page whose drawing area (the page inset by 1) is `r`.
 dp_score_layout dp_score_layout_get(int32_t document, const DP_DANCE_PRINT_TYPE& p, const gm_2d_rect_type& r,
                                     int16_t allowance) {
     dp_score_layout s;
     s.per_row = dp_frames_per_row_get_f(int16_t(r.right - r.left), p.title_width, p.cell_width);
-    const int32_t dancers = dn_dancer_count_get_f(document);
+    s.bands = int32_t((int64_t(dn_dance_last_frame_get_f(document)) + s.per_row - 1) / s.per_row);
+    s.dancers = dn_dancer_count_get_f(document);
     const dp_band_parts b = dp_band_parts_get(p, document, allowance);
-    s.band_height = b.columns + dancers * b.row + b.strip;
-    s.rows = dancers;
-    const int32_t room = r.bottom - r.top - dp_header_height_f(p);
-    if (s.band_height > room && b.row > 0) {
-        // Full pages of rows, then the rest of them with the strip.
-        s.rows = std::max<int32_t>(1, (room - b.columns) / b.row);
-        const int32_t with_strip = std::clamp<int32_t>((room - b.columns - b.strip) / b.row, 0, dancers);
-        s.parts = 1 + (dancers - with_strip + s.rows - 1) / s.rows;
-    } else if (s.band_height > 0) {
-        s.bands = std::max<int32_t>(1, (room + kDpBandGap) / (s.band_height + kDpBandGap));
-    }
-    const int64_t per_page = int64_t(s.per_row) * s.bands;
-    s.score_pages = int32_t((per_page - 1 + dn_dance_last_frame_get_f(document)) / per_page * s.parts);
+    s.columns = b.columns;
+    s.row = b.row;
+    s.strip = b.strip;
+    s.room = r.bottom - r.top - dp_header_height_f(p);
+    s.score_pages = dp_score_pieces_walk(s, [](int32_t, const dp_band_piece&) { return true; });
     return s;
 }
 
@@ -511,20 +545,19 @@ bool dp_dance_print_page(int32_t document, int16_t page, const gm_2d_rect_type* 
         dp_floor_page_draw(**record, l);
         return false;
     }
-    // The page's share of the rows: its part of the band.
-    const int32_t part = page % score.parts;
-    l.first_dancer = part * score.rows;
-    l.rows = std::clamp<int32_t>(l.dancers - l.first_dancer, 0, score.rows);
-    l.strip = part == score.parts - 1;
-    const int32_t frame_page = page / score.parts;
+    // The pieces of bands laid out on this page.
     const int16_t body_top = l.r.top;
-    for (int32_t band = 0; band < score.bands; ++band) {
-        l.first = (frame_page * score.bands + band) * score.per_row;
-        if (l.first >= l.last_frame && band > 0) break;
-        l.r.top = int16_t(body_top + band * (score.band_height + kDpBandGap));
+    dp_score_pieces_walk(score, [&](int32_t at, const dp_band_piece& piece) {
+        if (at < page) return true;
+        if (at > page || vw_view_window_interupt_redraw()) return false;
+        l.first = piece.band * score.per_row;
+        l.first_dancer = piece.first_dancer;
+        l.rows = piece.rows;
+        l.strip = piece.strip;
+        l.r.top = int16_t(body_top + piece.top);
         dp_score_band_draw(record, l);
-        if (vw_view_window_interupt_redraw()) break;
-    }
+        return true;
+    });
     return false;
 }
 

@@ -35,13 +35,23 @@ DT_DATA_HNDL snd_soundtrack_parameters_f(int32_t document) {
     return dnt_dance_timer_kind_param_hndl_get_f(document, TIM_KIND_QUICKTIME_MOVIE);
 }
 
-// Checks the soundtrack item that names the dance's soundtrack: the CD item for a CD track.
+// The soundtrack item that names the file: the CD item for a CD track, the MIDI item for a MIDI
+// file, else the movie item.
+int16_t snd_soundtrack_command_f(FP_FILE_PATH_TYPE path) {
+    if (mdc_cd_track_is_f(path)) return SND_COMMAND_SOUNDTRACK_CD;
+    FM_FILE_IDENTIFIER_TYPE file{};
+    const int16_t errors = em_error_count_get_f();
+    const bool found = path && fp_file_path_indentifier_get_f(path, &file) == 1;
+    em_error_count_set(errors);
+    return found && snd_is_midi(&file) ? SND_COMMAND_SOUNDTRACK_MIDI : SND_COMMAND_SOUNDTRACK_MOVIE;
+}
+
+// Checks the one soundtrack item that names the dance's soundtrack.
 void snd_soundtrack_check(int16_t command, int32_t document) {
     bool checked = false;
     if (dnt_dance_timer_kind_get_f(document) == TIM_KIND_QUICKTIME_MOVIE) {
         DT_DATA_HNDL parameters = dnt_dance_timer_kind_param_hndl_get_f(document, TIM_KIND_QUICKTIME_MOVIE);
-        const bool cd = mdc_cd_track_is_f(tqm_timer_quicktime_movie_file_path_get_f(parameters));
-        checked = (command == SND_COMMAND_SOUNDTRACK_CD) == cd;
+        checked = snd_soundtrack_command_f(tqm_timer_quicktime_movie_file_path_get_f(parameters)) == command;
     }
     cm_command_check_set(command, checked);
 }

@@ -21,6 +21,8 @@ SND_TOLD_TYPE& snd_told();
 // heard, in the log once a run.
 void snd_sound_device_note();
 
+// Whether the file is a MIDI file (format 'Midi' in the file format registry).
+bool snd_is_midi(const FM_FILE_IDENTIFIER_TYPE* file);
 // The movie-clock hooks on soundtrack objects: movie, sound and MIDI files, heard as they play.
 void snd_soundtrack_clock_install();
 // A MIDI file chosen as soundtrack where no SoundFont reads: the first time a run, an error on

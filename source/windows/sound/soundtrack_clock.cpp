@@ -82,8 +82,6 @@ void snd_midi_task(snd_soundtrack* t, int64_t now) {
     if (t->time >= snd_duration(t)) t->rate = 0;
 }
 
-bool snd_is_midi(const FM_FILE_IDENTIFIER_TYPE* file) { return ffr_file_format_get_f(file) == MDC_FORMAT_MIDI; }
-
 void* snd_track_open(const FM_FILE_IDENTIFIER_TYPE* file) {
     auto* t = new (std::nothrow) snd_soundtrack;
     if (!t) return nullptr;
@@ -196,6 +194,8 @@ void snd_track_stop(void* movie) {
 }
 
 } // namespace
+
+bool snd_is_midi(const FM_FILE_IDENTIFIER_TYPE* file) { return ffr_file_format_get_f(file) == MDC_FORMAT_MIDI; }
 
 void snd_soundfont_check(const FM_FILE_IDENTIFIER_TYPE* file) {
     if (snd_told().soundfont || !file || !snd_is_midi(file)) return;

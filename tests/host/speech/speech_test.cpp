@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,62 @@ TEST(Speech, AReadiedTextIsHeardOnlyAfterContinue) {
     ha_audio_close();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::filesystem::remove(file);
+}
+
+// The loudest sample, in dB below full scale.
+double peak_dbfs(const std::vector<int16_t>& samples, size_t from = 0) {
+    int peak = 1;
+    for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    return 20.0 * std::log10(peak / 32768.0);
+}
+
+// Talking notes are heard beside a soundtrack: a spoken sentence peaks within 6 dB of a MIDI
+// soundtrack's note (a piano note at velocity 100 on the SoundFont scripts/deps installs), not
+// some 20 dB over it.
+TEST(Speech, ASpokenNotePeaksAtTheLevelOfAMidiSoundtrack) {
+    const char* font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    ASSERT_TRUE(std::filesystem::exists(font));
+    setenv("ZV_SOUNDFONT", font, 1);
+    const std::vector<uint8_t> track = {'M',  'T',  'h',  'd',  0,    0,   0, 6,    0,    0,    0,    1,
+                                        0x01, 0xE0, 'M',  'T',  'r',  'k', 0, 0,    0,    13,   0x00, 0x90,
+                                        60,   100,  0x87, 0x40, 0x80, 60,  0, 0x00, 0xFF, 0x2F, 0x00};
+    const std::filesystem::path midi_file = std::filesystem::temp_directory_path() / "zv_speech_level.mid";
+    std::ofstream(midi_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(track.data()), std::streamsize(track.size()));
+    HA_MIDI* midi = nullptr;
+    ASSERT_EQ(ha_midi_open(midi_file.string(), &midi), 0);
+    ASSERT_TRUE(ha_midi_audible_f(midi));
+    std::vector<int16_t> music(size_t(HA_SOUND_RATE) * 2);
+    ha_midi_sound_get(midi, 0, HA_SOUND_RATE, music.data());
+    ha_midi_close(midi);
+    std::filesystem::remove(midi_file);
+    unsetenv("ZV_SOUNDFONT");
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zv_speech_level.raw";
+    std::filesystem::remove(file);
+    ha_audio_close();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ASSERT_EQ(ha_audio_open_e(), 0);
+    HSP_CHANNEL* channel = hsp_channel_create_f(-1);
+    ASSERT_NE(channel, nullptr);
+    const size_t before = disk_samples(file).size();
+    hsp_channel_prepare(channel, "Step to the left.");
+    hsp_channel_continue(channel);
+    // The sentence lasts under two seconds: three seconds of the device's output hold it whole.
+    const size_t wanted = before + size_t(3 * HA_SOUND_RATE) * 2;
+    for (int i = 0; i < 600 && disk_samples(file).size() < wanted; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<int16_t> spoken = disk_samples(file);
+    hsp_channel_dispose(channel);
+    hsp_speech_shutdown();
+    ha_audio_close();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::filesystem::remove(file);
+    ASSERT_GE(spoken.size(), wanted);
+    const double music_peak = peak_dbfs(music), speech_peak = peak_dbfs(spoken, before);
+    EXPECT_GT(speech_peak, -40.0) << "the sentence was heard";
+    EXPECT_NEAR(speech_peak, music_peak, 6.0) << "speech " << speech_peak << " dBFS, music " << music_peak << " dBFS";
 }
 
 } // namespace

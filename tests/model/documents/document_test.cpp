@@ -211,7 +211,7 @@ protected:
         registry.find_layer_f = find_window;
         vwh_window_registry_hooks.install(registry);
         dc_document_hooks.install({broadcast, window_document, window_kind, window_title_set, window_dispose,
-                                   document_select, auto_add, resume_add, resume_save, save_file_name, nullptr,
+                                   document_select, auto_add, resume_add, resume_save, save_file_name, nullptr, nullptr,
                                    nullptr});
         PS_PLATFORM_SERVICES services{};
         services.error_display = error_display;

@@ -106,6 +106,42 @@ TEST_F(SkeletonViewTest, ClicksOnOverlappingJointsCycleThroughThem) {
     sk_skeleton_hndl_dispose(stack);
 }
 
+// A press held still on three stacked joints pops the Select Joint menu (released over its
+// first item, joint 0): a joint chosen that is in the selection keeps the whole selection, as a
+// chain set up for a drag; one outside it is selected alone.
+TEST_F(SkeletonViewTest, AJointChosenFromTheSelectJointMenuKeepsTheSelectionItIsIn) {
+    SK_SKELETON_HNDL stack = FigureDrawingTest::chain(3);
+    for (int16_t j = 1; j < 3; ++j) {
+        const coord3 none{};
+        const UN_COORD3 no_units{};
+        skj_joint_offset_set_e(stack, j, &none);
+        skj_joint_offset_units_set_e(stack, j, &no_units);
+    }
+    for (int16_t j = 0; j < 3; ++j) ASSERT_EQ(skj_joint_name_set_e(stack, j, std::string(1, char('a' + j)).c_str()), 0);
+    view_->drawing_style_set(SKD_STYLE_EXTENTS);
+    ASSERT_FALSE(view_->skeleton_set_e(stack));
+    const gm_2d_point_type on = stick_middle(0);
+    const struct { std::vector<int16_t> before, after; } cases[] = {{kAll, kAll}, {{0, 1}, {0, 1}}, {{1, 2}, {0}}};
+    for (const auto& c : cases) {
+        JTS_SELECTION_HNDL selection = jts_joint_selection_create_f(stack);
+        for (int16_t j : c.before) jts_joint_selection_set(selection, j, true);
+        ASSERT_FALSE(view_->joints_selection_change_e(selection));
+        jts_joint_selection_dispose(selection);
+        // Held still past the hold time, then onto the menu's first item and let go there.
+        const uint32_t now = hs_ticks_f();
+        const gm_2d_point_type g = global(on);
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONDOWN, g.h, g.v), now);
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEMOTION, g.h + 20, g.v + 2), now + SKV_HOLD_TICKS + 2);
+        hs_headless_event_push(sdl_mouse_event(SDL_MOUSEBUTTONUP, g.h + 20, g.v + 2), now + SKV_HOLD_TICKS + 3);
+        EventRecord event{};
+        while (he_event_next_wait_f(HE_EVERY_EVENT, &event, 1, nullptr)) ev_event_dispatch_f(&event, 0);
+        hs_headless_ticks_advance(60);
+        EXPECT_EQ(selected(), c.after) << c.before.size() << " selected from " << c.before.front();
+    }
+    view_->dispose();
+    sk_skeleton_hndl_dispose(stack);
+}
+
 TEST_F(SkeletonViewTest, AClickGathersTheNamedRangeWhichCountsOnce) {
     ASSERT_FALSE(sjr_skeleton_joint_range_add_e(figure_, 0, 1));
     press(stick_middle(1));

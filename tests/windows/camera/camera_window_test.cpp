@@ -188,17 +188,23 @@ TEST_F(CameraDrags, RightAndMiddleDragsOnAFigureRaiseAndTurnItAndLeaveTheCamera)
 }
 
 TEST_F(CameraDrags, TheZoomBarTravelsEvenlyInTheCamerasDistanceAndStopsAtTheNearest) {
-    // Each doubling of the camera's distance to the centre moves the thumb by the same travel.
+    // Each doubling of the camera's distance to the centre moves the thumb by the same travel, up
+    // to the thumb's far end (16 units); further off it rests there.
     std::vector<int32_t> tops;
     for (int32_t distance : {1, 2, 4, 8, 16, 32, 64}) {
         view()->origin_track_do(nullptr, AMV_DISTANCE_AT_CENTRE - 2000 * distance, 2);
         tops.push_back((*bar_->record_get_f())->thumb_rect.top);
     }
-    for (size_t i = 2; i < tops.size(); ++i)
-        EXPECT_NEAR(tops[i - 1] - tops[i], tops[0] - tops[1], 1) << "doubling " << i;
+    for (size_t i = 2; i < 5; ++i) EXPECT_NEAR(tops[i - 1] - tops[i], tops[0] - tops[1], 1) << "doubling " << i;
     EXPECT_GT(tops[0] - tops[1], 0) << "nearer is further down the bar";
-    // The travel's ends are the far end of the range and the nearest zoom; half-way is half-way
-    // in ratio.
+    // A zoom can be aimed at: twice as near takes 20 pixels of the thumb's travel or more.
+    EXPECT_GE(tops[0] - tops[1], 20);
+    EXPECT_EQ(tops[5], tops[4]);
+    EXPECT_EQ(tops[6], tops[4]);
+    EXPECT_EQ(bar_->thumb_zoom_get_f(0.0), ACW_ZOOM_FARTHEST);
+    EXPECT_EQ(bar_->thumb_zoom_get_f(1.0), ACW_ZOOM_NEAREST);
+    // The drags' travel's ends are the far end of the range and the nearest zoom; half-way is
+    // half-way in ratio.
     EXPECT_EQ(bar_->even_zoom_get_f(0.0), ACW_ZOOM_MIN);
     EXPECT_EQ(bar_->even_zoom_get_f(1.0), ACW_ZOOM_NEAREST);
     EXPECT_NEAR(centre_distance(bar_->even_zoom_get_f(0.5)),

@@ -16,6 +16,7 @@
 #include "view_framework/view_item_functions.h"
 #include "platform/apple_events.h"
 #include "platform/dialog_script.h"
+#include "platform/file_dialogs.h"
 
 namespace {
 
@@ -367,6 +368,38 @@ TEST_F(PaletteMenu, AFolderMenuListsWhatIsSavedIntoItAndTheUsersOwnFolderServes)
     EXPECT_EQ(labels(listed), (std::vector<std::string>{"Arms"}));
     EXPECT_EQ(mn_menu_item_count_get_f(host), 1);
     EXPECT_EQ(item_text(host, 1), "Arms");
+}
+
+// A new user has no Palettes folder: the Palettes menu makes it ($XDG_DATA_HOME/Zelvatrope),
+// the first save of a new stance palette opens there, and the palette saved is listed at once.
+TEST_F(PaletteMenu, ANewUsersPalettesFolderIsMadeAndAPaletteSavedThereIsListedAtOnce) {
+    struct data_home_set {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        const std::string kept = before ? before : "";
+        explicit data_home_set(const std::string& folder) { setenv("XDG_DATA_HOME", folder.c_str(), 1); }
+        ~data_home_set() { before ? setenv("XDG_DATA_HOME", kept.c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+    } data_home(folder_ + "/new-user");
+    const std::string palettes = folder_ + "/new-user/Zelvatrope/Palettes";
+    ASSERT_FALSE(std::filesystem::exists(palettes));
+    const FM_FILE_IDENTIFIER_TYPE program = en_application_file_identifier;
+    en_application_file_identifier = file("zelvatrope"); // nothing named Palettes beside it
+    const int16_t host = mn_menu_create("Palettes");
+    made_menus_.push_back(host);
+    const int32_t listed = pm_palette_menu_named_directory_menu_append_f("Palettes", host);
+    EXPECT_EQ(pm_palette_menu_named_directory_menu_append_f("Movies", host), -1) << "other folders are not made";
+    en_application_file_identifier = program;
+    ASSERT_NE(listed, -1);
+    EXPECT_TRUE(std::filesystem::is_directory(palettes));
+
+    DC_DOCUMENT_HOOKS documents{};
+    documents.save_file_name_get_f = fmd_save_file_name_get_f;
+    dc_document_hooks.install(documents);
+    type("arms");
+    return_key();
+    ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
+    EXPECT_TRUE(std::filesystem::exists(palettes + "/arms.zvp"));
+    EXPECT_EQ(labels(listed), (std::vector<std::string>{"arms"}));
+    EXPECT_EQ(item_text(host, 1), "arms");
 }
 
 TEST_F(PaletteMenu, CancellingTheKindDialogReportsTheUsersCancel) {

@@ -54,6 +54,13 @@ protected:
                                  reinterpret_cast<uint8_t*>(page.data())};
         EXPECT_TRUE(hg_png_write(zv_screenshot_path(name).c_str(), &surface)) << name;
     }
+    // The lowest inked row of a page.
+    static int lowest_ink(const std::vector<uint32_t>& page) {
+        int lowest = 0;
+        for (int v = 0; v < kPageHeight; ++v)
+            if (dark_count(page, kPageWidth, {int16_t(v), 0, int16_t(v + 1), kPageWidth}) > 0) lowest = v;
+        return lowest;
+    }
     std::vector<uint32_t> page_of(int32_t dance, int16_t page, bool* last = nullptr) {
         return page_draw(kPageWidth, kPageHeight, [&] {
             const bool answer = dp_dance_print_page(dance, page, &kPage, &kPage);
@@ -78,10 +85,7 @@ TEST_F(DancePrintPage, ScorePagesAreFilledWithBandsThenAFloorPageForEachDancer) 
         EXPECT_GT(dark_count(pages[size_t(p)], kPageWidth, {60, 0, kPageHeight, kPageWidth}), 200) << "page " << p;
     }
     // The first page's lowest ink lies in its last fifth.
-    int lowest = 0;
-    for (int v = 0; v < kPageHeight; ++v)
-        if (dark_count(pages[0], kPageWidth, {int16_t(v), 0, int16_t(v + 1), kPageWidth}) > 0) lowest = v;
-    EXPECT_GT(lowest, kPageHeight * 4 / 5) << "the page is filled";
+    EXPECT_GT(lowest_ink(pages[0]), kPageHeight * 4 / 5) << "the page is filled";
     bool last = false;
     const std::vector<uint32_t> beyond = page_of(dance, int16_t(score_pages + 2), &last);
     EXPECT_TRUE(last) << "past the last floor page";
@@ -102,6 +106,27 @@ TEST_F(DancePrintPage, ScorePagesAreFilledWithBandsThenAFloorPageForEachDancer) 
     EXPECT_GT(longest_row_run(pages[size_t(score_pages)]), 500) << "a floor page";
     EXPECT_GT(longest_row_run(pages[size_t(score_pages + 1)]), 500) << "the second dancer's floor page";
     EXPECT_FALSE(em_error_occurred_f());
+}
+
+// Four dancers make a band taller than half a page: the next band does not wait for the next
+// page but begins under the first, its rows going on over the next page under its frame
+// numbers again, so that every score page but the last is filled to its foot.
+TEST_F(DancePrintPage, ABandThatDoesNotFitWhereThePageEndsGoesOnOverTheNextPage) {
+    const int32_t dance = dance_make(4, 56); // four bands of 14 frames
+    const int32_t score_pages = score_pages_of(dance);
+    EXPECT_LT(score_pages, 4) << "fewer pages than bands";
+    for (int16_t p = 0; p + 1 < score_pages; ++p) {
+        const std::vector<uint32_t> page = page_of(dance, p);
+        if (p == 0) png_save(page, kPageWidth, "printing_bands_flow_page_1.png");
+        EXPECT_GT(lowest_ink(page), kPageHeight * 7 / 8) << "page " << p << " is filled";
+        EXPECT_EQ(dark_count(page, kPageWidth, {int16_t(kPageHeight - 2), 0, kPageHeight, kPageWidth}), 0)
+            << "nothing reaches the page's foot, page " << p;
+    }
+    bool last = true;
+    page_of(dance, int16_t(score_pages + 3), &last);
+    EXPECT_FALSE(last) << "then the four floor pages";
+    page_of(dance, int16_t(score_pages + 4), &last);
+    EXPECT_TRUE(last);
 }
 
 // Twelve dancers' rows (with their notes) take more than a page: each band's frames go on over

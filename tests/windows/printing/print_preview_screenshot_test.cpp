@@ -70,9 +70,9 @@ TEST_F(PrintPreviewScreenshot, ThePreviewOfAThreeDancerScore) {
 TEST_F(PrintPreviewScreenshot, AScorePageAndAFloorPageOfThePdf) {
     const int32_t dance = dance_make(3, 40);
     const std::string pdf = pdf_print(dance, "score.pdf");
-    // 40 frames at 14 a band, one band of three dancers a page: 3 score pages, then a floor page
-    // for each of the 3 dancers.
-    EXPECT_EQ(pdfinfo(pdf, "Pages"), "6");
+    // 40 frames at 14 a band, the bands of three dancers going on over the pages as they fill: 2
+    // score pages, then a floor page for each of the 3 dancers.
+    EXPECT_EQ(pdfinfo(pdf, "Pages"), "5");
     for (const auto& [page, name] : {std::pair{1, "printing_score_page"}, std::pair{4, "printing_floor_page"}}) {
         const std::vector<uint8_t> pixels = pdf_page_png(pdf, page, name);
         ASSERT_FALSE(pixels.empty());

@@ -131,8 +131,9 @@ TEST_F(PrintPreview, AScrollStepMovesThePagesOneCellWidth) {
     const int32_t window = preview_open(dance);
     vic_view_item_class* item = preview_item(window);
     ASSERT_TRUE(item);
-    // A4 with margins of 24: 14 frames a row, 5 score pages and 3 floor pages, 595 points each.
-    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), (8 * 595 + 34) / 35 - 1);
+    // A4 with margins of 24: 14 frames a row, the 5 bands on 4 score pages, and 3 floor pages,
+    // 595 points each.
+    EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_HORIZONTAL), (7 * 595 + 34) / 35 - 1);
     EXPECT_EQ(item->scroll_max_get_f(VIC_AXIS_VERTICAL), 842 / 40 - 1);
     const int16_t cell = (**dp_print_data_get_f(dance)).cell_width;
     gm_2d_rect_type bounds{};

@@ -89,7 +89,7 @@ TEST_F(Soundtrack, WithoutOneTheChooserOpensAndCancelChangesNothing) {
     EXPECT_EQ(dnt_dance_timer_kind_get_f(document_), TIM_KIND_QUICKTIME_MOVIE);
     EXPECT_TRUE(dc_document_changed_get_f(document_));
     EXPECT_TRUE(checked(SND_COMMAND_SOUNDTRACK_MOVIE));
-    EXPECT_TRUE(checked(SND_COMMAND_SOUNDTRACK_MIDI)) << "any file not a CD track";
+    EXPECT_FALSE(checked(SND_COMMAND_SOUNDTRACK_MIDI)) << "a sound file is no MIDI file";
     EXPECT_FALSE(checked(SND_COMMAND_SOUNDTRACK_CD));
     EXPECT_FALSE(checked(SND_COMMAND_NO_SOUNDTRACK));
 
@@ -106,11 +106,16 @@ TEST_F(Soundtrack, WithoutOneTheChooserOpensAndCancelChangesNothing) {
     EXPECT_EQ(soundtrack_name(), "tune.wav");
 }
 
-TEST_F(Soundtrack, TheMidiChooserListsMidiFilesOnly) {
+TEST_F(Soundtrack, TheMidiChooserListsMidiFilesOnlyAndItsItemAloneIsChecked) {
     key(SDL_SCANCODE_DOWN, SDLK_DOWN); // the first row: b.mid, not a.wav
     return_key();
     ASSERT_EQ(run(SND_COMMAND_SOUNDTRACK_MIDI), 1);
     EXPECT_EQ(soundtrack_name(), "b.mid");
+    // Only the item that chose it is checked.
+    EXPECT_TRUE(checked(SND_COMMAND_SOUNDTRACK_MIDI));
+    EXPECT_FALSE(checked(SND_COMMAND_SOUNDTRACK_MOVIE));
+    EXPECT_FALSE(checked(SND_COMMAND_SOUNDTRACK_CD));
+    EXPECT_FALSE(checked(SND_COMMAND_NO_SOUNDTRACK));
 }
 
 // No audio CD here: CD mode opens the chooser where it always opens.
