@@ -132,7 +132,7 @@ TEST_F(WindowMenuProgram, ChoosingADocumentWithoutAWindowOpensIt) {
         EXPECT_EQ(vw_view_window_find_layer_f(-1, -1, -2, 1, vw_view_window_layer_get_f(shown)), shown)
             << name << ": its window is the front one of its layer";
         // Its windows closed, it stays with whoever held it without them (here, the test).
-        while (const int32_t w = vw_view_window_find_f(document, -1, -2, 1); w >= 0) vw_view_window_close_f(w, 0);
+        for (int32_t w = shown; w >= 0; w = vw_view_window_find_f(document, -1, -2, 1)) vw_view_window_close_f(w, 0);
         EXPECT_TRUE(dc_document_hndl_get_f(document)) << name;
         EXPECT_TRUE(wdm_document_windowless_f(document)) << name;
     }
