@@ -36,6 +36,7 @@ int64_t travel_resident_kb(const char* field) {
 void travel_path_make_foreign(FP_FILE_PATH_TYPE record) {
     if (!record || dt_data_element_count_set_e(record, int32_t(std::strlen(kTravelElsewhere) + 1))) return;
     auto* f = reinterpret_cast<FP_FILE_PATH_TYPE_STRUCT*>(*record);
+    if (!f) return;
     std::strcpy(f->volume_name, "/");
     std::strcpy(f->directory_path, kTravelElsewhere);
     f->directory_id = 0x7ffffff0;

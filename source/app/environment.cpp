@@ -16,7 +16,7 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
-#include "platform/menu.h"
+#include "core/menu_hooks.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "view_framework/view_windows.h"
@@ -356,7 +356,7 @@ void item_formatted_set(int16_t menu, int16_t item, int32_t format_id, const cha
     char format[256], text[256];
     if (!st_string_get_f(format, format_id)) return;
     st_nprintf_f(text, sizeof text, format, argument);
-    mn_item_string_set(menu, item, text);
+    mnh_menu_hooks.get().item_string_set(menu, item, text);
 }
 
 } // namespace
@@ -367,13 +367,14 @@ char* apl_application_name_get(char* buffer) {
 }
 
 void mni_menu_text_setup() {
+    const MNH_MENU_HOOKS& menus = mnh_menu_hooks.get();
     char name[256];
     struct {
         int16_t item, window_kind;
     } const window_items[] = {{2, 4}, {3, 1}, {5, 15}};
     for (const auto& entry : window_items) {
         vw_view_window_kind_name_get_f(entry.window_kind, name);
-        mn_item_string_set(5, entry.item, name);
+        menus.item_string_set(5, entry.item, name);
     }
     vw_view_window_kind_name_get_f(1, name);
     item_formatted_set(5, 4, 18007, name);
@@ -383,6 +384,6 @@ void mni_menu_text_setup() {
     const int16_t view_kinds[] = {0, 2, 1, 3, 5, 4}; // menu 6 items 1..6
     for (int16_t item = 1; item <= 6; ++item) {
         en_environment_services.get().view_3d_kind_name_get(view_kinds[item - 1], name);
-        mn_item_string_set(6, item, name);
+        menus.item_string_set(6, item, name);
     }
 }

@@ -436,6 +436,9 @@ TEST_F(ProgramFlow, PaletteMenusAndStancePalettesGoThroughTheFileMenu) {
     EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, palette, CM_PHASE_RUN), 1);
     ASSERT_FALSE(em_error_occurred_f());
     ASSERT_EQ(pm_palette_menu_entry_count_get_f(menu_document), 1) << "added as it was saved";
+    // A first save goes to the user's palettes; File > Open starts there next.
+    FM_FILE_IDENTIFIER_TYPE saved{};
+    ASSERT_TRUE(dc_document_file_identifier_get_f(palette, &saved));
     const auto palette_open_f = [] {
         const int32_t open = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
         return open != DC_NO_DOCUMENT && vw_view_window_find_f(open, VW_WINDOW_KIND_STANCE_PALETTE, -2, 1) != -1;
@@ -447,7 +450,7 @@ TEST_F(ProgramFlow, PaletteMenusAndStancePalettesGoThroughTheFileMenu) {
     palettes_close();
     ASSERT_FALSE(palette_open_f());
 
-    fmd_default_location_set_f(&anchor);
+    fmd_default_location_set_f(&saved);
     dialog_answer("arms.zvp");
     EXPECT_EQ(cm_command_execute(FC_COMMAND_OPEN), 1);
     EXPECT_FALSE(em_error_occurred_f()) << "a palette file is read";

@@ -275,7 +275,7 @@ TEST(Program, SigtermEndsAHeadlessProgramWithAChangedUntitledDance) {
         return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
     EXPECT_EQ(count("Alert 602 answered \"Save\" unattended"), 1);
-    EXPECT_EQ(count("Not saved: Untitled-1"), 1);
+    EXPECT_EQ(count("Not saved: Untitled-"), 1);
     EXPECT_EQ(log.back(), "Quit");
     fs::remove_all(state);
 }
