@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_figure.h"
+#include "bench_runs.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
@@ -175,17 +176,6 @@ struct Phase {
     }
 };
 
-// Kilobytes of the process's resident memory: VmRSS now, or VmHWM (the peak since the last reset).
-int64_t resident_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size()));
-    return 0;
-}
-
-void peak_reset() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void BM_DanceSaveAndOpen(benchmark::State& state) {
     bench_managers_start();
     bench_figure_build(kJoints, 0.1f, 0.1f);
@@ -227,19 +217,19 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
     Phase save, open, copy, touch;
     for (auto _ : state) {
         dc_document_changed_set(document);
-        int64_t before = resident_kb("VmRSS:");
-        peak_reset();
+        int64_t before = bench_resident_kb("VmRSS:");
+        bench_peak_reset();
         save.begin();
         if (dc_document_save_to_file_e(document, &file)) state.SkipWithError("the save failed");
         save.end();
-        save_extra_kb = std::max<int64_t>(save_extra_kb, resident_kb("VmHWM:") - before);
-        before = resident_kb("VmRSS:");
-        peak_reset();
+        save_extra_kb = std::max<int64_t>(save_extra_kb, bench_resident_kb("VmHWM:") - before);
+        before = bench_resident_kb("VmRSS:");
+        bench_peak_reset();
         open.begin();
         const int32_t opened = dc_document_read_f(&file, FM_READ_ONLY);
         open.end();
         if (opened < 0) state.SkipWithError("the dance could not be opened");
-        open_extra_kb = std::max<int64_t>(open_extra_kb, resident_kb("VmHWM:") - before);
+        open_extra_kb = std::max<int64_t>(open_extra_kb, bench_resident_kb("VmHWM:") - before);
         dc_document_dispose_f(opened, false);
         // The floor: the same file copied the way a save writes it (beside, synced, renamed).
         copy.begin();

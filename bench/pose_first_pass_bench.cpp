@@ -100,14 +100,6 @@ double cpu_now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-int64_t resident_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
-    return 0;
-}
-
 // The evaluation before the pose caches, kept here to run in turn with them ----------------
 // One interval a dancer, found by a search of the body keys at every question and prepared
 // joint by joint (the fixed-point linear slerp, the float spline; Laban linear on its skeleton
@@ -299,11 +291,11 @@ void BM_FirstPass(benchmark::State& state) {
     for (auto _ : state) {
         for (int32_t round = 0; round < kRounds; ++round) {
             for (int32_t d = 0; d < f.dancers; ++d) dtm_data_memory_only_field_dispose(body_of(f.document, d));
-            const int64_t resident_before = resident_kb();
+            const int64_t resident_before = bench_resident_kb("VmRSS:");
             double start = cpu_now();
             dance_pass(f);
             const double first = cpu_now() - start;
-            resident = resident_kb() - resident_before;
+            resident = bench_resident_kb("VmRSS:") - resident_before;
             start = cpu_now();
             dance_pass(f);
             const double second = cpu_now() - start;

@@ -23,15 +23,6 @@ namespace {
 constexpr int32_t kTravelDancers = 8;
 constexpr const char* kTravelElsewhere = ":home:someone-elsewhere:Figures";
 
-// Kilobytes of the process's resident memory: VmRSS now, or VmHWM (the peak since the last reset).
-int64_t travel_resident_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size()));
-    return 0;
-}
-
 // What another machine keeps in a stored path: its own folders, and a folder id from its run.
 void travel_path_make_foreign(FP_FILE_PATH_TYPE record) {
     if (!record || dt_data_element_count_set_e(record, int32_t(std::strlen(kTravelElsewhere) + 1))) return;
@@ -72,8 +63,8 @@ struct TravelOpen {
 // Opens the dance and gives every dancer its figure, then closes it (and the figures nobody holds).
 TravelOpen travel_open(const FM_FILE_IDENTIFIER_TYPE& file) {
     TravelOpen out;
-    const int64_t before = travel_resident_kb("VmRSS:");
-    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = bench_resident_kb("VmRSS:");
+    bench_peak_reset();
     const uint64_t reads = hf_folder_reads_f();
     const auto start = std::chrono::steady_clock::now();
     const int32_t document = dc_document_read_f(&file, FM_READ_ONLY);
@@ -82,7 +73,7 @@ TravelOpen travel_open(const FM_FILE_IDENTIFIER_TYPE& file) {
         benchmark::DoNotOptimize(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document, d)));
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.folders = hf_folder_reads_f() - reads;
-    out.peak_extra_kb = travel_resident_kb("VmHWM:") - before;
+    out.peak_extra_kb = bench_resident_kb("VmHWM:") - before;
     dc_document_dispose_f(document, false);
     em_error_reset();
     return out;
