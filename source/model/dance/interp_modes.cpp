@@ -29,12 +29,12 @@ namespace {
 // for, within the program's total; beyond it places share, so that playing on reuses the
 // memory the first intervals took), each prepared when asked again and prepared again when its
 // keys are found changed; an interval asked for the first time is prepared in one place kept
-// for first visits, so that a first playback works in memory it has just used. The block also keeps an index of the record's live keys (their
-// frames, rising, and slots), looked up when a question leaves the interval last found: the
-// frames are cut into as many equal runs as the index has room for keys, each run naming the
-// last key at or before its start, so that a frame is found among the few keys of its run.
-// What the index finds is trusted only once the record shows those keys where it says, with
-// no live key between them.
+// for first visits, so that a first playback works in memory it has just used. The block also
+// keeps an index of the record's live keys (their frames, rising, and slots), looked up when a
+// question leaves the interval last found: the frames are cut into as many equal runs as the
+// index has room for keys, each run naming the last key at or before its start, so that a frame
+// is found among the few keys of its run. What the index finds is trusted only once the record
+// shows those keys where it says, with no live key between them.
 struct interval_cache_type {
     char mode;              // ITM_MODE_LINEAR, ITM_MODE_SPLINE or ITM_MODE_LABAN_LINEAR: the layout of what follows
     uint8_t skeleton_known; // Laban: the facts below are those the skeleton half was prepared with
@@ -213,9 +213,9 @@ int32_t kept_count_for(char mode, int16_t joints, int32_t facts, int32_t capacit
 
 // A new block for the cache's layout with room for `capacity` keys in its index and places for
 // up to `intervals` kept intervals and a first visit (fewer where all the caches would hold
-// more than ITM_POSE_CACHES_MOST), its first `kept` bytes copied from `from` (null: a cache prepared for
-// nothing), hung on the body keys in place of the block they held; null when it cannot be made
-// (the error stack then as it was) or there is no room for one interval.
+// more than ITM_POSE_CACHES_MOST), its first `kept` bytes copied from `from` (null: a cache
+// prepared for nothing), hung on the body keys in place of the block they held; null when it
+// cannot be made (the error stack then as it was) or there is no room for one interval.
 interval_cache_type* cache_make(DT_DATA_HNDL body, char mode, int16_t joints, int32_t facts, int32_t capacity,
                                 int32_t intervals, const interval_cache_type* from, size_t kept) {
     const int16_t errors = em_error_count_get_f();
