@@ -69,9 +69,12 @@ constexpr int16_t VW_WINDOW_KIND_FILTER_PREFERENCES = 38;
 constexpr int16_t VW_WINDOW_KIND_CONVERT = 39;
 constexpr int16_t VW_WINDOW_KIND_PALETTE_MENU = 40;
 constexpr int16_t VW_WINDOW_KIND_JOB = 41;
-constexpr int16_t VW_WINDOW_KIND_LAST = 41; // the last kind a stored placement may name
+constexpr int16_t VW_WINDOW_KIND_LAST_STORED = 41; // the last kind a stored placement may name
 constexpr int16_t VW_WINDOW_KIND_COMMAND_KEYS = 100;
 constexpr int16_t VW_WINDOW_KIND_PLUG_INS = 101;
+// The per-kind tables (template rows, dance-window operations) hold kinds 0 to this less one;
+// a kind's install beyond them is refused.
+constexpr int16_t VW_WINDOW_KIND_TABLE_SIZE = 128;
 
 // Window layers: the layer of modal dialogs stands in front of the floating palettes, which
 // stand in front of the document windows. -1 matches any layer in searches and is the layer

@@ -27,6 +27,7 @@ constexpr int16_t kKindWindowSwitch = VW_WINDOW_KIND_WINDOW_SWITCH;
 constexpr int32_t kFromStart = -2;
 constexpr int16_t kFactoryRows = 48;
 
+// The starting row of a kind: the stored kinds' built-in ones, for every other the modal row.
 constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE template_row_of(int16_t kind) {
     switch (kind) {
     case 0:
@@ -47,10 +48,10 @@ constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE template_row_of(int16_t kind) {
     }
 }
 
-constexpr std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> templates_make() {
-    std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> out{};
-    for (int16_t k = 0; k < VW_WINDOW_TEMPLATE_COUNT; ++k) out[size_t(k)] = template_row_of(k);
-    out[VW_WINDOW_TEMPLATE_COUNT] = {-1, 0, 0, 0, 0, 0, 0};
+constexpr std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> templates_make() {
+    std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> out{};
+    for (int16_t k = 0; k < VW_WINDOW_KIND_TABLE_SIZE; ++k) out[size_t(k)] = template_row_of(k);
+    out[VW_WINDOW_KIND_TABLE_SIZE] = {-1, 0, 0, 0, 0, 0, 0};
     return out;
 }
 
@@ -93,10 +94,32 @@ int32_t windows_front_to_back_get(int32_t* ids) {
 
 } // namespace
 
-constinit std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> vwt_view_window_template_array =
+constinit std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> vwt_view_window_template_array =
     templates_make();
 
 // ---- kinds ----
+
+namespace {
+
+VW_VIEW_WINDOW_TEMPLATE_TYPE* kind_template_row(int16_t kind) {
+    return kind >= 0 && kind < VW_WINDOW_KIND_TABLE_SIZE ? &vwt_view_window_template_array[size_t(kind)] : nullptr;
+}
+
+} // namespace
+
+bool vwt_template_install(int16_t kind, const VW_VIEW_WINDOW_TEMPLATE_TYPE* row) {
+    VW_VIEW_WINDOW_TEMPLATE_TYPE* t = kind_template_row(kind);
+    if (!t) {
+        em_error_report_with_string("vwt_template_install - window kind %d lies outside 0 to %d", int(kind),
+                                    int(VW_WINDOW_KIND_TABLE_SIZE - 1));
+        return false;
+    }
+    const boolean hidden = t->kind_hidden;
+    *t = row ? *row : template_row_of(kind);
+    t->kind = kind;
+    t->kind_hidden = hidden;
+    return true;
+}
 
 // Sets one member of the kind's row (made when missing); a row left with neither is dropped.
 template <class T>
@@ -139,7 +162,7 @@ bool vw_view_window_kind_available_f(int16_t kind) {
 
 void vw_initialize() {
     for (vwc_view_window_class*& slot : window_slots) slot = nullptr;
-    vwt_view_window_template_array = templates_make();
+    for (VW_VIEW_WINDOW_TEMPLATE_TYPE& row : vwt_view_window_template_array) row.kind_hidden = 0;
     idle_pause_count = 0;
     layer_upkeep_flag = false;
     file_system_changes_seen = hf_changes_count_f();
@@ -154,9 +177,8 @@ int32_t vw_view_window_create_f(int16_t kind, int32_t document, const gm_2d_rect
     vwc_view_window_class* window = vwt_class_function_new_get_f(kind)();
     if (!window) return -1;
     // Kinds past the table (dialogs made with their own values) take the modal row.
-    VW_VIEW_WINDOW_TEMPLATE_TYPE t = kind >= 0 && kind < VW_WINDOW_TEMPLATE_COUNT
-                                         ? vwt_view_window_template_array[kind]
-                                         : template_row_of(VW_WINDOW_KIND_DIALOG_NO_SHOW);
+    const VW_VIEW_WINDOW_TEMPLATE_TYPE* row = kind_template_row(kind);
+    const VW_VIEW_WINDOW_TEMPLATE_TYPE t = row ? *row : template_row_of(VW_WINDOW_KIND_DIALOG_NO_SHOW);
     return window->init_view_window(kind, document, rect, user_data, title, t.visible, t.resizable, t.style, t.layer);
 }
 
@@ -564,14 +586,6 @@ bool vw_view_window_close_all_f(int16_t kind, uint8_t ask) {
 void vw_view_window_kind_name_get_f(int16_t kind, char* name) {
     if (!st_string_get_f(name, VW_STRING_KIND_NAME + kind)) name[0] = 0;
 }
-
-namespace {
-
-VW_VIEW_WINDOW_TEMPLATE_TYPE* kind_template_row(int16_t kind) {
-    return kind >= 0 && kind < VW_WINDOW_TEMPLATE_COUNT ? &vwt_view_window_template_array[kind] : nullptr;
-}
-
-} // namespace
 
 void vw_view_windows_hide(int16_t kind) {
     VW_VIEW_WINDOW_TEMPLATE_TYPE* t = kind_template_row(kind);

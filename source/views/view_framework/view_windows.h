@@ -19,7 +19,6 @@
 struct VW_FUNCTION_PARAMETER_TYPE;
 
 constexpr int16_t VW_WINDOW_SLOT_COUNT = 70;
-constexpr int16_t VW_WINDOW_TEMPLATE_COUNT = VW_WINDOW_KIND_LAST + 1;
 constexpr int32_t VW_STRING_KIND_NAME = 15045;    // + kind
 constexpr int16_t VW_STRING_LIST_HIDE_SHOW = 761; // 0 "Show %s", 1 "Hide %s"
 constexpr int16_t VW_COMMAND_HIDE_PALETTES = 67;
@@ -32,7 +31,7 @@ enum : int32_t {
 };
 
 #pragma pack(push, 2)
-// One row per window kind, indexed by the kind.
+// One row per window kind, indexed by the kind: how a new window of the kind is made.
 struct VW_VIEW_WINDOW_TEMPLATE_TYPE {
     int16_t kind;
     boolean visible;
@@ -46,8 +45,15 @@ struct VW_VIEW_WINDOW_TEMPLATE_TYPE {
 static_assert(sizeof(VW_VIEW_WINDOW_TEMPLATE_TYPE) == 10);
 static_assert(offsetof(VW_VIEW_WINDOW_TEMPLATE_TYPE, layer) == 6);
 
-// Kinds 0..41 and the end row (kind -1).
-extern std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_TEMPLATE_COUNT + 1> vwt_view_window_template_array;
+// Every kind below VW_WINDOW_KIND_TABLE_SIZE and the end row (kind -1). The stored kinds start
+// with their built-in rows, the others with the modal dialog's; a kind's install may declare
+// its own (vwt_template_install).
+extern std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> vwt_view_window_template_array;
+
+// Sets the row of the kind's new windows from row's visible, resizable, style and layer (null:
+// back to its starting row); the owner of the kind declares it in its install. False, with an
+// error on the stack, for a kind outside the table.
+bool vwt_template_install(int16_t kind, const VW_VIEW_WINDOW_TEMPLATE_TYPE* row);
 
 // A class function: a new, constructed, uninitialised window object (null when short of memory).
 using vw_window_class_new_function = vwc_view_window_class* (*)();
@@ -71,7 +77,7 @@ bool vw_view_window_kind_available_f(int16_t kind);
 
 // ---- start-up ----
 // Empties every slot and the kind-hidden marks and forgets the redraw test (before any window
-// exists, and in tests after every window went).
+// exists, and in tests after every window went). The rows the kinds' installs declared stay.
 void vw_initialize();
 
 // ---- creating and opening ----

@@ -64,7 +64,8 @@ int32_t ws_window_open_f(DT_DATA_HNDL record, int32_t document) {
     ws_window_save_fields_get(record, &fields);
     // A kind whose windows only their own code makes (a movie, a dialog) is not remade from a
     // placement: it would come back as a plain window carrying that kind.
-    if (fields.window_kind > VW_WINDOW_KIND_LAST || !vw_view_window_kind_available_f(fields.window_kind)) return -1;
+    if (fields.window_kind > VW_WINDOW_KIND_LAST_STORED || !vw_view_window_kind_available_f(fields.window_kind))
+        return -1;
     return vw_view_window_open_f(fields.window_kind, document, &fields.window_rect, record);
 }
 

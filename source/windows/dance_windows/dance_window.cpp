@@ -73,9 +73,8 @@ bool dw_dance_window_class_member_f(vwc_view_window_class* window) {
 
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* window) {
     if (!window) return {};
-    const int16_t kind = window->kind_get_f();
-    if (kind != VW_WINDOW_KIND_STAGE && kind != VW_WINDOW_KIND_TIMELINE && kind != VW_WINDOW_KIND_STANCE_EDIT)
-        return {};
+    const DW_WINDOW_OPERATIONS_TYPE* operations = dw_window_operations_get_f(window->kind_get_f());
+    if (!operations || !operations->keeps_data_block) return {};
     const DW_DANCE_WINDOW_DATA_HNDL data(static_cast<uint32_t>(window->user_data_get_f()));
     return *data ? data : DW_DANCE_WINDOW_DATA_HNDL();
 }

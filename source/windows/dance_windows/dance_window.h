@@ -1,7 +1,7 @@
 // The windows that show one dance: the class the class-based dance windows derive from (its
 // dance selection, current frame and attribute display, and ten operations the rest of the
 // program calls without knowing the concrete window), and the 30-byte data block the older
-// dance windows (stage, timeline, stance edit) keep as their window user data.
+// dance windows keep as their window user data (their kinds say so in their operations).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,9 @@
 class v3c_view_3d_class;
 
 #pragma pack(push, 2)
-// The dance-window data block: window kinds 2, 4 and 5 keep a zero-filled handle of it as their
-// user data. The first four fields are the windows' own; this family reads the last four.
+// The dance-window data block: the kinds whose operations say keeps_data_block (the stage,
+// timeline and stance edit windows) keep a zero-filled handle of it as their user data. The
+// first four fields are the windows' own; this family reads the last four.
 struct DW_DANCE_WINDOW_DATA_TYPE {
     int16_t window_short;
     int32_t current_frame;
@@ -81,10 +82,10 @@ private:
 // Whether the window is a class-based dance window: made from a class derived from
 // dwc_dance_window_class, whatever its kind (the figure editor and the camera). False for null.
 bool dw_dance_window_class_member_f(vwc_view_window_class* window);
-// The window's dance-window data block (kinds 2, 4, 5); null for other kinds or without one.
+// The window's dance-window data block; null for a kind that keeps none, or without one.
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_hndl_get_f(int32_t window);
-// The data block of a window being built or taken down (kinds 2, 4, 5, before or after its
-// registry slot is usable); null without one.
+// The data block of a window being built or taken down (before or after its registry slot is
+// usable); null for a kind that keeps none, or without one.
 DW_DANCE_WINDOW_DATA_HNDL dw_dance_window_data_of_f(vwc_view_window_class* window);
 // A stage or timeline window's data block as it is built: cleared, the window's user data, with
 // a new dance selection at frame 0, also put in *selection (null when there was no memory for

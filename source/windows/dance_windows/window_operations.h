@@ -23,6 +23,9 @@ struct DW_WINDOW_OPERATIONS_TYPE {
     int32_t (*range_window_get_f)(int32_t window){};
     // The item showing the frame number (0: none).
     int16_t frame_number_item{};
+    // The window keeps a DW_DANCE_WINDOW_DATA_TYPE block as its user data (an older dance
+    // window; a class-based one holds its selection and frame itself).
+    bool keeps_data_block{};
 
     // ---- frame and selection travel ----
     // Moves the window to the frame (null: a class-based window's frame_change only).
@@ -58,9 +61,9 @@ struct DW_WINDOW_OPERATIONS_TYPE {
     void (*animate_stop)(int32_t window){};
 };
 
-// Registers the kind's table (null: none again); the table must outlive the program. Kinds
-// outside 0 .. VW_WINDOW_KIND_LAST are ignored.
-void dw_window_operations_install(int16_t kind, const DW_WINDOW_OPERATIONS_TYPE* operations);
+// Registers the kind's table (null: none again); the table must outlive the program. False,
+// with an error on the stack, for a kind outside the per-kind tables (VW_WINDOW_KIND_TABLE_SIZE).
+bool dw_window_operations_install(int16_t kind, const DW_WINDOW_OPERATIONS_TYPE* operations);
 // The kind's table; null for a kind without one.
 const DW_WINDOW_OPERATIONS_TYPE* dw_window_operations_get_f(int16_t kind);
 // Calls every registered front_window_follow.

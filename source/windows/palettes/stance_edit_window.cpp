@@ -17,6 +17,7 @@
 #include "dance_windows/dance_window.h"
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
+#include "dance_windows/window_operations.h"
 #include "documents/document.h"
 #include "dt_data/dt_data_variables.h"
 #include "dt_data/dt_ordered_array.h"
@@ -147,6 +148,8 @@ CM_COMMAND_TABLE_TYPE se_stance_edit_selection_command_table = {0,
                                                                 edit_selection_entries.data()};
 
 void se_stance_edit_window_install() {
+    static constexpr DW_WINDOW_OPERATIONS_TYPE operations{.keeps_data_block = true};
+    dw_window_operations_install(VW_WINDOW_KIND_STANCE_EDIT, &operations);
     vwt_function_table_install(VW_WINDOW_KIND_STANCE_EDIT, edit_window_table);
     vit_function_table_install(SE_ITEM_KIND_STRIP, edit_view_table);
     ct_command_table_directory_install(CT_SE_STANCE_EDIT_COMMAND_TABLE, &se_stance_edit_command_table);

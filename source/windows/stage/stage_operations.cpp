@@ -42,6 +42,7 @@ const DW_WINDOW_OPERATIONS_TYPE stage_operations = {
     .display_with_attributes_set = sg_stage_display_with_attributes_set,
     .body_type_get_f = [](int32_t window) { return svc_stage_view_body_type_get_f(stage_view_item_of(window)); },
     .frame_number_item = SG_ITEM_FRAME_NUMBER,
+    .keeps_data_block = true,
     .current_frame_set = sg_stage_current_frame_set,
     .frame_goto_follow = stage_goto_follow,
     .selection_set = stage_selection_set,

@@ -27,6 +27,7 @@ const DW_WINDOW_OPERATIONS_TYPE timeline_operations = {
     .number_of_frames_get_f = dw_dance_window_dance_frames_get_f,
     .last_key_frame_get_f = dw_dance_window_dance_last_key_frame_get_f,
     .frame_number_item = TL_ITEM_FRAME_NUMBER,
+    .keeps_data_block = true,
     .current_frame_set = tl_time_line_current_frame_set,
     .follows_playing_frame = true,
     .selection_synchronize = timeline_selection_take,

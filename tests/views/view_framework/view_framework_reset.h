@@ -1,5 +1,5 @@
 // Undoes vw_view_framework_install for the next test: every view window disposed, every
-// table the registry answers back at its defaults, and no window class installed.
+// table the registry answers back at its defaults, and no window class or template row installed.
 #pragma once
 
 #include "view_framework/view_windows.h"
@@ -24,5 +24,8 @@ inline void view_framework_reset() {
     sc_scroll_hooks.reset();
     en_environment_hooks.reset();
     ct_command_table_handler_set_f(VW_COMMAND_HIDE_PALETTES, nullptr);
-    for (int16_t kind = 0; kind <= VW_WINDOW_KIND_COMMAND_KEYS; ++kind) vwt_class_function_new_install(kind, nullptr);
+    for (int16_t kind = 0; kind < VW_WINDOW_KIND_TABLE_SIZE; ++kind) {
+        vwt_class_function_new_install(kind, nullptr);
+        vwt_template_install(kind, nullptr);
+    }
 }

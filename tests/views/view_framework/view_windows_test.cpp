@@ -210,6 +210,33 @@ TEST_F(Registry, TheFrontWindowOfEachLayerIsActiveExceptUnderAModalDialog) {
     EXPECT_TRUE(active_windows().empty()) << "in the background";
 }
 
+// A kind's own row, declared in its install, makes its windows (for a stored kind and for one
+// past them) and outlasts the start-up's re-initialisation, which the program runs after the
+// installs; a null row takes the kind back to its starting one. Hiding a kind's windows works
+// past the stored kinds too.
+TEST_F(Registry, AKindDeclaresTheRowItsWindowsAreMadeFrom) {
+    const VW_VIEW_WINDOW_TEMPLATE_TYPE row{0, 0, 1, 8, VW_LAYER_DOCUMENT, 0, 0};
+    int16_t a = 0, b = 0, c = 0, d = 0;
+    for (const int16_t kind : {VW_WINDOW_KIND_MIRROR, int16_t(120)}) {
+        ASSERT_TRUE(vwt_template_install(kind, &row)) << kind;
+        vw_initialize();
+        const int32_t declared = window(kind);
+        EXPECT_EQ(vw_view_window_layer_get_f(declared), VW_LAYER_DOCUMENT) << kind;
+        EXPECT_TRUE(vw_view_window_resizable_f(declared, &a, &b, &c, &d)) << kind;
+        vw_view_windows_hide(kind);
+        EXPECT_FALSE(vw_view_window_visable_get_f(declared)) << kind;
+        vw_view_windows_show(kind);
+        EXPECT_TRUE(vw_view_window_visable_get_f(declared)) << kind;
+
+        ASSERT_TRUE(vwt_template_install(kind, nullptr)) << kind;
+        const int32_t plain = window(kind);
+        EXPECT_EQ(vw_view_window_layer_get_f(plain), VW_LAYER_MODAL) << kind;
+        EXPECT_FALSE(vw_view_window_resizable_f(plain, &a, &b, &c, &d)) << kind;
+        vw_view_window_dispose(plain);
+        vw_view_window_dispose(declared);
+    }
+}
+
 // The title bars: the front document window's is highlighted with a control panel in front,
 // after a modal dialog has gone and after a palette has opened in front of it; the one behind it not.
 TEST_F(Registry, TheFrontDocumentWindowLooksActiveBehindFloatingWindows) {

@@ -170,7 +170,8 @@ TEST_F(WindowSave, ACloneOpensTenRightAndTwentyDownForTheSameDocument) {
 TEST_F(WindowSave, OpeningFromNoRecordOrAKindNothingMakes) {
     EXPECT_EQ(ws_window_open_f(DT_DATA_HNDL(), document_), 0);
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
-    for (const int16_t kind : {int16_t(VW_WINDOW_KIND_LAST + 1), VW_WINDOW_KIND_MOVIE, VW_WINDOW_KIND_PASTE_SPECIAL}) {
+    for (const int16_t kind :
+         {int16_t(VW_WINDOW_KIND_LAST_STORED + 1), VW_WINDOW_KIND_MOVIE, VW_WINDOW_KIND_PASTE_SPECIAL}) {
         WS_WINDOW_SAVE_FIELDS fields{};
         fields.window_kind = kind;
         ws_window_save_fields_set(record, &fields);

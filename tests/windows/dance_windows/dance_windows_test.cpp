@@ -1,7 +1,8 @@
 // The dance window family keeping a dance's windows in step: which windows follow a frame
 // change and a selection with Synchronize Windows on and off (a stage window and a timeline of
 // the dance, and a timeline of another dance that never follows), a change of the dance's
-// length, and the windows that follow a dance while it plays.
+// length, the windows that follow a dance while it plays, and a kind of window declared wholly
+// by its own install keeping in step like the others.
 #include "stage/stage_fixture.h"
 
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "control_panel/control_panel_window.h"
 #include "dance/dance_animate.h"
+#include "dance_windows/dance_window_commands.h"
+#include "dance_windows/window_operations.h"
 #include "documents/preferences.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/up_down_and_slider.h"
@@ -224,6 +227,109 @@ TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) 
         EXPECT_EQ(tl_time_line_current_frame_get_f(other_timeline_), 0);
         dw_dance_window_animate_stop(window_);
     }
+}
+
+// A dance window of a kind past the stored ones and past the built-in kinds, declared wholly
+// by its own install: its template row, its class and its operations.
+constexpr int16_t kStripKind = 120;
+
+class strip_window : public dwc_dance_window_class {
+public:
+    bool create_e() override {
+        if (dwc_dance_window_class::create_e()) return true;
+        DT_DATA_HNDL selection = dn_dance_selection_create_f();
+        if (!selection) return true;
+        dance_selection_set(selection);
+        return false;
+    }
+};
+
+const DW_WINDOW_OPERATIONS_TYPE strip_operations = {
+    .number_of_frames_get_f = dw_dance_window_dance_frames_get_f,
+    .selection_synchronize = dw_dance_window_selection_take,
+};
+
+// The kind's install, as a window module's is; null rows take the kind out again.
+bool strip_install(bool on) {
+    static constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row{kStripKind, 0, 1, 8, VW_LAYER_DOCUMENT, 0, 0};
+    const vw_window_class_new_function make = []() -> vwc_view_window_class* { return new strip_window; };
+    return vwt_template_install(kStripKind, on ? &row : nullptr) &&
+           vwt_class_function_new_install(kStripKind, on ? make : nullptr) &&
+           dw_window_operations_install(kStripKind, on ? &strip_operations : nullptr);
+}
+
+class DeclaredKind : public DanceWindows {
+protected:
+    void SetUp() override {
+        DanceWindows::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(strip_install(true));
+        const gm_2d_rect_type r{100, 100, 400, 500};
+        strip_ = vw_view_window_create_f(kStripKind, document_, &r, 0, "Strip");
+        ASSERT_NE(strip_, -1);
+        vw_view_window_show(strip_);
+    }
+    void TearDown() override {
+        vw_view_window_dispose(strip_);
+        EXPECT_TRUE(strip_install(false));
+        DanceWindows::TearDown();
+    }
+    int32_t strip_ = -1;
+};
+
+// Made from its own row (a resizable document window, not a modal one) and class, the window
+// takes frames and selections from the stage and moves the others with the frame commands,
+// which its operations enable; the control panel serves it when it is in front.
+TEST_F(DeclaredKind, AKindDeclaredInItsOwnInstallWorksAsADanceWindow) {
+    int16_t a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(vw_view_window_layer_get_f(strip_), VW_LAYER_DOCUMENT);
+    EXPECT_TRUE(vw_view_window_resizable_f(strip_, &a, &b, &c, &d));
+    EXPECT_TRUE(dw_dance_window_class_member_f(vw_view_window_obj_get_f(strip_)));
+    EXPECT_FALSE(dw_dance_window_data_hndl_get_f(strip_)) << "a class keeps no data block";
+    synchronize(true);
+
+    dw_dance_window_current_frame_set_all(window_, 7);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(strip_), 7);
+
+    DT_DATA_HNDL selection = range(12, 20);
+    dw_dance_windows_selection_synchonize(document_, window_, selection, VW_WINDOW_KIND_ANY);
+    EXPECT_TRUE(dn_dance_selection_equal_f(dn_dance_window_selection_get(strip_), selection));
+    dt_data_dispose(selection);
+
+    dw_dance_window_current_frame_set(strip_, kFrames - 2);
+    const auto next_frame = [&](char phase) {
+        return dw_dance_window_command_function_frame_change(DW_COMMAND_NEXT_FRAME, DW_FRAME_STEP_PLAIN, strip_, phase);
+    };
+    EXPECT_EQ(next_frame(CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(next_frame(CM_PHASE_RUN), 1);
+    EXPECT_EQ(dw_dance_window_current_frame_get_f(strip_), kFrames - 1);
+    EXPECT_EQ(frames(), std::to_string(kFrames - 1) + " " + std::to_string(kFrames - 1) + " 0");
+    EXPECT_EQ(next_frame(CM_PHASE_ENABLE), 0) << "at the dance's last frame";
+
+    vw_view_window_select(strip_);
+    vw_view_window_layer_maintain_do();
+    EXPECT_EQ(cpw_control_panel_target_window_get_f(), strip_);
+}
+
+// A kind past the per-kind tables is refused at its install with an error, and nothing of it is
+// kept; the tables' last kind is taken.
+TEST_F(DeclaredKind, AKindPastTheTablesIsRefusedAtItsInstall) {
+    const VW_VIEW_WINDOW_TEMPLATE_TYPE row{0, 0, 1, 8, VW_LAYER_DOCUMENT, 0, 0};
+    for (const int16_t kind : {int16_t(-1), VW_WINDOW_KIND_TABLE_SIZE, int16_t(INT16_MAX)}) {
+        em_error_reset();
+        EXPECT_FALSE(vwt_template_install(kind, &row)) << kind;
+        EXPECT_TRUE(em_error_occurred_f()) << kind;
+        em_error_reset();
+        EXPECT_FALSE(dw_window_operations_install(kind, &strip_operations)) << kind;
+        EXPECT_TRUE(em_error_occurred_f()) << kind;
+        EXPECT_EQ(dw_window_operations_get_f(kind), nullptr) << kind;
+    }
+    em_error_reset();
+    const int16_t last = VW_WINDOW_KIND_TABLE_SIZE - 1;
+    EXPECT_TRUE(dw_window_operations_install(last, &strip_operations));
+    EXPECT_EQ(dw_window_operations_get_f(last), &strip_operations);
+    EXPECT_TRUE(dw_window_operations_install(last, nullptr));
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 } // namespace
