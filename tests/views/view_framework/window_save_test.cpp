@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "views_fixture.h"
+#include "view_framework/view_old.h"
 #include "core/error_manager.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
@@ -165,10 +166,13 @@ TEST_F(WindowSave, ACloneOpensTenRightAndTwentyDownForTheSameDocument) {
     EXPECT_TRUE(same(rect_of(clone), {60, 20, 320, 410}));
 }
 
-// Past the stored kinds, or a kind whose windows only their own code makes (a movie window, a
-// dialog): no window, rather than a plain one carrying a kind whose class it is not.
+// Past the stored kinds (even one whose class is installed), or a kind whose windows only their
+// own code makes (a movie window, a dialog): no window, rather than a plain one carrying a kind
+// whose class it is not.
 TEST_F(WindowSave, OpeningFromNoRecordOrAKindNothingMakes) {
     EXPECT_EQ(ws_window_open_f(DT_DATA_HNDL(), document_), 0);
+    ASSERT_TRUE(vwt_class_function_new_install(
+        VW_WINDOW_KIND_LAST_STORED + 1, []() -> vwc_view_window_class* { return new vwo_view_window_old_class; }));
     DT_DATA_HNDL record = dt_data_create_f(DT_DATA_KIND_WINDOW_SAVE, 0, 0);
     for (const int16_t kind :
          {int16_t(VW_WINDOW_KIND_LAST_STORED + 1), VW_WINDOW_KIND_MOVIE, VW_WINDOW_KIND_PASTE_SPECIAL}) {
