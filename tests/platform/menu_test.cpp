@@ -207,16 +207,16 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
     const struct Case {
         nlohmann::json command;
         int16_t error;
-        const char* message; // a part of the message, or null
+        const char* message; // a part of the message
     } cases[] = {
         {"mirror_dancer", 2, "[\"new_dance\", 1]"},
-        {{"mirror_dancer"}, 2, nullptr},
-        {{282, "mirror_dancer"}, 2, nullptr},
-        {{"", 282}, 2, nullptr},
+        {{"mirror_dancer"}, 2, ""},
+        {{282, "mirror_dancer"}, 2, ""},
+        {{"", 282}, 2, ""},
         {{"mirror_dancer", 288}, 2, "from 0 to 287"},
-        {{"mirror_dancer", -1}, 2, nullptr},
-        {{"mirror_dancer", 282.5}, 2, nullptr},
-        {{"mirror_dancer", 282, "mirror_twice"}, 2, nullptr},
+        {{"mirror_dancer", -1}, 2, ""},
+        {{"mirror_dancer", 282.5}, 2, ""},
+        {{"mirror_dancer", 282, "mirror_twice"}, 2, ""},
         {{"mirror_dancer", 1}, 3, "number 1 is \xD2new_dance\xD3"},
         {{"new_dance", 282}, 4, "numbered 282 here and 1 elsewhere"},
     };
@@ -233,7 +233,7 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
         EXPECT_EQ(manager, MN_STRING_LIST);
         char message[256];
         em_error_message_get(message, int16_t(sizeof message));
-        if (c.message) EXPECT_NE(std::string(message).find(c.message), std::string::npos) << message;
+        EXPECT_NE(std::string(message).find(c.message), std::string::npos) << message;
         char text[256];
         mn_item_string_get(DancerMenuWithItem::kMenuDancer, dancer.item(), text);
         EXPECT_STREQ(text, "Mirror Dancer");
