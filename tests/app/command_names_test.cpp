@@ -21,19 +21,19 @@
 #include "edit_motion/thin.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor/enter_body.h"
+#include "host/resources/resources.h"
 #include "joint_map_window/joint_map_command.h"
 #include "key_shortcuts/command_key_dialog.h"
 #include "movies/movie_backgrounds.h"
 #include "palettes/stance_palette_window.h"
 #include "palettes/stance_print.h"
+#include "platform/menu.h"
 #include "platform/window_arrange.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
 #include "sound/sound.h"
 #include "stage/stage_window.h"
 #include "timeline/timeline_window.h"
-#include "host/resources/resources.h"
-#include "platform/menu.h"
 
 namespace {
 
@@ -275,8 +275,10 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
     const std::map<std::string, int> numbers = menu_command_numbers();
     for (const auto& c : commands) {
         const auto found = numbers.find(c.name);
-        ASSERT_NE(found, numbers.end()) << c.name << " is on no item";
-        EXPECT_EQ(found->second, c.constant) << c.name;
+        if (found == numbers.end())
+            ADD_FAILURE() << c.name << " is on no item";
+        else
+            EXPECT_EQ(found->second, c.constant) << c.name;
     }
 }
 
