@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,10 @@ constexpr int kSubmenuDepthMax = 8; // submenus nest no deeper in practice; guar
 constexpr int16_t kMenuHideShow = 23;
 constexpr int16_t kMenuTools = 6;
 constexpr int16_t kMenuKeyShortcut = 22;
+// Errors of list MN_STRING_LIST about the commands an item names.
+constexpr int16_t kErrorCommandForm = 2;
+constexpr int16_t kErrorCommandNumberTaken = 3;
+constexpr int16_t kErrorCommandRenumbered = 4;
 
 std::vector<MenuRef> bar;          // left to right
 std::vector<MenuRef> hierarchical; // submenus and pop-ups the platform knows
@@ -57,9 +63,19 @@ bool window_menu_build_asked = false;
 
 bool menu_number_valid(int16_t menu) { return menu > 0 && menu < MN_MENU_COUNT; }
 
-// The command-to-menu table in force on this desktop: the shipped one, with Preferences and
-// Quit items of the application menu in place of those cut from the Edit and File menus.
+// The command-to-menu table in force: a row for each command a loaded menu's item names, and
+// the end entry. Items moved to the application menu take their rows with them.
 std::vector<CM_COMMAND_MENU_TYPE> command_menu_table;
+// The names the loaded menus give their commands, both ways: each keeps one number.
+std::map<std::string, int16_t> command_numbers;
+std::map<int16_t, std::string> command_names;
+
+// Adds a row before the end entry and puts the table in force.
+void command_menu_row_add(const CM_COMMAND_MENU_TYPE& row) {
+    if (command_menu_table.empty()) command_menu_table.push_back({-1, 0, 0, 0});
+    command_menu_table.insert(command_menu_table.end() - 1, row);
+    cm_command_menu_table_set(command_menu_table.data());
+}
 
 // Moves an item that a desktop with a system application menu would supply there (it is cut
 // from its own menu at start) to the end of the program's application menu, after a
@@ -77,11 +93,54 @@ void application_menu_item_move(int16_t menu, int16_t item, int16_t command, boo
             entry = {command, kMenuApplication, now, 0};
 }
 
-// Puts the shipped command-to-menu table back when this module's is in force.
+// Empties the command-to-menu table, and the one in force when it was this module's.
 void command_menu_table_forget() {
     if (!command_menu_table.empty() && current_command_menu_table_ptr == command_menu_table.data())
         cm_command_menu_table_set(nullptr);
     command_menu_table.clear();
+    command_numbers.clear();
+    command_names.clear();
+}
+
+// The commands an item names: "command" holds pairs of a name and a number, such as
+// ["new_dance", 1]. Choosing the item runs the first; any further one shares the item's state
+// (enabling, mark, text). A pair that is malformed, numbered outside the enabled table, or at
+// odds with a name or number another item gave is reported and left out.
+void item_commands_read(int16_t menu, int16_t item, const nlohmann::json& entry) {
+    const auto field = entry.find("command");
+    if (field == entry.end()) return;
+    const int32_t resource = menu + 199;
+    const auto form_error = [&] {
+        em_error_report_with_indexed_string(kErrorCommandForm, MN_STRING_LIST, resource, item,
+                                            CM_COMMAND_ENABLED_COUNT - 1);
+    };
+    if (!field->is_array() || field->empty() || field->size() % 2 != 0) return form_error();
+    for (size_t i = 0; i < field->size(); i += 2) {
+        const nlohmann::json& name_field = (*field)[i];
+        const nlohmann::json& number_field = (*field)[i + 1];
+        if (!name_field.is_string() || name_field.get_ref<const std::string&>().empty() ||
+            !number_field.is_number_integer() || number_field.get<int64_t>() < 0 ||
+            number_field.get<int64_t>() >= CM_COMMAND_ENABLED_COUNT) {
+            form_error();
+            continue;
+        }
+        const std::string& name = name_field.get_ref<const std::string&>();
+        const auto number = int16_t(number_field.get<int64_t>());
+        const std::string shown = hr_utf8_to_mac_roman(name);
+        if (auto held = command_names.find(number); held != command_names.end() && held->second != name) {
+            em_error_report_with_indexed_string(kErrorCommandNumberTaken, MN_STRING_LIST, resource, item, int(number),
+                                                hr_utf8_to_mac_roman(held->second).c_str(), shown.c_str());
+            continue;
+        }
+        if (auto held = command_numbers.find(name); held != command_numbers.end() && held->second != number) {
+            em_error_report_with_indexed_string(kErrorCommandRenumbered, MN_STRING_LIST, resource, item, shown.c_str(),
+                                                int(number), int(held->second));
+            continue;
+        }
+        command_numbers[name] = number;
+        command_names[number] = name;
+        command_menu_row_add({number, menu, item, 0});
+    }
 }
 
 // What a pruning pass looks up once rather than per item: whether a table handles each command.
@@ -300,6 +359,9 @@ void mn_menu_load(int16_t menu) {
     if (menu < 1 || menu > MN_MENU_RESOURCE_LAST || mn_menu_array[menu]) return;
     const nlohmann::json* resource = hr_resource_get("menus", menu + 199);
     if (!resource || !resource->is_object()) return;
+    // A menu loaded again after its disposal names its commands afresh.
+    if (std::erase_if(command_menu_table, [&](const CM_COMMAND_MENU_TYPE& row) { return row.menu == menu; }))
+        cm_command_menu_table_set(command_menu_table.data());
     auto* record = new mn_menu_record;
     record->id = menu;
     record->title = hr_utf8_to_mac_roman(resource->value("title", std::string()));
@@ -309,7 +371,9 @@ void mn_menu_load(int16_t menu) {
         int16_t index = 0;
         for (const auto& entry : *items) {
             ++index;
-            if (entry.is_object()) item_from_json(record, index, entry);
+            if (!entry.is_object()) continue;
+            item_commands_read(menu, index, entry); // first: the item's text may be its command's name
+            item_from_json(record, index, entry);
         }
         // Submenus are attached once every item exists; they may name menus loaded later.
         index = 0;
@@ -461,17 +525,11 @@ void mni_menus_initialize() {
         // No system here supplies the application menu's Preferences and Quit: the program's
         // own application menu takes them (Plug-ins, the Data Browser and Command Keys with
         // Preferences) before they are cut.
-        command_menu_table.clear();
-        for (const CM_COMMAND_MENU_TYPE* entry = ct_command_menu_table;; ++entry) {
-            command_menu_table.push_back(*entry);
-            if (entry->command == -1) break;
-        }
         application_menu_item_move(kMenuEdit, kEditPreferencesItem, kCommandPreferences);
         application_menu_item_move(kMenuEdit, kEditFailedPlugInsItem, kCommandFailedPlugIns, true);
         application_menu_item_move(kMenuEdit, kEditDataBrowserItem, kCommandDataBrowser, true);
         application_menu_item_move(kMenuEdit, kEditCommandKeysItem, kCommandCommandKeys, true);
         application_menu_item_move(kMenuFile, kFileQuitItem, kCommandQuit);
-        cm_command_menu_table_set(command_menu_table.data());
         mn_menu_chop_cross_platform(kMenuFile, 20);
         mn_menu_chop_cross_platform(kMenuEdit, 25);
         em_log_printf("mn_menu_chop_cross_platform MN_MENU_ID_EDIT");

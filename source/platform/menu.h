@@ -82,8 +82,10 @@ extern boolean mn_system_menu_active;
 void mni_menus_initialize();
 // Disposes every menu and empties the bar (the end of the program and tests).
 void mni_menus_dispose_all();
-// Loads menu resource `menu` (1..56) into the table, separators disabled; a missing
-// resource or a bad number leaves the entry null.
+// Loads menu resource `menu` (1..56) into the table, separators disabled, and puts the
+// commands its items name into the command-to-menu table in force (an item's command that
+// is malformed or clashes with another item's is reported and left out); a missing resource
+// or a bad number leaves the entry null.
 void mn_menu_load(int16_t menu);
 // A new empty menu with the title under the first free number 56..95; the number, or 0 with
 // error 1 of manager 200 when none is free.

@@ -1,11 +1,18 @@
 #include "platform/menu.h"
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/environment_state.h"
+#include "host/resources/resources.h"
 
 #include "platform/menu_internal.h"
 #include "platform_fixture.h"
@@ -54,11 +61,40 @@ TEST_F(Menus, TheBarAndTheItemTextsComeFromTheResourcesAndTheCommandNames) {
     ASSERT_TRUE(mn_item_command_key_get_f(22, 1, &key, &modifiers)); // the grave accent became Ctrl+K
     EXPECT_EQ(key, 'K');
     EXPECT_EQ(modifiers, int16_t(HE_CMD_KEY));
-    // Every menu the command-to-menu table names exists and has the item it names.
-    for (const CM_COMMAND_MENU_TYPE* e = ct_command_menu_table; e->command != -1; ++e) {
-        if (e->menu == 6 && e->item > 20) continue; // the view menu is cut to 20 items at start
+}
+
+// The items' commands, named in the resources, are the table in force once the menus load:
+// every row is an item that exists, and the numbers are those the code and saved keys know.
+TEST_F(Menus, TheItemsNameTheirCommands) {
+    EXPECT_FALSE(em_error_occurred_f());
+    for (const CM_COMMAND_MENU_TYPE* e = current_command_menu_table_ptr; e->command != -1; ++e) {
         EXPECT_GE(mn_menu_item_count_get_f(e->menu), e->item) << e->menu << "/" << e->item;
+        EXPECT_EQ(e->reserved, 0);
     }
+    struct Case {
+        int16_t command, menu, item;
+    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {12, 3, 1},  {276, 3, 28}, {103, 5, 11},
+                 {104, 5, 12}, {18, 7, 1},   {131, 7, 1},  {112, 7, 7}, {181, 7, 11}, {214, 7, 14},
+                 {225, 41, 8}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}};
+    for (const Case& c : cases) {
+        int16_t menu = -5, item = -5;
+        EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
+        EXPECT_EQ(menu * 100 + item, c.menu * 100 + c.item) << c.command;
+        // Choosing an item runs the first command it names: New Dancer, not New Figure.
+        EXPECT_EQ(cm_menu_command_find_f(c.menu, c.item), c.command == 131 ? 18 : c.command);
+    }
+    EXPECT_EQ(cm_menu_command_find_f(2, 7), -1); // a separator
+    // Disposing of the menus takes their commands' items away; loading them again brings them back.
+    mni_menus_dispose_all();
+    int16_t menu = 0, item = 0;
+    EXPECT_FALSE(cm_command_menu_find_f(1, &menu, &item));
+    mn_menu_load(2);
+    mn_menu_dispose(2);
+    mn_menu_load(2);
+    EXPECT_TRUE(cm_command_menu_find_f(1, &menu, &item));
+    EXPECT_EQ(menu * 100 + item, 201);
+    EXPECT_EQ(cm_menu_command_find_f(2, 1), 1);
+    EXPECT_FALSE(em_error_occurred_f()) << "a menu loaded again names its commands as before";
 }
 
 // Every shortcut the menus show is Ctrl (the command key), perhaps with Shift or Alt, and a
@@ -105,6 +141,108 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
     EXPECT_GT(shortcuts, 0);
     mn_item_shortcut_text_get(kMenuEdit, 999, shown);
     EXPECT_STREQ(shown, "");
+}
+
+// The Dancer menu with one more item, in a resource file opened over the program's
+// resources while it lives; the item's number.
+class DancerMenuWithItem {
+public:
+    explicit DancerMenuWithItem(const nlohmann::json& extra)
+        : path_(std::filesystem::temp_directory_path() / ("zv-menus-" + std::to_string(getpid()) + ".json")) {
+        const nlohmann::json* dancer = hr_resource_get("menus", kMenuDancer + 199);
+        if (!dancer) return;
+        nlohmann::json menu = *dancer;
+        menu["items"].push_back(extra);
+        item_ = int16_t(menu["items"].size());
+        std::ofstream(path_) << nlohmann::json{{"menus", {{std::to_string(kMenuDancer + 199), menu}}}};
+        if (hr_resource_file_open(path_.string(), 1, module_) != 0) item_ = 0;
+    }
+    ~DancerMenuWithItem() {
+        if (module_) hr_resource_module_close(module_);
+        std::filesystem::remove(path_);
+    }
+    DancerMenuWithItem(const DancerMenuWithItem&) = delete;
+    DancerMenuWithItem& operator=(const DancerMenuWithItem&) = delete;
+    int16_t item() const { return item_; }
+
+    static constexpr int16_t kMenuDancer = 7;
+
+private:
+    std::filesystem::path path_;
+    int16_t module_ = 0;
+    int16_t item_ = 0;
+};
+
+// A new command takes the number after the last in use and needs only its item, which names
+// it, and a handler: its item shows, follows the handler's enabling and runs it when chosen.
+TEST_F(Menus, ANewCommandNeedsOnlyItsItemAndItsHandler) {
+    constexpr int16_t kMirrorDancer = 282;
+    const DancerMenuWithItem dancer({{"text", "Mirror Dancer"}, {"command", {"mirror_dancer", kMirrorDancer}}});
+    ASSERT_NE(dancer.item(), 0);
+    const int16_t menu = DancerMenuWithItem::kMenuDancer;
+    mni_menus_initialize();
+    EXPECT_FALSE(em_error_occurred_f());
+    commands_install({kMirrorDancer});
+    char text[256];
+    mn_item_string_get(menu, dancer.item(), text);
+    EXPECT_STREQ(text, "Mirror Dancer");
+    int16_t found_menu = 0, found_item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(kMirrorDancer, &found_menu, &found_item));
+    EXPECT_EQ(found_menu * 100 + found_item, menu * 100 + dancer.item());
+
+    enabled()[kMirrorDancer] = false;
+    enabling_run();
+    EXPECT_FALSE(mn_item_enable_get_f(menu, dancer.item()));
+    enabled()[kMirrorDancer] = true;
+    enabling_run();
+    EXPECT_TRUE(mn_item_enable_get_f(menu, dancer.item()));
+    drag(title_point(menu), {item_point(menu, dancer.item(), pulled_down_top_left(menu))});
+    menu_click();
+    EXPECT_EQ(runs()[kMirrorDancer], 1);
+}
+
+// An item whose command is malformed or at odds with another item's keeps its place and its
+// text and runs nothing; the error says what is wrong, and the other items keep their commands.
+TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
+    const struct Case {
+        nlohmann::json command;
+        int16_t error;
+        const char* message; // a part of the message
+    } cases[] = {
+        {"mirror_dancer", 2, "[\"new_dance\", 1]"},
+        {{"mirror_dancer"}, 2, ""},
+        {{282, "mirror_dancer"}, 2, ""},
+        {{"", 282}, 2, ""},
+        {{"mirror_dancer", 288}, 2, "from 0 to 287"},
+        {{"mirror_dancer", -1}, 2, ""},
+        {{"mirror_dancer", 282.5}, 2, ""},
+        {{"mirror_dancer", 282, "mirror_twice"}, 2, ""},
+        {{"mirror_dancer", 1}, 3, "number 1 is \xD2new_dance\xD3"},
+        {{"new_dance", 282}, 4, "numbered 282 here and 1 elsewhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.dump());
+        const DancerMenuWithItem dancer({{"text", "Mirror Dancer"}, {"command", c.command}});
+        ASSERT_NE(dancer.item(), 0);
+        em_error_reset();
+        mni_menus_initialize();
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        ASSERT_TRUE(em_error_first_get(&code, &manager, &level));
+        EXPECT_EQ(code, c.error);
+        EXPECT_EQ(manager, MN_STRING_LIST);
+        char message[256];
+        em_error_message_get(message, int16_t(sizeof message));
+        EXPECT_NE(std::string(message).find(c.message), std::string::npos) << message;
+        char text[256];
+        mn_item_string_get(DancerMenuWithItem::kMenuDancer, dancer.item(), text);
+        EXPECT_STREQ(text, "Mirror Dancer");
+        EXPECT_EQ(cm_menu_command_find_f(DancerMenuWithItem::kMenuDancer, dancer.item()), -1);
+        int16_t menu = 0, item = 0;
+        EXPECT_FALSE(cm_command_menu_find_f(282, &menu, &item));
+        ASSERT_TRUE(cm_command_menu_find_f(1, &menu, &item));
+        EXPECT_EQ(menu * 100 + item, 201);
+    }
 }
 
 TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {

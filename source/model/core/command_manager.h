@@ -113,8 +113,8 @@ enum : int16_t {
 extern CM_COMMAND_TABLE_TYPE* ct_command_table_directory[CT_COMMAND_TABLE_COUNT + 1];
 // The general table (target none): its built-in entries, 52 free slots and the end entry.
 extern CM_COMMAND_TABLE_TYPE ct_command_table;
-// The command-to-menu table as shipped (222 entries and the end) and the table in force.
-extern const CM_COMMAND_MENU_TYPE ct_command_menu_table[224];
+// The command-to-menu table in force: the menus build it from the commands their items name
+// as they load; until then it holds the end entry alone.
 extern const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr;
 // The enabled state of every command, set by the enabling passes.
 extern boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT];
@@ -193,7 +193,7 @@ bool cm_command_menu_find_f(int16_t command, int16_t* menu, int16_t* item);
 int16_t cm_menu_command_find_f(int16_t menu, int16_t item);
 // cm_menu_command_find_f of the menu's items 1..count at once, into commands[0..count).
 void cm_menu_commands_get(int16_t menu, int16_t* commands, int32_t count);
-// Puts a command-to-menu table in force; null puts ct_command_menu_table back.
+// Puts a command-to-menu table in force (kept by the caller); null puts the empty one back.
 void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE* table);
 // Installs the handler of menu ids 0..95 (null removes it); other ids are ignored.
 void cm_menu_command_function_set(int16_t menu, cm_menu_command_function_type function);

@@ -126,6 +126,11 @@ uint8_t menu_handler(int16_t menu, int16_t item, char phase) {
     return 1;
 }
 
+// The rows the menus would hand down: the Edit menu's first items, and the Dancer menu's
+// first item that two commands name.
+const CM_COMMAND_MENU_TYPE kMenuRows[] = {{12, 3, 1, 0}, {14, 3, 4, 0},  {15, 3, 5, 0}, {113, 3, 10, 0},
+                                          {18, 7, 1, 0}, {131, 7, 1, 0}, {-1, 0, 0, 0}};
+
 CM_COMMAND_TABLE_TYPE window_table(uint8_t target_kind, int16_t kind, int16_t layer, CM_COMMAND_ENTRY_TYPE* entries,
                                    bool needs_active = false, bool needs_selection = false) {
     CM_COMMAND_TABLE_TYPE t{};
@@ -173,7 +178,7 @@ protected:
         mnh_menu_hooks.install(mn);
         cm_document_hooks.install({fake_top_document});
         cm_command_mgr_initialize();
-        cm_command_menu_table_set(nullptr);
+        cm_command_menu_table_set(kMenuRows);
         for (auto& enabled : cm_command_enabled_table) enabled = 0;
         cm_commands_enable_handle_flag = 0;
     }
@@ -500,18 +505,9 @@ TEST_F(CommandManager, DeferredWorkLeavesNoErrorsAndResetsTheUndoItem) {
 }
 
 TEST_F(CommandManager, MenuMapBothWays) {
-    int n = 0;
-    for (const CM_COMMAND_MENU_TYPE* e = ct_command_menu_table; e->command != -1; ++e, ++n) {
-        EXPECT_GE(e->item, 1);
-        EXPECT_EQ(e->reserved, 0);
-    }
-    EXPECT_EQ(n, 223);
-    EXPECT_EQ(current_command_menu_table_ptr, ct_command_menu_table);
-
     struct Case {
         int16_t command, menu, item;
-    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {18, 7, 1}, {131, 7, 1},  {103, 5, 11}, {112, 7, 7},
-                 {208, 47, 4}, {209, 47, 5}, {264, 56, 9}, {12, 3, 1}, {276, 3, 28}, {225, 41, 8}};
+    } cases[] = {{12, 3, 1}, {14, 3, 4}, {113, 3, 10}, {18, 7, 1}, {131, 7, 1}};
     for (const Case& c : cases) {
         int16_t menu = -5, item = -5;
         EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
@@ -523,7 +519,7 @@ TEST_F(CommandManager, MenuMapBothWays) {
     int16_t menu = -5, item = -5;
     for (int16_t command : {0, 7, 281, -1, 300}) EXPECT_FALSE(cm_command_menu_find_f(command, &menu, &item));
     EXPECT_EQ(menu, -5);
-    EXPECT_EQ(cm_menu_command_find_f(2, 7), -1); // a separator
+    EXPECT_EQ(cm_menu_command_find_f(3, 2), -1); // an item no row names
     EXPECT_EQ(cm_menu_command_find_f(99, 1), -1);
 
     // Another table in force: the remembered entry of the old one is not handed out.
@@ -532,10 +528,15 @@ TEST_F(CommandManager, MenuMapBothWays) {
     cm_command_menu_table_set(other);
     EXPECT_TRUE(cm_command_menu_find_f(18, &menu, &item));
     EXPECT_EQ(menu, 60);
-    EXPECT_FALSE(cm_command_menu_find_f(38, &menu, &item));
+    EXPECT_FALSE(cm_command_menu_find_f(12, &menu, &item));
     EXPECT_EQ(cm_menu_command_find_f(60, 2), 18);
+    // None in force, as before the menus load: no command has an item, no item a command.
     cm_command_menu_table_set(nullptr);
-    EXPECT_EQ(current_command_menu_table_ptr, ct_command_menu_table);
+    EXPECT_FALSE(cm_command_menu_find_f(18, &menu, &item));
+    EXPECT_EQ(cm_menu_command_find_f(60, 2), -1);
+    std::vector<int16_t> commands(4, 0);
+    cm_menu_commands_get(3, commands.data(), 4);
+    EXPECT_EQ(commands, std::vector<int16_t>(4, -1));
 }
 
 // The lookups a whole menu or every command at once answer as the single ones do: the first
@@ -543,7 +544,7 @@ TEST_F(CommandManager, MenuMapBothWays) {
 TEST_F(CommandManager, BatchLookupsAnswerAsTheSingleOnes) {
     const CM_COMMAND_MENU_TYPE other[] = {
         {18, 60, 2, 0}, {19, 60, 2, 0}, {20, 60, 40, 0}, {21, 60, 0, 0}, {-1, 0, 0, 0}};
-    for (const CM_COMMAND_MENU_TYPE* table : {ct_command_menu_table, other}) {
+    for (const CM_COMMAND_MENU_TYPE* table : {kMenuRows, other}) {
         cm_command_menu_table_set(table);
         for (int16_t menu = 0; menu < CM_MENU_HANDLER_COUNT; ++menu) {
             std::vector<int16_t> commands(32, int16_t(0x5eed));

@@ -113,6 +113,8 @@ void alert_text(const char* text) { world.alert_text = text; }
 void item_string_set(int16_t menu, int16_t item, const char* text) {
     if (menu == 3 && item == 1) world.undo_text = text;
 }
+// The Undo item's row, as the menus hand it down when they load.
+const CM_COMMAND_MENU_TYPE kUndoItemRow[] = {{DC_COMMAND_UNDO, 3, 1, 0}, {-1, 0, 0, 0}};
 
 // A test kind (installed as kind 8): the generic operations, a save that can be made to fail
 // after it has written part of the tree, and a counted dispose.
@@ -232,6 +234,7 @@ protected:
         vwh_window_registry_hooks.reset();
         ps_platform_services.reset();
         mnh_menu_hooks.reset();
+        cm_command_menu_table_set(nullptr);
         em_error_reset();
         fs::remove_all(folder_);
     }
@@ -1127,6 +1130,7 @@ TEST_F(Documents, FlagsAskForEnablingOnlyWhenTheyChange) {
 }
 
 TEST_F(Documents, UndoStateStampsAndTheUndoItem) {
+    cm_command_menu_table_set(kUndoItemRow);
     int32_t id = document_with(sample_tree(0));
     EXPECT_EQ(dc_document_command_stamp_last_get_f(id), 1);
     EXPECT_EQ(dc_document_undo_state_get_f(id), DC_UNDO_NOTHING);

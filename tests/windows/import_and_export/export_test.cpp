@@ -36,6 +36,7 @@
 #include "support/log_lines.h"
 #include "support/screen_shot.h"
 #include "platform/file_dialogs.h"
+#include "platform/menu.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_internal.h"
 #include "core/platform_services.h"
@@ -66,7 +67,11 @@ protected:
         dn_dance_number_of_frames_update_f(document_);
         ASSERT_FALSE(em_error_occurred_f());
     }
+
+    static constexpr int16_t kMenuFile = 2;
+
     void TearDown() override {
+        mn_menu_dispose(kMenuFile);
         while (stw_status_window_obj) stw_status_end();
         flt_filter_registry_dispose();
         stw_status_window_hooks.reset();
@@ -390,6 +395,7 @@ void menu_text_set(int16_t, int16_t, const char* text) { menu_text = text; }
 void menu_text_get(int16_t, int16_t, char* out) { std::strcpy(out, menu_text.c_str()); }
 
 TEST_F(ExportTest, ExportAgainNamesItsTargetWhileItCanBeFound) {
+    mn_menu_load(kMenuFile); // its items name their commands, Export Again among them
     MNH_MENU_HOOKS menus{};
     menus.item_string_set = menu_text_set;
     menus.item_string_get = menu_text_get;

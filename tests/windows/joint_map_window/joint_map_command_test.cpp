@@ -7,11 +7,24 @@
 #include "dance/key_frame.h"
 #include "documents/document.h"
 #include "joint_map_window/joint_map_editor_fixture.h"
+#include "platform/menu.h"
 #include "skeleton/joint_map_list.h"
 
 namespace {
 
-using JointMapCommand = JointMapEditorTest;
+// The Skeleton Information menu loaded, as the program's menus are: its items name their commands.
+class JointMapCommand : public JointMapEditorTest {
+protected:
+    static constexpr int16_t kMenuSkeletonInformation = 41;
+    void SetUp() override {
+        JointMapEditorTest::SetUp();
+        mn_menu_load(kMenuSkeletonInformation);
+    }
+    void TearDown() override {
+        mn_menu_dispose(kMenuSkeletonInformation);
+        JointMapEditorTest::TearDown();
+    }
+};
 
 // From the human figure to the one selected dancer's, or from the first of two selected to the
 // second's; OK stores the map with both figures and changes the dance, Cancel changes nothing;
@@ -19,7 +32,7 @@ using JointMapCommand = JointMapEditorTest;
 TEST_F(JointMapCommand, EditJointMapOpensTheEditorOnTheSelectedDancersFigure) {
     int16_t menu = 0, item = 0;
     ASSERT_TRUE(cm_command_menu_find_f(JMW_COMMAND_EDIT_JOINT_MAP, &menu, &item));
-    EXPECT_EQ(menu, 41) << "Edit > Skeleton Information";
+    EXPECT_EQ(menu, kMenuSkeletonInformation) << "Edit > Skeleton Information";
     EXPECT_EQ(item, 8);
     char name[256] = "";
     EXPECT_STREQ(cm_command_name_get_f(JMW_COMMAND_EDIT_JOINT_MAP, name), "Edit Joint Map\xc9");
