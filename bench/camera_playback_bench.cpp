@@ -1,16 +1,21 @@
-// Thirty walking dancers played in a camera window whose 3D view is 640 x 480, against the same
-// renderer drawing the same scene alone: the view's renderer (its context in the window, its
-// lights, camera and settings) given the stage and the thirty dancers at poses worked out
-// beforehand, frame after frame, with no playback around it. Both are timed by the wall clock
-// (the renderer's work runs on Mesa's threads, not the caller's), in turns in the same run, with
-// anti-aliasing on in both (argument 1) and then off in both (0). Playback runs on the step
-// clock, every frame of the dance shown. Mesa's software rasterizer unless a GPU is present.
+// Thirty walking dancers played in a camera window whose 3D view is 640 x 480, anti-aliased (as a
+// new dance's screen settings have it) against the same window with anti-aliasing off, and each
+// against the same renderer drawing the same scene alone: the view's renderer (its context in the
+// window, its lights, camera and settings) given the stage and the thirty dancers at poses worked
+// out beforehand, frame after frame, with no playback around it. All four run in turns in the
+// same run, after a pass of each that is not timed. The renderer's work runs on Mesa's threads,
+// not the caller's: the process's processor time is the measure (other processes on a shared
+// machine do not count), the wall clock is shown beside it. Playback runs on the step clock,
+// every frame of the dance shown. Mesa's software rasterizer unless a GPU is present.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <time.h>
+
 #include <chrono>
+#include <optional>
 #include <vector>
 
+#include "bench_runs.h"
 #include "camera/camera_commands.h"
 #include "camera/camera_window.h"
 #include "render/render_settings.h"
@@ -21,8 +26,8 @@
 namespace {
 
 constexpr int32_t kDancers = 30;
-constexpr int32_t kPasses = 7; // medians of seven turns
-using clock_type = std::chrono::steady_clock;
+constexpr int32_t kFrames = 90; // three seconds of the dance a pass
+constexpr int32_t kPasses = 7;  // medians of seven turns
 
 // Each dancer's pose, place and turn at each frame of the dance, as playback evaluates them.
 struct frame_poses {
@@ -52,17 +57,37 @@ struct frame_poses {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+// Seconds of the wall clock and of the whole process's processor time.
+struct seconds {
+    double wall = 0, cpu = 0;
+};
+
+seconds now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            double(t.tv_sec) + double(t.tv_nsec) * 1e-9};
 }
 
-double seconds_since(clock_type::time_point began) {
-    return std::chrono::duration<double>(clock_type::now() - began).count();
+// Seconds a frame since `began`, over `frames` frames.
+seconds per_frame_since(seconds began, int32_t frames) {
+    const seconds end = now();
+    return {(end.wall - began.wall) / frames, (end.cpu - began.cpu) / frames};
 }
 
-void BM_CameraPlaybackAgainstRenderer(benchmark::State& state) {
-    stage_scene scene(kStageFrames, kDancers);
+// The medians of a run's turns, wall clock and processor time.
+struct turns {
+    std::vector<double> wall, cpu;
+    void add(seconds s) {
+        wall.push_back(s.wall);
+        cpu.push_back(s.cpu);
+    }
+    double wall_median() const { return bench_median(wall); }
+    double cpu_median() const { return bench_median(cpu); }
+};
+
+void BM_CameraPlaybackAntiAliasedAndNot(benchmark::State& state) {
+    stage_scene scene(kFrames, kDancers);
     if (!scene.view || dn_dancer_count_get_f(scene.document) != kDancers ||
         cm_command_do_f(ACC_COMMAND_CAMERA_WINDOW, 0, scene.window, CM_PHASE_RUN) != 1) {
         state.SkipWithError("the camera window could not be made");
@@ -74,12 +99,14 @@ void BM_CameraPlaybackAgainstRenderer(benchmark::State& state) {
     llri_low_level_renderer_intf* renderer = view ? view->renderer_get_f() : nullptr;
     DT_DATA_HNDL settings = rst_render_settings_dir_get_with_elements_f(scene.document, RST_ID_SCREEN);
     RST_RENDER_ATTRIBUTES_HNDL attributes = rst_render_attributes_get_f(settings);
-    if (!renderer || !attributes) {
-        state.SkipWithError("no renderer");
+    if (!renderer || !attributes || !(*attributes)->antialias) {
+        state.SkipWithError("no renderer, or the screen settings are not anti-aliased");
         return;
     }
-    (*attributes)->antialias = boolean(state.range(0));
-    window->render_settings_hndl_change(settings);
+    const auto antialias_set = [&](bool on) {
+        (*attributes)->antialias = boolean(on);
+        window->render_settings_hndl_change(settings);
+    };
     // The view 640 x 480 inside the window's bars, the window wholly on the screen.
     gm_2d_rect_type bounds{};
     for (int16_t width = kViewWidth, height = kViewHeight, tries = 0; tries < 2; ++tries) {
@@ -89,23 +116,23 @@ void BM_CameraPlaybackAgainstRenderer(benchmark::State& state) {
         height = int16_t(height + kViewHeight - (bounds.bottom - bounds.top));
     }
     view->zoom_to_fit_f(AMV_CONTENTS_DISPLAYED);
-    const frame_poses poses(scene.document, kStageFrames);
+    const frame_poses poses(scene.document, kFrames);
     std::vector<fsb_figure_submit_class*> figures;
     for (DT_DATA_HNDL dancer : poses.dancers) figures.push_back(new fsb_figure_submit_class(renderer, dancer));
 
-    // A whole pass of Play on the step clock; seconds a frame.
-    const auto play = [&] {
+    // A whole pass of Play on the step clock; seconds a frame, or none when it would not play.
+    const auto play = [&]() -> std::optional<seconds> {
         window->frame_change(0);
-        if (!dw_dance_window_animate_start_f(camera, 0, nullptr, false)) return -1.0;
+        if (!dw_dance_window_animate_start_f(camera, 0, nullptr, false)) return std::nullopt;
         da_animate_data_get_f(view->animate_data_get_f())->timer_in_use = 0;
-        const auto began = clock_type::now();
+        const seconds began = now();
         while (view->animating_f()) view->idle();
-        return seconds_since(began) / kStageFrames;
+        return per_frame_since(began, kFrames);
     };
     // The same frames drawn by the renderer alone; seconds a frame.
     const auto render_alone = [&] {
-        const auto began = clock_type::now();
-        for (int32_t frame = 0; frame < kStageFrames; ++frame) {
+        const seconds began = now();
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
             view->current_view_push_set();
             if (renderer->rendering_start_f() == LLR_DONE) {
                 view->stage_submit_f();
@@ -121,38 +148,44 @@ void BM_CameraPlaybackAgainstRenderer(benchmark::State& state) {
             }
             ve_view_class::current_view_pop();
         }
-        return seconds_since(began) / kStageFrames;
+        return per_frame_since(began, kFrames);
     };
 
-    render_alone(); // the retained objects built once, outside the timing
-    std::vector<double> camera_s, alone_s;
+    // The retained objects are built, and each way of drawing has run once, outside the timing.
+    for (bool on : {true, false}) {
+        antialias_set(on);
+        render_alone();
+        if (!play()) return state.SkipWithError("no playback");
+    }
+    bench_peak_reset();
+    turns camera_s[2], alone_s[2]; // [1] anti-aliased
     for (auto _ : state) {
-        for (int pass = 0; pass < kPasses; ++pass) {
-            const double played = play();
-            if (played < 0) {
-                state.SkipWithError("no playback");
-                break;
+        for (int pass = 0; pass < kPasses; ++pass)
+            for (bool on : {true, false}) {
+                antialias_set(on);
+                const std::optional<seconds> played = play();
+                if (!played) return state.SkipWithError("no playback");
+                camera_s[on].add(*played);
+                alone_s[on].add(render_alone());
             }
-            camera_s.push_back(played);
-            alone_s.push_back(render_alone());
-        }
     }
     for (fsb_figure_submit_class* figure : figures) figure->dispose();
-    state.counters["camera_ms_a_frame"] = median(camera_s) * 1e3;
-    state.counters["renderer_ms_a_frame"] = median(alone_s) * 1e3;
-    state.counters["camera_over_renderer"] = median(camera_s) / median(alone_s);
-    state.counters["camera_fps"] = 1 / median(camera_s);
+    state.counters["aa_camera_ms"] = camera_s[1].cpu_median() * 1e3;
+    state.counters["plain_camera_ms"] = camera_s[0].cpu_median() * 1e3;
+    state.counters["aa_over_plain"] = camera_s[1].cpu_median() / camera_s[0].cpu_median();
+    state.counters["aa_over_plain_wall"] = camera_s[1].wall_median() / camera_s[0].wall_median();
+    state.counters["aa_camera_wall_ms"] = camera_s[1].wall_median() * 1e3;
+    state.counters["plain_camera_wall_ms"] = camera_s[0].wall_median() * 1e3;
+    state.counters["aa_camera_over_renderer"] = camera_s[1].cpu_median() / alone_s[1].cpu_median();
+    state.counters["plain_camera_over_renderer"] = camera_s[0].cpu_median() / alone_s[0].cpu_median();
     state.counters["view_width"] = bounds.right - bounds.left;
     state.counters["view_height"] = bounds.bottom - bounds.top;
+    state.counters["load"] = bench_load_average();
+    state.counters["rss_MiB"] = double(bench_resident_kb("VmRSS:")) / 1024;
+    state.counters["peak_rss_MiB"] = double(bench_resident_kb("VmHWM:")) / 1024;
     vw_view_window_dispose(camera);
 }
 
 } // namespace
 
-BENCHMARK(BM_CameraPlaybackAgainstRenderer)
-    ->ArgName("antialias")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CameraPlaybackAntiAliasedAndNot)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

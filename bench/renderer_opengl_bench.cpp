@@ -2,10 +2,12 @@
 // 640 x 480 off-screen frame and read back, against a bare OpenGL program drawing the same
 // triangles with the same lights, materials and frame (same context kind, multisampling and
 // read-back): the renderer's cost on top of OpenGL itself. Run on Mesa's software rasterizer
-// unless a GPU is present. Both draw a few frames before they are timed.
+// unless a GPU is present. Both draw a few frames before they are timed; a new renderer's first
+// frame is timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,25 +128,39 @@ constexpr float kCameraY = -1.6f, kCameraZ = -7.5f, kCameraTilt = 12;
 constexpr float kAmbient = 0.2f;
 constexpr coord3 kKey{-0.4f, 0.6f, -1}, kFill{1, 0.2f, 0.5f};
 
-void BM_RendererThirtyDancers(benchmark::State& state) {
-    Scene& s = scene();
-    if (!s.ready()) return state.SkipWithError("no human figure or floor");
-    auto* view = new ven_view_enclosure_class;
-    const gm_2d_rect_type bounds{0, 0, kHeight, kWidth};
-    view->init_view(0, 0, &bounds);
+// A renderer bound to a 640 x 480 off-screen view, lit and placed as the bare program is.
+struct Renderer {
+    ven_view_enclosure_class* view = new ven_view_enclosure_class;
     rgl_renderer_opengl_class* renderer = rgl_renderer_opengl_create_f();
-    if (renderer->initialize_f() || renderer->view_set_f(view)) return state.SkipWithError("no OpenGL");
-    renderer->camera_translate_f(LLR_AXIS_Y, kCameraY);
-    renderer->camera_translate_f(LLR_AXIS_Z, kCameraZ);
-    renderer->camera_rotate_f(LLR_AXIS_X, kCameraTilt);
-    coord3 key = kKey, fill = kFill;
-    renderer->ambient_light_create_f(kAmbient, &kWhite);
-    renderer->dir_light_create_f(0.8f, &kWhite, &key, 0);
-    renderer->dir_light_create_f(0.3f, &kWhite, &fill, 0);
-    renderer->color_background_set(kBackground);
-    std::vector<int16_t> joint(s.parts.size());
-    for (size_t p = 0; p < s.parts.size(); ++p) joint[p] = s.joint_of(p);
-    auto frame = [&] {
+    std::vector<int16_t> joint;
+    bool ready = false;
+
+    Renderer() {
+        const gm_2d_rect_type bounds{0, 0, kHeight, kWidth};
+        view->init_view(0, 0, &bounds);
+        if (renderer->initialize_f() || renderer->view_set_f(view)) return;
+        renderer->camera_translate_f(LLR_AXIS_Y, kCameraY);
+        renderer->camera_translate_f(LLR_AXIS_Z, kCameraZ);
+        renderer->camera_rotate_f(LLR_AXIS_X, kCameraTilt);
+        coord3 key = kKey, fill = kFill;
+        renderer->ambient_light_create_f(kAmbient, &kWhite);
+        renderer->dir_light_create_f(0.8f, &kWhite, &key, 0);
+        renderer->dir_light_create_f(0.3f, &kWhite, &fill, 0);
+        renderer->color_background_set(kBackground);
+        const Scene& s = scene();
+        for (size_t p = 0; p < s.parts.size(); ++p) joint.push_back(s.joint_of(p));
+        ready = true;
+    }
+    ~Renderer() {
+        renderer->exit_f();
+        renderer->reference_release_f();
+        view->dispose();
+    }
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void frame() {
+        const Scene& s = scene();
         renderer->rendering_start_f();
         for (int c = 0; c < 2; ++c) {
             renderer->color_diffuse_set(kCells[c]);
@@ -167,15 +183,39 @@ void BM_RendererThirtyDancers(benchmark::State& state) {
         }
         renderer->rendering_stop_f();
         benchmark::DoNotOptimize(renderer->pixmap_get_f());
-    };
-    // A new renderer builds its retained objects on its first frames: they are no part of a frame.
-    for (int warm = 0; warm < kWarmFrames; ++warm) frame();
-    for (auto _ : state) frame();
-    renderer->exit_f();
-    renderer->reference_release_f();
-    view->dispose();
+    }
+};
+
+void BM_RendererThirtyDancers(benchmark::State& state) {
+    if (!scene().ready()) return state.SkipWithError("no human figure or floor");
+    Renderer r;
+    if (!r.ready) return state.SkipWithError("no OpenGL");
+    // A new renderer makes its context and builds its retained objects on its first frames:
+    // they are timed on their own below.
+    for (int warm = 0; warm < kWarmFrames; ++warm) r.frame();
+    for (auto _ : state) r.frame();
 }
 BENCHMARK(BM_RendererThirtyDancers)->Unit(benchmark::kMillisecond);
+
+// The first frame of a new renderer, as a person meets it when a view opens: its context made
+// and its retained objects built.
+void BM_RendererFirstFrame(benchmark::State& state) {
+    if (!scene().ready()) return state.SkipWithError("no human figure or floor");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto r = std::make_unique<Renderer>();
+        state.ResumeTiming();
+        if (!r->ready) {
+            state.SkipWithError("no OpenGL");
+            break;
+        }
+        r->frame();
+        state.PauseTiming();
+        r.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RendererFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareOpenGlThirtyDancers(benchmark::State& state) {
     Scene& s = scene();

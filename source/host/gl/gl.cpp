@@ -284,6 +284,8 @@ int32_t hgl_context_height_f(const hgl_context* context) { return context ? cont
 
 bool hgl_context_accelerated_f(const hgl_context* context) { return context && context->accelerated; }
 
+int32_t hgl_context_samples_f(const hgl_context* context) { return context ? context->samples : 0; }
+
 bool hgl_context_read_back_e(hgl_context* context, uint8_t* pixels, int32_t stride) {
     if (!context || !pixels || stride % 4 != 0 || stride < context->width * 4) return fail(HGL_PARAM_ERR);
     if (hgl_context_make_current_e(context)) return true;

@@ -52,6 +52,9 @@ int32_t hgl_context_width_f(const hgl_context* context);
 int32_t hgl_context_height_f(const hgl_context* context);
 // Whether the context draws on graphics hardware (false for Mesa's software rasterizers).
 bool hgl_context_accelerated_f(const hgl_context* context);
+// Samples a pixel of the frame holds: 0 when it is single-sampled (none asked for, or the driver
+// offers no multisampling), and for null.
+int32_t hgl_context_samples_f(const hgl_context* context);
 
 // Finishes drawing and reads the frame into `pixels`: height rows of width x 4 bytes (B, G,
 // R, A), top row first, `stride` bytes apart (a multiple of 4, at least width x 4); the bytes

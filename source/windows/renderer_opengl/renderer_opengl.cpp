@@ -37,6 +37,13 @@ void gl_colour(const colour4f& c, float out[4]) {
     out[3] = c.alpha;
 }
 
+void gl_switch(GLenum capability, bool on) {
+    if (on)
+        hgl_gl().glEnable(capability);
+    else
+        hgl_gl().glDisable(capability);
+}
+
 GLenum gl_light(int32_t index) { return static_cast<GLenum>(GL_LIGHT0 + index); }
 
 void gl_axis(llr_axis_type axis, float out[3]) {
@@ -417,6 +424,21 @@ void rgl_renderer_opengl_class::camera_place() {
         if (lights_[i].on) hgl_gl().glLightfv(gl_light(i), GL_POSITION, light_pos_[i]);
 }
 
+// A multisampled frame smooths every edge, and OpenGL ignores point, line and polygon
+// smoothing while multisampling is on, yet a software rasterizer still pays for smoothing:
+// only a frame the driver could not multisample is smoothed. Blending, once on, stays on for
+// transparent materials.
+void rgl_renderer_opengl_class::anti_aliasing_set() {
+    const bool on = parameters_[RGL_PARAMETER_ANTI_ALIASING];
+    const bool smoothing = on && hgl_context_samples_f(glue_.context) == 0;
+    if (on) hgl_gl().glEnable(GL_BLEND);
+    for (GLenum smooth : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH}) gl_switch(smooth, smoothing);
+    gl_switch(GL_MULTISAMPLE, on);
+    const GLenum quality = smoothing ? GL_NICEST : GL_FASTEST;
+    hgl_gl().glHint(GL_POLYGON_SMOOTH_HINT, quality);
+    hgl_gl().glHint(GL_LINE_SMOOTH_HINT, quality);
+}
+
 int32_t rgl_renderer_opengl_class::rendering_start_f() {
     glue_.detached = false;
     if (!context_drawable()) return LLR_FAILED;
@@ -435,16 +457,7 @@ int32_t rgl_renderer_opengl_class::rendering_start_f() {
     }
     projection_set_f();
     camera_place();
-    if (parameters_[RGL_PARAMETER_ANTI_ALIASING]) {
-        for (GLenum on : {GL_BLEND, GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE})
-            hgl_gl().glEnable(on);
-        hgl_gl().glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-        hgl_gl().glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    } else {
-        for (GLenum off : {GL_POLYGON_SMOOTH, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE}) hgl_gl().glDisable(off);
-        hgl_gl().glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
-        hgl_gl().glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
-    }
+    anti_aliasing_set();
     if (parameters_[RGL_PARAMETER_SMOOTH]) hgl_gl().glShadeModel(GL_SMOOTH);
     if (parameters_[RGL_PARAMETER_FLAT]) hgl_gl().glShadeModel(GL_FLAT);
     primitive_mode_ = GL_TRIANGLES;

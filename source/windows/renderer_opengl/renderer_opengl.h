@@ -227,6 +227,7 @@ private:
     void view_bounds(gm_2d_rect_type* bounds);
     int32_t projection_set_f();
     void camera_place();
+    void anti_aliasing_set();
     void state_initial_set();
     int32_t error_state_f();
     bool immediate() const { return parameters_[RGL_PARAMETER_IMMEDIATE_MODE]; }

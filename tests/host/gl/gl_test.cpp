@@ -71,10 +71,15 @@ protected:
 
 TEST_P(HostGl, FramesReadBackTopRowFirstWithAndWithoutMultisampling) {
     constexpr int32_t W = 8, H = 6, STRIDE = W * 4 + 8;
-    for (int32_t samples : {0, 4}) {
+    // Samples asked for, and the most the frame may hold: one sample is no multisampling, and
+    // more than the cap are capped (the driver may offer fewer, or none).
+    const struct { int32_t asked, most; } requests[] = {{0, 0}, {1, 0}, {4, 4}, {HGL_SAMPLES_MAX * 4, HGL_SAMPLES_MAX}};
+    for (auto [samples, most] : requests) {
         SCOPED_TRACE(samples);
         hgl_context* c = open(W, H, samples);
         ASSERT_NE(c, nullptr);
+        const int32_t held = hgl_context_samples_f(c);
+        EXPECT_TRUE(held == 0 || (held >= 2 && held <= most)) << held;
         if (GetParam() == HS_BACKEND_SDL) {
             EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
         }
@@ -145,6 +150,7 @@ TEST_P(HostGl, BadRequestsAreRefused) {
     EXPECT_TRUE(hgl_context_rect_set_e(c, hs_rect{0, 0, 2, 2}));
     EXPECT_EQ(hgl_error_get_f(), HGL_PARAM_ERR);
     EXPECT_TRUE(hgl_context_make_current_e(nullptr));
+    EXPECT_EQ(hgl_context_samples_f(nullptr), 0);
 }
 
 TEST_P(HostGl, FramesShowOpaqueInTheirRectangleOfTheWindow) {

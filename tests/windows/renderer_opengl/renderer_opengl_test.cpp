@@ -110,6 +110,53 @@ TEST_F(RendererOpenGl, FlatSmoothAndWireframe) {
     EXPECT_LT(outlined, (kWidth * kHeight - filled) / 2) << "the faces are not";
 }
 
+// A box turned in the frame so that its edges run across the pixels. Anti-aliased, the pixels
+// the edges cross take shades between the box's and the background's, and the box covers about
+// as much as before; without, nearly every pixel is one or the other. A half-transparent box is
+// seen through once anti-aliasing has turned blending on.
+TEST_F(RendererOpenGl, AntiAliasingShadesTheEdgesAndKeepsTransparency) {
+    light_from_camera();
+    O3_OBJECT_3D_HNDL part = box();
+    const auto draw = [&](const colour4f& diffuse) {
+        start(kBlack);
+        renderer_->group_begin_f();
+        renderer_->translate_f(&kAhead);
+        renderer_->rotate_f(LLR_AXIS_Z, 0.4f);
+        renderer_->color_diffuse_set(diffuse);
+        EXPECT_EQ(renderer_->object_3d_submit_f(part, nullptr, 1.0f), LLR_DONE);
+        renderer_->group_end_f();
+        stop();
+    };
+    // Pixels between a fifth and four fifths of the box's red, and the red of all pixels.
+    const auto edges = [&](int inside) {
+        int between = 0, red = 0;
+        for (uint32_t p : pixels_) {
+            between += rgl_pixel{p}.red() > inside / 5 && rgl_pixel{p}.red() < inside * 4 / 5;
+            red += rgl_pixel{p}.red();
+        }
+        return std::pair{between, red};
+    };
+    draw(kRed);
+    const int inside = at(kWidth / 2, kHeight / 2).red();
+    ASSERT_GT(inside, 120);
+    const auto [sharp, red_sharp] = edges(inside);
+    EXPECT_LE(sharp, 2) << "not anti-aliased";
+
+    renderer_->parameter_set_f(RGL_PARAMETER_ANTI_ALIASING, 1);
+    draw(kRed);
+    const auto [smoothed, red_smoothed] = edges(inside);
+    EXPECT_GE(smoothed, 16) << "the edges, about 64 pixels long, are shaded";
+    EXPECT_NEAR(red_smoothed, red_sharp, red_sharp / 10) << "the box covers as much";
+    EXPECT_NEAR(at(kWidth / 2, kHeight / 2).red(), inside, 2) << "inside, the box is as it was";
+
+    start(kBlue);
+    submit(box(), kAhead, nullptr, colour4f{1, 0, 0, 0.5f});
+    stop();
+    const rgl_pixel centre = at(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre.red(), inside / 2, 8) << std::hex << centre.value;
+    EXPECT_NEAR(centre.blue(), 255 / 2, 8) << "the background shows through: " << std::hex << centre.value;
+}
+
 TEST_F(RendererOpenGl, ANinthLightIsRefused) {
     colour4f grey{0.5f, 0.5f, 0.5f, 1};
     EXPECT_EQ(renderer_->ambient_light_create_f(0.3f, &grey), LLR_DONE) << "the ambient light takes no light";

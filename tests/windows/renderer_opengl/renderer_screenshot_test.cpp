@@ -154,6 +154,22 @@ TEST_F(RendererScreenshot, TheHumanFigureOnTheDefaultStageFloorAt640By480) {
     EXPECT_NEAR(top, row_of(tall), kHeight / 12.0) << "the head up";
     EXPECT_NEAR((left + right) / 2, kWidth / 2, kWidth / 10);
 
+    // Anti-aliased, as a camera window draws by default: pixels along the edges take shades
+    // between their sides', the rest stays as it was.
+    renderer_->parameter_set_f(RGL_PARAMETER_ANTI_ALIASING, 1);
+    const std::vector<uint32_t> smoothed = frame(dance);
+    const std::string smoothed_path = zv_screenshot_path("renderer_opengl_human_figure_antialiased.png");
+    EXPECT_TRUE(hg_png_write(smoothed_path.c_str(), &image)) << smoothed_path;
+    const auto far_apart = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > 24) return true;
+        return false;
+    };
+    int changed = 0;
+    for (size_t i = 0; i < whole.size(); ++i) changed += far_apart(smoothed[i], whole[i]);
+    EXPECT_GT(changed, kWidth / 2) << "the edges are shaded";
+    EXPECT_LT(changed, figure / 2) << "only the edges change";
+
     renderer_->exit_f();
     renderer_->reference_release_f();
 }
