@@ -547,8 +547,10 @@ void run_prepare(float (&ends)[2][4][KFL_SPLINE_LANES], float (&theta)[KFL_SPLIN
 }
 
 // Value j of a run: its ends by the sines of the angle's two parts, or blended by t_j = dt + j dt.
-lanes_quaternion run_value(const float (&ends)[2][4][KFL_SPLINE_LANES], const float (&theta)[KFL_SPLINE_LANES],
-                           const float (&at)[KFL_SPLINE_LANES], const int32_t (&blends)[KFL_SPLINE_LANES], __m128 tj) {
+// Inline: returned through memory, the lanes would make a round trip per call.
+inline lanes_quaternion run_value(const float (&ends)[2][4][KFL_SPLINE_LANES], const float (&theta)[KFL_SPLINE_LANES],
+                                  const float (&at)[KFL_SPLINE_LANES], const int32_t (&blends)[KFL_SPLINE_LANES],
+                                  __m128 tj) {
     const __m128 a = lanes_load(at), near = mask_load(blends);
     const __m128 wp =
         lanes_select(near, _mm_sub_ps(_mm_set1_ps(1.0f), tj), sin_half_turn(_mm_sub_ps(lanes_load(theta), a)));
@@ -650,9 +652,13 @@ void spline_group_get(const KFL_SPLINE_TYPE& spline, KFL_SPLINE_GROUP_TYPE* g, i
     const __m128 usual = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(lanes_abs(q.w), two), _mm_cmple_ps(lanes_abs(q.x), two)),
                                     _mm_and_ps(_mm_cmple_ps(lanes_abs(q.y), two), _mm_cmple_ps(lanes_abs(q.z), two)));
     plain = _mm_or_ps(plain, _mm_andnot_ps(usual, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+    const int32_t plain_lanes = _mm_movemask_ps(plain) & ((1 << count) - 1);
+    if (!plain_lanes && count == KFL_SPLINE_LANES) {
+        unit_lanes_store(out, q);
+        return;
+    }
     uq_quaternion result[KFL_SPLINE_LANES];
     unit_lanes_store(result, q);
-    const int32_t plain_lanes = _mm_movemask_ps(plain);
     for (int32_t lane = 0; lane < count; ++lane)
         out[lane] = plain_lanes & (1 << lane) ? spline_lane_plainly(spline, *g, lane, step) : result[lane];
 }
