@@ -620,13 +620,13 @@ lanes_quaternion spline_group_between(const KFL_SPLINE_TYPE& spline, KFL_SPLINE_
     *opposite = opposite_ends(c);
     const __m128 blend = _mm_set1_ps(spline.blend);
     const __m128 theta = acos_signed(c), travelled = _mm_mul_ps(blend, theta);
-    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), tk_sine_of_cosine_lanes(lanes_abs(c)));
-    const lanes_quaternion slerped =
-        summed(scaled(scaled(on_curve, inverse), sin_half_turn(_mm_sub_ps(theta, travelled))),
-               scaled(scaled(on_control, inverse), sin_half_turn(travelled)));
-    const lanes_quaternion blended =
-        summed(scaled(on_curve, _mm_sub_ps(_mm_set1_ps(1.0f), blend)), scaled(on_control, blend));
-    return chosen(near, blended, slerped);
+    // Near lanes are blended by the same sums with 1 for the sine's inverse (a product by 1 is
+    // exact) and the blend's weights for the sines, so that only the weights are chosen.
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inverse = lanes_select(near, one, _mm_div_ps(one, tk_sine_of_cosine_lanes(lanes_abs(c))));
+    const __m128 wp = lanes_select(near, _mm_sub_ps(one, blend), sin_half_turn(_mm_sub_ps(theta, travelled)));
+    const __m128 wq = lanes_select(near, blend, sin_half_turn(travelled));
+    return summed(scaled(scaled(on_curve, inverse), wp), scaled(scaled(on_control, inverse), wq));
 }
 
 // Writes the group's lanes (count of them) at the step; lanes the lanes leave alone go joint by joint.
