@@ -489,14 +489,14 @@ inline __m128 acos_signed(__m128 c) {
 }
 
 // qt_log: (0, v atan2(|v|, w) / |v|), 0 for a null vector.
-lanes_quaternion logarithm(const lanes_quaternion& q) {
+inline lanes_quaternion logarithm(const lanes_quaternion& q) {
     const __m128 s = vector_length(q);
     const __m128 k = _mm_and_ps(_mm_div_ps(tk_atan2_upper_lanes(s, q.w), s), _mm_cmpgt_ps(s, _mm_setzero_ps()));
     return {_mm_setzero_ps(), _mm_mul_ps(q.x, k), _mm_mul_ps(q.y, k), _mm_mul_ps(q.z, k)};
 }
 
 // qt_exp of the vector part; lanes whose angle passes pi (beyond the kernels) are marked.
-lanes_quaternion exponential(const lanes_quaternion& v, __m128* beyond) {
+inline lanes_quaternion exponential(const lanes_quaternion& v, __m128* beyond) {
     const __m128 a = vector_length(v);
     *beyond = _mm_or_ps(*beyond, _mm_cmpgt_ps(a, _mm_set1_ps(kPi)));
     const __m128 cosine = tk_sin_quarter_lanes(_mm_sub_ps(_mm_set1_ps(kHalfPi), a));
