@@ -26,10 +26,11 @@ namespace {
 // there at the same frames holding the same rotations, whatever edited the record since, and
 // for Laban linear while the skeleton's joints and joint ranges are as they were. The intervals
 // are kept by their place among the live keys (as many as the record's own key memory has room
-// for, within the program's total; beyond it places share, so that playing on reuses the
-// memory the first intervals took), each prepared when asked again and prepared again when its
-// keys are found changed; an interval asked for the first time is prepared in one place kept
-// for first visits, so that a first playback works in memory it has just used. The block also
+// for, within the program's total; beyond it places share, the first interval to take one
+// keeping it while its keys stand), each prepared when asked again and prepared again when its
+// keys are found changed; an interval asked for the first time, or whose place another holds,
+// is prepared in one place kept for first visits, so that a playback works in memory it has
+// just used. The block also
 // keeps an index of the record's live keys (their frames, rising, and slots), looked up when a
 // question leaves the interval last found: the frames are cut into as many equal runs as the
 // index has room for keys, each run naming the last key at or before its start, so that a frame
@@ -62,6 +63,7 @@ struct kept_interval_type {
     uint32_t generation;
     uint8_t prepared;     // the elements hold the interval of the keys kept
     uint8_t tables_ready; // whether the fraction tables were there (linear pairs hold without them)
+    int32_t owner;        // the place among the live keys (as the index numbers them) of the interval it holds
 };
 
 // Regions of the block: the header, the skeleton's facts (Laban), Laban's skeleton half (the
@@ -425,6 +427,17 @@ int32_t interval_frame_of(double time) {
     return time > -2147483648.0 && time < 2147483648.0 ? static_cast<int32_t>(time) : INT32_MIN;
 }
 
+// Whether the interval at this place among the live keys may keep its interval in its own place:
+// the place is its own already, or the interval it holds is no longer where the index has it.
+// Where intervals share places, the first to take one keeps it (the others are prepared where
+// first visits are): a playback longer than the room then finds some intervals kept on each
+// pass rather than none.
+bool place_takes(interval_cache_type* cache, int32_t place, int32_t first) {
+    kept_interval_type* kept = kept_get(cache, place % cache->kept_count);
+    return !kept->prepared || kept->owner == place || kept->owner < 0 || kept->owner >= cache->index_count ||
+           index_frames(cache)[kept->owner] != kept->frames[first];
+}
+
 // The kept interval for the keys around the time (2: between them, not on the first; 4: a
 // spline's at its whole frame), their slots in `keys`: the interval last found when its keys
 // still stand, else the index's, else those a search of the record finds (kept in the first
@@ -460,8 +473,9 @@ kept_interval_type* interval_find(DT_DATA_HNDL body, const body_view& view, inte
     // stays in the processor's caches while a playback moves from interval to interval; one
     // asked again takes its own place.
     uint8_t* asked = place >= 0 ? index_asked(cache) + place : nullptr;
-    cache->found = asked && *asked ? place % cache->kept_count : cache->kept_count;
+    cache->found = asked && *asked && place_takes(cache, place, first) ? place % cache->kept_count : cache->kept_count;
     if (asked) *asked = 1;
+    if (cache->found < cache->kept_count) kept_get(cache, cache->found)->owner = place;
     std::memcpy(cache->slots, keys, sizeof(int32_t) * static_cast<size_t>(count));
     std::memcpy(cache->frames, frames, sizeof(int32_t) * static_cast<size_t>(count));
     return kept_get(cache, cache->found);

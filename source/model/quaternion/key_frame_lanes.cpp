@@ -489,14 +489,14 @@ inline __m128 acos_signed(__m128 c) {
 }
 
 // qt_log: (0, v atan2(|v|, w) / |v|), 0 for a null vector.
-lanes_quaternion logarithm(const lanes_quaternion& q) {
+inline lanes_quaternion logarithm(const lanes_quaternion& q) {
     const __m128 s = vector_length(q);
     const __m128 k = _mm_and_ps(_mm_div_ps(tk_atan2_upper_lanes(s, q.w), s), _mm_cmpgt_ps(s, _mm_setzero_ps()));
     return {_mm_setzero_ps(), _mm_mul_ps(q.x, k), _mm_mul_ps(q.y, k), _mm_mul_ps(q.z, k)};
 }
 
 // qt_exp of the vector part; lanes whose angle passes pi (beyond the kernels) are marked.
-lanes_quaternion exponential(const lanes_quaternion& v, __m128* beyond) {
+inline lanes_quaternion exponential(const lanes_quaternion& v, __m128* beyond) {
     const __m128 a = vector_length(v);
     *beyond = _mm_or_ps(*beyond, _mm_cmpgt_ps(a, _mm_set1_ps(kPi)));
     const __m128 cosine = tk_sin_quarter_lanes(_mm_sub_ps(_mm_set1_ps(kHalfPi), a));
@@ -547,8 +547,10 @@ void run_prepare(float (&ends)[2][4][KFL_SPLINE_LANES], float (&theta)[KFL_SPLIN
 }
 
 // Value j of a run: its ends by the sines of the angle's two parts, or blended by t_j = dt + j dt.
-lanes_quaternion run_value(const float (&ends)[2][4][KFL_SPLINE_LANES], const float (&theta)[KFL_SPLINE_LANES],
-                           const float (&at)[KFL_SPLINE_LANES], const int32_t (&blends)[KFL_SPLINE_LANES], __m128 tj) {
+// Inline: returned through memory, the lanes would make a round trip per call.
+inline lanes_quaternion run_value(const float (&ends)[2][4][KFL_SPLINE_LANES], const float (&theta)[KFL_SPLINE_LANES],
+                                  const float (&at)[KFL_SPLINE_LANES], const int32_t (&blends)[KFL_SPLINE_LANES],
+                                  __m128 tj) {
     const __m128 a = lanes_load(at), near = mask_load(blends);
     const __m128 wp =
         lanes_select(near, _mm_sub_ps(_mm_set1_ps(1.0f), tj), sin_half_turn(_mm_sub_ps(lanes_load(theta), a)));
@@ -618,13 +620,13 @@ lanes_quaternion spline_group_between(const KFL_SPLINE_TYPE& spline, KFL_SPLINE_
     *opposite = opposite_ends(c);
     const __m128 blend = _mm_set1_ps(spline.blend);
     const __m128 theta = acos_signed(c), travelled = _mm_mul_ps(blend, theta);
-    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), tk_sine_of_cosine_lanes(lanes_abs(c)));
-    const lanes_quaternion slerped =
-        summed(scaled(scaled(on_curve, inverse), sin_half_turn(_mm_sub_ps(theta, travelled))),
-               scaled(scaled(on_control, inverse), sin_half_turn(travelled)));
-    const lanes_quaternion blended =
-        summed(scaled(on_curve, _mm_sub_ps(_mm_set1_ps(1.0f), blend)), scaled(on_control, blend));
-    return chosen(near, blended, slerped);
+    // Near lanes are blended by the same sums with 1 for the sine's inverse (a product by 1 is
+    // exact) and the blend's weights for the sines, so that only the weights are chosen.
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inverse = lanes_select(near, one, _mm_div_ps(one, tk_sine_of_cosine_lanes(lanes_abs(c))));
+    const __m128 wp = lanes_select(near, _mm_sub_ps(one, blend), sin_half_turn(_mm_sub_ps(theta, travelled)));
+    const __m128 wq = lanes_select(near, blend, sin_half_turn(travelled));
+    return summed(scaled(scaled(on_curve, inverse), wp), scaled(scaled(on_control, inverse), wq));
 }
 
 // Writes the group's lanes (count of them) at the step; lanes the lanes leave alone go joint by joint.
@@ -650,9 +652,13 @@ void spline_group_get(const KFL_SPLINE_TYPE& spline, KFL_SPLINE_GROUP_TYPE* g, i
     const __m128 usual = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(lanes_abs(q.w), two), _mm_cmple_ps(lanes_abs(q.x), two)),
                                     _mm_and_ps(_mm_cmple_ps(lanes_abs(q.y), two), _mm_cmple_ps(lanes_abs(q.z), two)));
     plain = _mm_or_ps(plain, _mm_andnot_ps(usual, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+    const int32_t plain_lanes = _mm_movemask_ps(plain) & ((1 << count) - 1);
+    if (!plain_lanes && count == KFL_SPLINE_LANES) {
+        unit_lanes_store(out, q);
+        return;
+    }
     uq_quaternion result[KFL_SPLINE_LANES];
     unit_lanes_store(result, q);
-    const int32_t plain_lanes = _mm_movemask_ps(plain);
     for (int32_t lane = 0; lane < count; ++lane)
         out[lane] = plain_lanes & (1 << lane) ? spline_lane_plainly(spline, *g, lane, step) : result[lane];
 }
