@@ -18,7 +18,6 @@
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "figure_editor/enter_body.h"
 #include "documents/document.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"

@@ -25,7 +25,6 @@
 #include "dance_windows/dance_window_commands.h"
 #include "figure_editor/body_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
