@@ -25,7 +25,7 @@ double cpu_seconds() {
 double play_once(stage_scene& scene) {
     sg_stage_current_frame_set(scene.window, 0);
     const double start = cpu_seconds();
-    sg_stage_animate_start(scene.window, SG_PLAY_DANCE, nullptr, false);
+    sg_stage_animate_start(scene.window, DW_PLAY_DANCE, nullptr, false);
     DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(scene.window);
     if (!playing) return -1.0;
     da_animate_data_get_f(playing)->timer_in_use = 0;

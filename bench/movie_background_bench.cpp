@@ -111,7 +111,7 @@ void BM_StagePlaybackWithBackground(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         sg_stage_current_frame_set(b.scene.window, 0);
-        sg_stage_animate_start(b.scene.window, SG_PLAY_DANCE, nullptr, false);
+        sg_stage_animate_start(b.scene.window, DW_PLAY_DANCE, nullptr, false);
         DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(b.scene.window);
         if (!playing) {
             state.SkipWithError("no playback");

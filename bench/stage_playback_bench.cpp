@@ -22,7 +22,7 @@ void BM_StagePlayback(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         sg_stage_current_frame_set(scene.window, 0);
-        sg_stage_animate_start(scene.window, SG_PLAY_DANCE, nullptr, false);
+        sg_stage_animate_start(scene.window, DW_PLAY_DANCE, nullptr, false);
         DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(scene.window);
         if (!playing) {
             state.SkipWithError("no playback");

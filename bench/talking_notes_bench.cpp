@@ -30,7 +30,7 @@ void notes_add(int32_t document) {
 double pass_ms(const stage_scene& scene, benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     sg_stage_current_frame_set(scene.window, 0);
-    sg_stage_animate_start(scene.window, SG_PLAY_DANCE, nullptr, false);
+    sg_stage_animate_start(scene.window, DW_PLAY_DANCE, nullptr, false);
     DT_DATA_HNDL playing = dw_dance_window_animate_data_get_f(scene.window);
     if (!playing) {
         state.SkipWithError("no playback");

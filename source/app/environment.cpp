@@ -16,7 +16,6 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
-#include "core/menu_hooks.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "view_framework/view_windows.h"
@@ -24,11 +23,13 @@
 #include "documents/document.h"
 #include "documents/resume_file.h"
 #include "external_code_interface/filter_registry.h"
+#include "camera/camera_commands.h"
 #include "file_browser/file_browser_window.h"
 #include "file/folders.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
+#include "platform/menu.h"
 
 const EN_DOCUMENT_ICON_TYPE en_document_icon_table[EN_DOCUMENT_ICON_COUNT] = {
     {fourcc("DAN2"), 401}, {fourcc("DANC"), 413}, {fourcc("STN2"), 402}, {fourcc("STNC"), 402},
@@ -45,10 +46,11 @@ bool default_file_open(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) 
     return em_error_occurred_f();
 }
 
-void default_name(int16_t, char* out) { out[0] = 0; }
-
 constexpr EN_ENVIRONMENT_SERVICES kEnvironmentDefaults = {
-    default_cursor, default_movies_enter, default_nothing, default_file_open, default_name,
+    default_cursor,
+    default_movies_enter,
+    default_nothing,
+    default_file_open,
 };
 
 // The icon families registered at start, by file type.
@@ -356,7 +358,7 @@ void item_formatted_set(int16_t menu, int16_t item, int32_t format_id, const cha
     char format[256], text[256];
     if (!st_string_get_f(format, format_id)) return;
     st_nprintf_f(text, sizeof text, format, argument);
-    mnh_menu_hooks.get().item_string_set(menu, item, text);
+    mn_item_string_set(menu, item, text);
 }
 
 } // namespace
@@ -367,14 +369,13 @@ char* apl_application_name_get(char* buffer) {
 }
 
 void mni_menu_text_setup() {
-    const MNH_MENU_HOOKS& menus = mnh_menu_hooks.get();
     char name[256];
     struct {
         int16_t item, window_kind;
     } const window_items[] = {{2, 4}, {3, 1}, {5, 15}};
     for (const auto& entry : window_items) {
         vw_view_window_kind_name_get_f(entry.window_kind, name);
-        menus.item_string_set(5, entry.item, name);
+        mn_item_string_set(5, entry.item, name);
     }
     vw_view_window_kind_name_get_f(1, name);
     item_formatted_set(5, 4, 18007, name);
@@ -383,7 +384,7 @@ void mni_menu_text_setup() {
     item_formatted_set(33, 1, 18011, name);
     const int16_t view_kinds[] = {0, 2, 1, 3, 5, 4}; // menu 6 items 1..6
     for (int16_t item = 1; item <= 6; ++item) {
-        en_environment_services.get().view_3d_kind_name_get(view_kinds[item - 1], name);
-        menus.item_string_set(6, item, name);
+        acc_view_3d_kind_name_get(view_kinds[item - 1], name);
+        mn_item_string_set(6, item, name);
     }
 }

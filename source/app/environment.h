@@ -32,14 +32,12 @@ extern const EN_DOCUMENT_ICON_TYPE en_document_icon_table[EN_DOCUMENT_ICON_COUNT
 
 // The services of the layers that do not exist yet, each with a harmless default: the cursor
 // (none), the movie layer's version, entered at start and left at exit (0: no movies), opening
-// a file as the user opens it (as a document), and the display names of window kinds and 3D
-// view kinds (empty).
+// a file as the user opens it (as a document).
 struct EN_ENVIRONMENT_SERVICES {
     void (*cursor_set)(int16_t cursor);
     int32_t (*movies_enter_f)();
     void (*movies_exit)();
     bool (*file_open_e)(const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission);
-    void (*view_3d_kind_name_get)(int16_t kind, char* out); // 256 bytes
 };
 extern hk_hook_table<EN_ENVIRONMENT_SERVICES> en_environment_services;
 

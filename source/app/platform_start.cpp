@@ -15,7 +15,6 @@
 #include "filter_dialogs/status_window.h"
 #include "core/error_manager.h"
 #include "dance/dance_document.h"
-#include "camera/camera_commands.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_windows/dance_windows.h"
@@ -181,7 +180,6 @@ void aps_platform_start(const std::vector<std::string>& files) {
     fmd_file_dialogs_install();
     fc_initialize();
     EN_ENVIRONMENT_SERVICES environment{};
-    environment.view_3d_kind_name_get = acc_view_3d_kind_name_get;
     environment.movies_enter_f = qtu_movies_enter_f;
     environment.movies_exit = media_exit;
     en_environment_services.install(environment);

@@ -6,7 +6,6 @@
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
-#include "dance_commands/edit_dialogs.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor/figure_editor_window.h"
@@ -28,6 +27,7 @@
 #include "printing/print_preview.h"
 #include "sound/sound.h"
 #include "stage/stage_window.h"
+#include "stage_maker/stage_maker.h"
 #include "timeline/timeline_window.h"
 #include "widgets/widgets_install.h"
 
@@ -95,7 +95,6 @@ void wi_windows_install() {
     acc_camera_install();
     dnc_dance_commands_install();
     ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
-    dnc_edit_dialogs_install();
     pl_palettes_install();
     pdc_preferences_dialog_install();
     piw_plug_ins_window_install();
@@ -105,5 +104,6 @@ void wi_windows_install() {
     fbw_file_browser_install();
     qm_movies_install();
     snd_sound_install();
+    smc_stage_maker_install();
     ckd_command_key_dialog_install();
 }

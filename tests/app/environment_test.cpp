@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/private_config_fixture.h"
+#include "camera/camera_commands.h"
 #include "view_framework/view_windows.h"
 #include "core/environment_state.h"
-#include "core/menu_hooks.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
@@ -18,6 +18,7 @@
 #include "documents/resume_file.h"
 #include "file/folders.h"
 #include "host/resources/resources.h"
+#include "platform/menu.h"
 
 namespace {
 
@@ -151,18 +152,9 @@ TEST_F(Environment, TheApplicationsName) {
 }
 
 TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
-    static std::vector<std::string> set;
-    set.clear();
-    MNH_MENU_HOOKS menus{};
-    menus.item_string_set = [](int16_t menu, int16_t item, const char* text) {
-        set.push_back(std::to_string(menu) + "/" + std::to_string(item) + " " + text);
-    };
-    mnh_menu_hooks.install(menus);
-    EN_ENVIRONMENT_SERVICES services{};
-    services.view_3d_kind_name_get = [](int16_t kind, char* out) { std::snprintf(out, 256, "view%d", kind); };
-    en_environment_services.install(services);
+    const int16_t menus[] = {1, 5, 6, 33};
+    for (int16_t menu : menus) mn_menu_load(menu);
     mni_menu_text_setup();
-    mnh_menu_hooks.reset();
     char hide[256], about[256], help[256], format[256], timeline[256], editor[256], camera[256];
     vw_view_window_kind_name_get_f(VW_WINDOW_KIND_TIMELINE, timeline);
     vw_view_window_kind_name_get_f(VW_WINDOW_KIND_FIGURE_EDITOR, editor);
@@ -170,10 +162,25 @@ TEST_F(Environment, MenuTextsNameWindowKindsViewsAndTheApplication) {
     st_nprintf_f(hide, 256, st_string_get_f(format, 18007), editor);
     st_nprintf_f(about, 256, st_string_get_f(format, 18010), "Zelvatrope");
     st_nprintf_f(help, 256, st_string_get_f(format, 18011), "Zelvatrope");
-    EXPECT_EQ(set, (std::vector<std::string>{std::string("5/2 ") + timeline, std::string("5/3 ") + editor,
-                                             std::string("5/5 ") + camera, std::string("5/4 ") + hide,
-                                             std::string("1/1 ") + about, std::string("33/1 ") + help, "6/1 view0",
-                                             "6/2 view2", "6/3 view1", "6/4 view3", "6/5 view5", "6/6 view4"}));
+    struct Case {
+        int16_t menu, item;
+        std::string text;
+    } cases[] = {{5, 2, timeline}, {5, 3, editor}, {5, 5, camera}, {5, 4, hide}, {1, 1, about}, {33, 1, help}};
+    for (const Case& c : cases) {
+        char text[256];
+        mn_item_string_get(c.menu, c.item, text);
+        EXPECT_EQ(text, c.text) << c.menu << "/" << c.item;
+    }
+    // Menu 6 names the 3D views in its own order.
+    const int16_t view_kinds[] = {0, 2, 1, 3, 5, 4};
+    for (int16_t item = 1; item <= 6; ++item) {
+        char view[256], text[256];
+        acc_view_3d_kind_name_get(view_kinds[item - 1], view);
+        mn_item_string_get(6, item, text);
+        EXPECT_NE(view[0], 0) << item;
+        EXPECT_STREQ(text, view) << item;
+    }
+    for (int16_t menu : menus) mn_menu_dispose(menu);
 }
 
 } // namespace

@@ -319,7 +319,7 @@ bool save_to_new_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier, b
         return true;
     }
     dc_document_window_titles_update_f(id);
-    if (offer_to_palette_menu) dc_document_hooks.get().palette_menu_auto_add_f(id);
+    if (offer_to_palette_menu) dc_document_palette_menus_offer_f(id);
     return em_error_occurred_f();
 }
 
@@ -735,7 +735,7 @@ int32_t dc_document_open(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t perm
         detach(id);
         dc_document_window_titles_update_f(id);
     } else {
-        dc_document_hooks.get().palette_menu_auto_add_f(id);
+        dc_document_palette_menus_offer_f(id);
     }
     return id;
 }
@@ -1134,6 +1134,8 @@ void dc_document_default_name_set(int32_t id, const char* name, bool replace_ext
     }
     if (DC_DOCUMENT_BLOCK_TYPE* w = block(id)) st_str_copy_f(w->file_identifier.name, stored.c_str(), 256);
 }
+
+bool dc_document_palette_menus_offer_f(int32_t id) { return dc_document_hooks.get().palette_menu_auto_add_f(id); }
 
 bool dc_document_window_titles_update_f(int32_t id) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);

@@ -332,6 +332,9 @@ void dc_document_name_get(int32_t id, char* buffer);
 void dc_document_default_name_set(int32_t id, const char* name, bool replace_extension);
 // Retitles every window of the document; false for no document.
 bool dc_document_window_titles_update_f(int32_t id);
+// Offers the document to the open palette menus that collect its kind, as opening it does;
+// whether one took it.
+bool dc_document_palette_menus_offer_f(int32_t id);
 // Follows the document's open file to where it is now when it was renamed or moved while open
 // (by its device and inode), retitling its windows; false when it was deleted and nothing holds
 // its name any more (a file of that name put there by another program is saved over).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error_manager.h"
+#include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dance_services.h"
@@ -176,14 +177,13 @@ bool kyt_key_frame_selection_translate_e(DT_DATA_HNDL dancer, dt_stamp_type, con
 
 namespace {
 
-bool shift_key_down_default() { return false; }
 int16_t joint_map_edit_default(JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) {
     return DE_JOINT_MAP_EDIT_NONE;
 }
 
 } // namespace
 
-constinit hk_hook_table<DE_ASSUME_HOOKS_TYPE> de_assume_hooks{{shift_key_down_default, joint_map_edit_default}};
+constinit hk_hook_table<DE_ASSUME_HOOKS_TYPE> de_assume_hooks{{joint_map_edit_default}};
 
 bool dr_dancer_key_frame_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_type stamp, SJV_VALUES_HNDL pose,
                                   JTS_SELECTION_HNDL joints, const coord3* point) {
@@ -193,7 +193,7 @@ bool dr_dancer_key_frame_assume_e(DT_DATA_HNDL dancer, int32_t frame, dt_stamp_t
     if (!from || !to || !jtm_joint_mapping_needed_f(from, to))
         return ky_key_frame_assume_e(dancer, frame, stamp, pose, joints, point);
     JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(from, to);
-    if (map && (de_assume_hooks.get().shift_key_down() || jtm_joint_map_show_editor_get_f(map))) {
+    if (map && (ut_shift_key_down_f() || jtm_joint_map_show_editor_get_f(map))) {
         const int16_t answer = de_assume_hooks.get().joint_map_edit(map, from, to);
         if (answer == DE_JOINT_MAP_EDIT_CANCELLED) {
             dt_data_dispose(map);

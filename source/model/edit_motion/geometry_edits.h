@@ -50,10 +50,8 @@ bool kyt_key_frame_selection_translate_e(DT_DATA_HNDL dancer, dt_stamp_type stam
 
 // Answers of the joint-map editor hook.
 enum : int16_t { DE_JOINT_MAP_EDIT_CANCELLED = 0, DE_JOINT_MAP_EDIT_CONFIRMED = 1, DE_JOINT_MAP_EDIT_NONE = 2 };
-// Services of the skeleton editors and the event layer that a pose assume asks for.
+// The skeleton editor that a pose assume asks for.
 struct DE_ASSUME_HOOKS_TYPE {
-    // Whether the shift key is down. Default: false.
-    bool (*shift_key_down)();
     // Shows the joint-map editor on the map (changed in place). Default: DE_JOINT_MAP_EDIT_NONE.
     int16_t (*joint_map_edit)(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL source, SK_SKELETON_HNDL destination);
 };

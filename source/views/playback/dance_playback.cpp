@@ -8,7 +8,6 @@
 #include "core/platform_services.h"
 #include "core/ui_types.h"
 #include "core/utilities.h"
-#include "core/window_registry_hooks.h"
 #include "dance/dance_recorder.h"
 #include "dance/key_frame.h"
 #include "figure_drawing/skeleton_draw.h"
@@ -17,6 +16,7 @@
 #include "quaternion/matrix_stack.h"
 #include "render/skeleton_submit.h"
 #include "view_framework/view_item_functions.h"
+#include "view_framework/view_windows.h"
 
 uint8_t da_smear_flag = 0;
 
@@ -103,8 +103,7 @@ void da_foreground_task(DT_DATA_HNDL animate_data, int32_t time, int32_t previou
     const DA_ANIMATE_DATA_TYPE_STRUCT* ad = da_animate_data_get_f(animate_data);
     if (ad->restart) {
         control_panel_updated = 0;
-        control_panel_window =
-            vwh_window_registry_hooks.get().find_layer_visable_f(-1, VW_WINDOW_KIND_CONTROL_PANEL, -2, 1, -1);
+        control_panel_window = vw_view_window_find_layer_visable_f(-1, VW_WINDOW_KIND_CONTROL_PANEL, -2, 1, -1);
     }
     if (!ad->restart && !ad->recorder &&
         (time - control_panel_updated <= kControlPanelTicks || ad->current_frame == previous_frame))

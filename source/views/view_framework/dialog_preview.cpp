@@ -5,11 +5,12 @@
 
 namespace {
 
-pnl_panel_class* no_panel(ven_view_enclosure_class*, int16_t) { return nullptr; }
+pnl_panel_class* no_panel(ven_view_enclosure_class*, int16_t, bool) { return nullptr; }
 void no_document(pnl_panel_class*, int32_t) {}
 void no_selection(pnl_panel_class*, DT_DATA_HNDL) {}
 void no_paths(pnl_panel_class*, int16_t) {}
 void no_stop(pnl_panel_class*) {}
+void no_turn(pnl_panel_class*, float, float) {}
 
 bool holds_records(DT_DATA_HNDL record) {
     return record && dt_data_element_kind_get_f(record) == DT_ELEMENT_KIND_DATA_HNDL;
@@ -18,7 +19,25 @@ bool holds_records(DT_DATA_HNDL record) {
 } // namespace
 
 constinit hk_hook_table<PVD_PREVIEW_PANEL_HOOKS> pvd_preview_panel_hooks{
-    {no_panel, no_document, no_selection, no_paths, no_stop}};
+    {no_panel, no_document, no_selection, no_paths, no_stop, no_turn}};
+
+pnl_panel_class* pvd_preview_panel_create_f(ven_view_enclosure_class* enclosure, int16_t item, bool grow) {
+    return pvd_preview_panel_hooks.get().panel_create_f(enclosure, item, grow);
+}
+
+void pvd_preview_panel_document_change(pnl_panel_class* panel, int32_t document) {
+    pvd_preview_panel_hooks.get().document_change(panel, document);
+}
+
+void pvd_preview_panel_selection_set(pnl_panel_class* panel, DT_DATA_HNDL selection) {
+    pvd_preview_panel_hooks.get().selection_set(panel, selection);
+}
+
+void pvd_preview_panel_animate_stop(pnl_panel_class* panel) { pvd_preview_panel_hooks.get().animate_stop(panel); }
+
+void pvd_preview_panel_seen_from_set(pnl_panel_class* panel, float turn, float tilt) {
+    pvd_preview_panel_hooks.get().seen_from_set(panel, turn, tilt);
+}
 
 pvd_preview_dialog_class::pvd_preview_dialog_class(int32_t document, DT_DATA_HNDL selection, int16_t preview_item)
     : document_(document), selection_(selection), preview_item_(preview_item) {}
@@ -32,13 +51,12 @@ bool pvd_preview_dialog_class::preview_setup_f() { return true; }
 
 bool pvd_preview_dialog_class::item_create_f(int16_t n) {
     if (n != preview_item_) return dtd_data_dialog_class::item_create_f(n);
-    const PVD_PREVIEW_PANEL_HOOKS& hooks = pvd_preview_panel_hooks.get();
-    panel_ = hooks.panel_create_f(this, n);
+    panel_ = pvd_preview_panel_create_f(this, n, true);
     if (panel_) {
-        hooks.document_change(panel_, document_);
-        hooks.selection_set(panel_, selection_);
-        hooks.show_paths_set(panel_, PVD_SHOW_PATHS);
-        hooks.animate_stop(panel_);
+        pvd_preview_panel_document_change(panel_, document_);
+        pvd_preview_panel_selection_set(panel_, selection_);
+        pvd_preview_panel_hooks.get().show_paths_set(panel_, PVD_SHOW_PATHS);
+        pvd_preview_panel_animate_stop(panel_);
     }
     return true;
 }
@@ -106,10 +124,9 @@ int32_t pvd_preview_dialog_class::childs_message_f(ve_view_class* sender, int32_
     if (sender && item == item_id_cancel_get_f()) trial_take_back();
     if (const int32_t answer = dtd_data_dialog_class::childs_message_f(sender, message, value)) return answer;
 
-    const PVD_PREVIEW_PANEL_HOOKS& hooks = pvd_preview_panel_hooks.get();
     if (!panel_) return 0;
     if (sender != panel_) {
-        hooks.animate_stop(panel_);
+        pvd_preview_panel_animate_stop(panel_);
         return 0;
     }
     if (!item_values_store_f()) return PVD_PREVIEW_REFUSED;
@@ -132,6 +149,6 @@ int32_t pvd_preview_dialog_class::childs_message_f(ve_view_class* sender, int32_
     trial_applied_ = true;
     const bool applied = preview_setup_f();
     dtu_data_undo_save_end_f();
-    hooks.selection_set(panel_, selection_);
+    pvd_preview_panel_selection_set(panel_, selection_);
     return applied ? PVD_PREVIEW_APPLIED : PVD_PREVIEW_REFUSED;
 }

@@ -20,6 +20,8 @@ constexpr int32_t PVD_MESSAGE_SIZE = fourcc("SIZE");
 constexpr int32_t PVD_MESSAGE_VIEW_CHANGED = fourcc("AMVC");
 constexpr int32_t PVD_PREVIEW_APPLIED = fourcc("APPS");
 constexpr int32_t PVD_PREVIEW_REFUSED = fourcc("APPD");
+// The panel asks its parent before it plays; PVD_PREVIEW_REFUSED keeps it from playing.
+constexpr int32_t PVD_MESSAGE_PLAY_REQUEST = 3;
 constexpr int16_t PVD_PANEL_KIND = 30;
 constexpr int16_t PVD_SHOW_PATHS = 2;
 
@@ -27,15 +29,26 @@ constexpr int16_t PVD_SHOW_PATHS = 2;
 // installs how it is made and driven. Without it no panel is made and no trial runs.
 struct PVD_PREVIEW_PANEL_HOOKS {
     // A preview panel with viewing controls from the enclosure's template item (its id the
-    // item number, panel kind 30, its three options on); null when none could be made.
-    pnl_panel_class* (*panel_create_f)(ven_view_enclosure_class* enclosure, int16_t item);
+    // item number, panel kind 30, rendered when it can be); with grow its bottom reaches down
+    // the screen. Null when none could be made.
+    pnl_panel_class* (*panel_create_f)(ven_view_enclosure_class* enclosure, int16_t item, bool grow);
     void (*document_change)(pnl_panel_class* panel, int32_t document);
     // The dance selection (kind 6) the panel plays.
     void (*selection_set)(pnl_panel_class* panel, DT_DATA_HNDL selection);
     void (*show_paths_set)(pnl_panel_class* panel, int16_t mode);
     void (*animate_stop)(pnl_panel_class* panel);
+    // Looks at the dance from `turn` degrees round and `tilt` degrees above.
+    void (*seen_from_set)(pnl_panel_class* panel, float turn, float tilt);
 };
 extern hk_hook_table<PVD_PREVIEW_PANEL_HOOKS> pvd_preview_panel_hooks;
+
+// A preview panel for a dialog of the program's windows, made and driven as its owner
+// installed; without one none is made. The preview dialog below drives its panel so too.
+pnl_panel_class* pvd_preview_panel_create_f(ven_view_enclosure_class* enclosure, int16_t item, bool grow);
+void pvd_preview_panel_document_change(pnl_panel_class* panel, int32_t document);
+void pvd_preview_panel_selection_set(pnl_panel_class* panel, DT_DATA_HNDL selection);
+void pvd_preview_panel_animate_stop(pnl_panel_class* panel);
+void pvd_preview_panel_seen_from_set(pnl_panel_class* panel, float turn, float tilt);
 
 class pvd_preview_dialog_class : public dtd_data_dialog_class {
 public:

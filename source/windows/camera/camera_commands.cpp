@@ -13,18 +13,15 @@
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_commands/snap_commands.h"
-#include "dance_commands/snap_to_figure_dialog.h"
+#include "camera/snap_to_figure_dialog.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "figure_editor/enter_body.h"
 #include "documents/document.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
 #include "render/render_settings.h"
-#include "stage/stage_window.h"
-#include "timeline/timeline_window.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/view_windows.h"
 #include "view_framework/window_save.h"
@@ -105,18 +102,17 @@ const CM_COMMAND_ENTRY_TYPE camera_own[] = {
     {ACC_COMMAND_RENDERER_CONFIGURE, ric_command_function_renderer_configure, 1, 0},
     {ACC_COMMAND_RENDER_SETTINGS, cm_command_function_null, 1, 0},
     {ACC_COMMAND_SHADING, cm_command_function_null, 1, 0},
-    {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {-1, nullptr, 0, 0},
 };
-std::vector<CM_COMMAND_ENTRY_TYPE> camera_entries = dnc_command_list_make(DNC_LIST_CAMERA, camera_own);
-std::vector<CM_COMMAND_ENTRY_TYPE> camera_selection_entries = dnc_command_list_make(DNC_LIST_CAMERA_SELECTION, nullptr);
-std::vector<CM_COMMAND_ENTRY_TYPE> camera_control_entries = dnc_command_list_make(DNC_LIST_CAMERA_CONTROL, nullptr);
 
-// Gives the entry of `command` in the table the handler.
-void camera_row_install(CM_COMMAND_TABLE_TYPE& table, int16_t command, cm_command_function_type handler) {
-    for (CM_COMMAND_ENTRY_TYPE* e = table.entries; e && e->command != -1; ++e)
-        if (e->command == command) e->handler = handler;
-}
+// The camera's handlers that the stage's, the timeline's and the dance's lists offer.
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE,
+     {ACC_COMMAND_CAMERA_WINDOW, acc_command_function_animation_camera_window_new, 1, 0}},
+    {DNC_LIST_DANCE, {ACC_COMMAND_RENDERER, ric_command_function_renderer_choose, 1, 0}},
+};
 
 bool camera_renderer_name_get(int32_t document, char* out) { return ric_current_renderer_name_get_f(document, out); }
 
@@ -129,41 +125,27 @@ bool camera_window_recording(int32_t window) {
 } // namespace
 
 CM_COMMAND_TABLE_TYPE acc_animation_camera_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 0, {}, camera_entries.data()};
-CM_COMMAND_TABLE_TYPE acc_animation_camera_selection_command_table = {0,
-                                                                      0,
-                                                                      CM_TARGET_WINDOW,
-                                                                      DC_KIND_DANCE,
-                                                                      VW_WINDOW_KIND_CAMERA,
-                                                                      VW_LAYER_DOCUMENT,
-                                                                      1,
-                                                                      1,
-                                                                      {},
-                                                                      camera_selection_entries.data()};
-CM_COMMAND_TABLE_TYPE acc_animation_camera_command_control_table = {0,
-                                                                    0,
-                                                                    CM_TARGET_WINDOW,
-                                                                    DC_KIND_DANCE,
-                                                                    VW_WINDOW_KIND_CAMERA,
-                                                                    VW_LAYER_ANY,
-                                                                    1,
-                                                                    0,
-                                                                    {},
-                                                                    camera_control_entries.data()};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 0, {}, nullptr};
+CM_COMMAND_TABLE_TYPE acc_animation_camera_selection_command_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_DOCUMENT, 1, 1, {}, nullptr};
+CM_COMMAND_TABLE_TYPE acc_animation_camera_command_control_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_CAMERA, VW_LAYER_ANY, 1, 0, {}, nullptr};
 
 void acc_camera_install() {
     acw_camera_operations_install();
     vwt_class_function_new_install(VW_WINDOW_KIND_CAMERA, acw_animation_camera_window_class_new_f);
+    dnc_command_list_install(acc_animation_camera_command_table, DNC_LIST_CAMERA, camera_own);
+    dnc_command_list_install(acc_animation_camera_selection_command_table, DNC_LIST_CAMERA_SELECTION, nullptr);
+    dnc_command_list_install(acc_animation_camera_command_control_table, DNC_LIST_CAMERA_CONTROL, nullptr);
     ct_command_table_directory_install(CT_ACC_ANIMATION_CAMERA_COMMAND_TABLE, &acc_animation_camera_command_table);
     ct_command_table_directory_install(CT_ACC_ANIMATION_CAMERA_SELECTION_COMMAND_TABLE,
                                        &acc_animation_camera_selection_command_table);
     ct_command_table_directory_install(CT_ACC_ANIMATION_CAMERA_COMMAND_CONTROL_TABLE,
                                        &acc_animation_camera_command_control_table);
-    camera_row_install(tl_time_line_command_table, ACC_COMMAND_CAMERA_WINDOW,
-                       acc_command_function_animation_camera_window_new);
-    camera_row_install(sg_stage_command_table, ACC_COMMAND_CAMERA_WINDOW,
-                       acc_command_function_animation_camera_window_new);
-    camera_row_install(dn_dance_command_table, ACC_COMMAND_RENDERER, ric_command_function_renderer_choose);
+    dnc_command_rows_install(kSharedRows);
+    dnc_play_choice_install(VW_WINDOW_KIND_CAMERA, [](int32_t, DT_DATA_HNDL) {
+        return DNC_PLAY_CHOICE_TYPE{DW_PLAY_FRAMES, DNC_PLAY_TEXT_SELECTION};
+    });
     DND_DANCE_DOCUMENT_HOOKS hooks{};
     hooks.renderer_name_get_f = camera_renderer_name_get;
     hooks.window_recording_f = camera_window_recording;

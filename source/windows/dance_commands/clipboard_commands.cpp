@@ -6,6 +6,7 @@
 #include "core/error_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "core/utilities.h"
 #include "dance/animation_file_reader.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -23,7 +24,6 @@
 #include "edit_motion/edit_primitives.h"
 #include "edit_motion/geometry_edits.h"
 #include "edit_motion/time_scaling.h"
-#include "palettes/palette_menu.h"
 #include "paste_engine/paste_engine.h"
 #include "paste_engine/paste_params.h"
 #include "platform/clipboard.h"
@@ -100,7 +100,7 @@ int32_t paste_source_document_f(const DNC_PASTE_REQUEST_TYPE* request, DT_DATA_H
             if (!em_error_occurred_f()) em_error_report(6, 9);
             return -1;
         }
-        pm_palette_menu_auto_add_f(read);
+        dc_document_palette_menus_offer_f(read);
         DT_DATA_HNDL all = request->source ? dt_data_duplicate_f(request->source) : dn_dance_selection_create_f();
         if (all && !request->source) {
             dn_dance_select_all_dancers_e(all, read, 0, 0);
@@ -415,7 +415,7 @@ bool dnc_joint_maps_get_f(int32_t destination_document, DT_DATA_HNDL destination
             if (!map) return false;
             bool show = false;
             switch (question_mode) {
-            case 0: show = de_assume_hooks.get().shift_key_down() || jtm_joint_map_show_editor_get_f(map); break;
+            case 0: show = ut_shift_key_down_f() || jtm_joint_map_show_editor_get_f(map); break;
             case 1: show = true; break;
             case 3:
                 show = !sjm_skeleton_joint_map_find_f(of, to, 0) && !sjm_skeleton_joint_map_find_f(to, of, 0);

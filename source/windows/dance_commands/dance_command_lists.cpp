@@ -1,24 +1,18 @@
 #include "dance_commands/dance_command_lists.h"
 
+#include <algorithm>
+#include <deque>
+#include <vector>
+
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/snap_commands.h"
-#include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_commands.h"
-#include "figure_editor/body_commands.h"
-#include "figure_editor/enter_body.h"
-#include "movies/movie_backgrounds.h"
-#include "stage/stage_window.h"
 
 namespace {
-
-struct shared_row {
-    uint16_t lists; // DNC_LIST_* bits
-    CM_COMMAND_ENTRY_TYPE entry;
-};
 
 constexpr uint16_t kStage = DNC_LIST_STAGE, kStageSelection = DNC_LIST_STAGE_SELECTION,
                    kStageControl = DNC_LIST_STAGE_CONTROL, kTimeline = DNC_LIST_TIMELINE,
@@ -27,8 +21,7 @@ constexpr uint16_t kStage = DNC_LIST_STAGE, kStageSelection = DNC_LIST_STAGE_SEL
                    kEditor = DNC_LIST_FIGURE_EDITOR, kStanceEdit = DNC_LIST_STANCE_EDIT,
                    kStanceEditSelection = DNC_LIST_STANCE_EDIT_SELECTION;
 
-// Rows with a null handler get theirs from the module that owns it, per list, at install.
-constexpr shared_row kSharedRows[] = {
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0}},
     {kStage | kTimeline | kStanceEdit, {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0}},
@@ -43,16 +36,7 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kTimeline | kCamera | kEditor, {DW_COMMAND_ATTRIBUTES, cm_command_function_null, 0, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
-    // The stage turns its own view for these; the camera and the figure editor turn their 3D view.
-    {kCamera | kEditor, {SG_COMMAND_VIEW_FRONT, bc_body_command_function_view, 1, 0}},
-    {kCamera | kEditor, {SG_COMMAND_VIEW_TOP, bc_body_command_function_view, 1, 0}},
-    {kCamera | kEditor, {SG_COMMAND_VIEW_SIDE, bc_body_command_function_view, 1, 0}},
-    {kCamera | kEditor, {SG_COMMAND_VIEW_BACK, bc_body_command_function_view, 1, 0}},
-    {kCamera | kEditor, {SG_COMMAND_VIEW_OTHER_SIDE, bc_body_command_function_view, 1, 0}},
-    {kCamera | kEditor, {SG_COMMAND_VIEW_BOTTOM, bc_body_command_function_view, 1, 0}},
     {kStage | kEditor, {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0}},
-    {kStage | kTimeline, {DNC_COMMAND_CAMERA_WINDOW, nullptr, 1, 0}},
-    {kStage | kTimeline | kCamera | kEditor, {DRC_COMMAND_EDIT_SKELETON, nullptr, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor,
      {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0}},
@@ -79,7 +63,6 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kTimeline | kCamera | kEditor,
      {SNPC_COMMAND_SNAP_RIGHT_HAND, snpc_command_function_snap_to_human_joint_f, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0}},
-    {kStage | kTimeline | kCamera, {SNPC_COMMAND_SNAP_TO_FIGURE, snpc_command_function_snap_to_figure_f, 1, 0}},
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor | kStanceEdit, {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0}},
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0}},
@@ -111,7 +94,6 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kCamera | kEditor,
      {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0}},
-    {kStage | kTimeline | kCamera | kEditor, {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0}},
     {kStage | kTimeline | kEditor, {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
     {kStage | kTimeline | kEditor,
      {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
@@ -131,21 +113,12 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kTimeline | kCamera, {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0}},
-    {kStage | kEditor, {MBG_COMMAND_SHOW, mbg_window_command_show_f, 1, 0}},
-    {kStage | kEditor, {MBG_COMMAND_SET, mbg_window_movie_background_set_f, 0, 0}},
-    {kStage | kEditor, {MBG_COMMAND_CLEAR, mbg_window_movie_background_clear_f, 1, 0}},
-    {kStage | kEditor, {MBG_COMMAND_START_FRAME, mbg_window_movie_background_start_frame_set_f, 1, 0}},
-    {kStage | kEditor, {MBG_COMMAND_VIDEO_WINDOW, mbg_command_video_window_f, 1, 0}},
-    {kStage | kEditor, {MBG_COMMAND_BACKGROUND_LIST, mbg_command_function_background_list_f, 1, 0}},
     {kStageSelection | kTimelineSelection | kEditor | kStanceEditSelection,
      {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0}},
     {kStageSelection | kTimelineSelection | kEditor | kStanceEditSelection,
      {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0}},
     {kStageSelection | kTimelineSelection | kCameraSelection,
      {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0}},
-    {kStageControl | kTimeline | kCameraControl,
-     {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0}},
-    {kStageControl | kCameraControl, {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0}},
     {kStageControl | kTimeline | kCameraControl | kEditor,
      {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0}},
     {kStageControl | kTimeline | kCameraControl | kEditor,
@@ -172,13 +145,54 @@ constexpr shared_row kSharedRows[] = {
      {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0}},
 };
 
+// The lists installed and the rows registered; the tables point into `entries`.
+struct installed_list {
+    CM_COMMAND_TABLE_TYPE* table;
+    uint16_t list;
+    const CM_COMMAND_ENTRY_TYPE* own;
+    std::vector<CM_COMMAND_ENTRY_TYPE> entries;
+};
+struct command_lists {
+    std::deque<installed_list> lists;
+    std::vector<std::span<const DNC_COMMAND_ROW_TYPE>> registered;
+};
+
+command_lists& lists_get() {
+    static command_lists lists;
+    return lists;
+}
+
+void rows_add(std::vector<CM_COMMAND_ENTRY_TYPE>& entries, uint16_t list, std::span<const DNC_COMMAND_ROW_TYPE> rows) {
+    for (const DNC_COMMAND_ROW_TYPE& row : rows)
+        if (row.lists & list) entries.push_back(row.entry);
+}
+
+void list_make(installed_list& installed) {
+    std::vector<CM_COMMAND_ENTRY_TYPE>& entries = installed.entries;
+    entries.clear();
+    for (const CM_COMMAND_ENTRY_TYPE* e = installed.own; e && e->command != -1; ++e) entries.push_back(*e);
+    rows_add(entries, installed.list, kSharedRows);
+    for (std::span<const DNC_COMMAND_ROW_TYPE> rows : lists_get().registered) rows_add(entries, installed.list, rows);
+    entries.push_back({-1, nullptr, 0, 0});
+    installed.table->entries = entries.data();
+}
+
 } // namespace
 
-std::vector<CM_COMMAND_ENTRY_TYPE> dnc_command_list_make(uint16_t list, const CM_COMMAND_ENTRY_TYPE* own) {
-    std::vector<CM_COMMAND_ENTRY_TYPE> entries;
-    for (const CM_COMMAND_ENTRY_TYPE* e = own; e && e->command != -1; ++e) entries.push_back(*e);
-    for (const shared_row& row : kSharedRows)
-        if (row.lists & list) entries.push_back(row.entry);
-    entries.push_back({-1, nullptr, 0, 0});
-    return entries;
+void dnc_command_list_install(CM_COMMAND_TABLE_TYPE& table, uint16_t list, const CM_COMMAND_ENTRY_TYPE* own) {
+    std::deque<installed_list>& lists = lists_get().lists;
+    auto found = std::find_if(lists.begin(), lists.end(), [&](const installed_list& l) { return l.table == &table; });
+    installed_list& installed = found != lists.end() ? *found : lists.emplace_back();
+    installed.table = &table;
+    installed.list = list;
+    installed.own = own;
+    list_make(installed);
+}
+
+void dnc_command_rows_install(std::span<const DNC_COMMAND_ROW_TYPE> rows) {
+    command_lists& lists = lists_get();
+    for (std::span<const DNC_COMMAND_ROW_TYPE> known : lists.registered)
+        if (known.data() == rows.data() && known.size() == rows.size()) return;
+    lists.registered.push_back(rows);
+    for (installed_list& installed : lists.lists) list_make(installed);
 }

@@ -1,15 +1,17 @@
-// The command lists of the dance windows (stage, timeline, camera, figure editor and stance
-// edit windows, each with its general, selection and control lists) built from one shared
-// table: a shared row names the lists that offer it, and each window keeps in its own entries
-// only the rows that are its alone or whose handler is its own.
+// The command lists of the dance windows (stage, timeline, camera, figure editor, stance edit
+// and print preview windows, each with its general, selection and control lists) and of the
+// dance, built from one shared table: a shared row names the lists that offer it, and each
+// window keeps in its own entries only the rows that are its alone. A window module whose
+// handler other lists offer registers those rows at its install, so this module includes none
+// of the windows it serves.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "core/command_manager.h"
 
-// The lists a shared row can stand in, one bit each.
+// The lists a row can stand in, one bit each; the dance list is the dance command table.
 enum : uint16_t {
     DNC_LIST_STAGE = 1 << 0,
     DNC_LIST_STAGE_SELECTION = 1 << 1,
@@ -22,9 +24,21 @@ enum : uint16_t {
     DNC_LIST_FIGURE_EDITOR = 1 << 8,
     DNC_LIST_STANCE_EDIT = 1 << 9,
     DNC_LIST_STANCE_EDIT_SELECTION = 1 << 10,
+    DNC_LIST_DANCE = 1 << 11,
+    DNC_LIST_PRINT_PREVIEW = 1 << 12,
 };
 
-// The entries of list `list`: the window's own entries up to their end entry (`own` may be
-// null), then every shared row the list holds, then the end entry. The window's table points
-// at the result, which must live as long as the table.
-std::vector<CM_COMMAND_ENTRY_TYPE> dnc_command_list_make(uint16_t list, const CM_COMMAND_ENTRY_TYPE* own);
+// A row and the lists that offer it (DNC_LIST_* bits).
+struct DNC_COMMAND_ROW_TYPE {
+    uint16_t lists;
+    CM_COMMAND_ENTRY_TYPE entry;
+};
+
+// Gives the table the entries of list `list`: the window's own entries up to their end entry
+// (`own` may be null), then every shared row the list holds, then the rows modules registered
+// for it, then the end entry. The table's entries are remade whenever rows are registered.
+void dnc_command_list_install(CM_COMMAND_TABLE_TYPE& table, uint16_t list, const CM_COMMAND_ENTRY_TYPE* own);
+// Registers a module's rows, whose handlers are its own, in the lists they name, whether those
+// lists were installed before or come later; the rows must outlive the program. Registering
+// the same rows again changes nothing.
+void dnc_command_rows_install(std::span<const DNC_COMMAND_ROW_TYPE> rows);

@@ -1,6 +1,10 @@
 #include "dance_commands/dance_commands.h"
 
+#include <utility>
+#include <vector>
+
 #include "dance_commands/clipboard_commands.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/walk_dialog.h"
 
@@ -10,11 +14,9 @@
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "core/utilities.h"
-#include "edit_motion/geometry_edits.h"
 #include "paste_engine/paste_params.h"
 #include "platform/standard_dialogs.h"
 #include "documents/preferences.h"
-#include "stage/stage_window.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance_windows/dance_selection_grid.h"
@@ -27,10 +29,6 @@
 #include "file/file_manager.h"
 #include "dance/animation_file_reader.h"
 #include "platform/file_choosers.h"
-#include "joint_map_window/joint_map_command.h"
-#include "printing/dance_print.h"
-#include "printing/print_preview.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -46,7 +44,7 @@ int32_t key_frame_kind(int16_t command) {
     }
 }
 
-CM_COMMAND_ENTRY_TYPE dance_entries[] = {
+const CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_PLAY, dn_command_function_dance_animate, 1, 0},
     {DNC_COMMAND_PLAY_SELECTION, dn_command_function_dance_animate, 1, 0},
     {DNC_COMMAND_DANCER_NEW, dn_command_function_dancer_create, 0, 0},
@@ -55,18 +53,8 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_TIMELINE_NEW, dn_command_function_dance_window_new, 0, 0},
     {DNC_COMMAND_STAGE_NEW, dn_command_function_dance_window_new, 0, 0},
     {DNC_COMMAND_NUMBER_OF_FRAMES, dn_command_function_dance_number_of_frames_set, 0, 0},
-    {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0},
-    {DP_COMMAND_PRINT, dp_command_function_print, 1, 0},
-    {PP_COMMAND_PRINT_PREVIEW, pp_command_function_print_preview, 1, 0},
-    {JMW_COMMAND_EDIT_JOINT_MAP, jmw_command_function_joint_map_edit_f, 1, 0},
     {DW_COMMAND_SYNCHRONIZE_WINDOWS, dw_dance_window_command_function_synchronize_windows, 1, 0},
     {DNC_COMMAND_FRAME_RATE, dn_command_function_frame_rate_set_f, 0, 0},
-    {SND_COMMAND_TALKING_NOTES, dnc_command_function_talking_notes_f, 1, 0},
-    {SND_COMMAND_SOUNDTRACK_CD, fc_command_function_movie_f, 1, 0},
-    {SND_COMMAND_NO_SOUNDTRACK, fc_command_function_no_soundtrack, 1, 0},
-    {SND_COMMAND_MUTE, dnc_command_function_mute, 1, 0},
-    {SND_COMMAND_SOUNDTRACK_MOVIE, fc_command_function_movie_f, 1, 0},
-    {SND_COMMAND_SOUNDTRACK_MIDI, fc_command_function_movie_f, 1, 0},
     {DNC_COMMAND_STOP, dn_command_function_dance_animate_stop, 1, 0},
     {DNC_COMMAND_CONTINUOUS_PLAY, dn_command_function_continuous_play, 1, 0},
     {DNC_COMMAND_STAY_AT_LAST_FRAME, dn_command_function_stay_at_last_frame, 1, 0},
@@ -82,9 +70,6 @@ CM_COMMAND_ENTRY_TYPE dance_entries[] = {
     {DNC_COMMAND_ADJUST_TIMING, dnc_command_function_paste_defaults_f, 1, 0},
     {DNC_COMMAND_FACING_PATH, dnc_command_function_paste_defaults_f, 1, 0},
     {DNC_COMMAND_ADD_COMMENTS, dnc_command_function_paste_defaults_f, 1, 0},
-    {DNC_COMMAND_RENDERER, nullptr, 1, 0}, // the renderers submenu: the camera windows install its handler
-    {DNC_COMMAND_EXPORT, nullptr, 1, 0},   // Export and Export Again: the export commands install their handlers
-    {DNC_COMMAND_EXPORT_AGAIN, nullptr, 1, 0},
     {-1, nullptr, 0, 0},
 };
 
@@ -98,23 +83,18 @@ bool use_whole_screen() {
     return record && (*record.as<PF_PREFERENCES_TYPE>())->use_whole_screen;
 }
 
-// What Play Selection plays from the front window: its mode and the item's text (list 1261:
-// 0 the selection, 1 the selected frames, 2 the named dancer).
-struct play_choice {
-    int16_t mode;
-    int16_t text;
-};
-play_choice play_selection_choice(int32_t window, DT_DATA_HNDL selection) {
-    const bool frames = dn_dance_selection_size_get_f(selection) > 1;
-    switch (vw_view_window_kind_get_f(window)) {
-    case VW_WINDOW_KIND_CAMERA: return {SG_PLAY_FRAMES, 0};
-    case VW_WINDOW_KIND_FIGURE_EDITOR: return {SG_PLAY_FRAMES, 2};
-    case VW_WINDOW_KIND_STAGE:
-        return sg_stage_paths_flag_get_f(window) != 0 && frames ? play_choice{SG_PLAY_SELECTION, 1}
-                                                                : play_choice{SG_PLAY_FRAMES, 0};
-    case VW_WINDOW_KIND_TIMELINE: return {SG_PLAY_SELECTION, 1};
-    default: return {SG_PLAY_DANCE, 0};
-    }
+// The play choices the window kinds registered.
+std::vector<std::pair<int16_t, dnc_play_choice_function_type>>& play_choices() {
+    static std::vector<std::pair<int16_t, dnc_play_choice_function_type>> choices;
+    return choices;
+}
+
+// What Play Selection plays from the front window: the whole dance unless its kind says otherwise.
+DNC_PLAY_CHOICE_TYPE play_selection_choice(int32_t window, DT_DATA_HNDL selection) {
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    for (const auto& [registered, choice] : play_choices())
+        if (registered == kind) return choice(window, selection);
+    return {DW_PLAY_DANCE, DNC_PLAY_TEXT_SELECTION};
 }
 
 // Copies leave notes marking the copied range unless the default paste settings say no comments.
@@ -122,8 +102,6 @@ bool range_notes_wanted() {
     PSP_PASTE_PARAM_TYPE_STRUCT p{};
     return !psp_paste_params_read_f(psp_default_params_get_f(), &p) || !p.don_t_comment;
 }
-
-bool shift_key_down() { return ut_shift_key_down_f(); }
 
 // Import Figures: the dancers of the animation file (asked for without one) merged into the
 // dance as one undoable step, or any other file as a textured model figure at the front
@@ -155,19 +133,23 @@ DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* f
 
 } // namespace
 
-CM_COMMAND_TABLE_TYPE dn_dance_command_table = {0, 0,  CM_TARGET_DOCUMENT, DC_KIND_DANCE, kAny, VW_LAYER_DOCUMENT, 0,
-                                                0, {}, dance_entries};
+CM_COMMAND_TABLE_TYPE dn_dance_command_table = {
+    0, 0, CM_TARGET_DOCUMENT, DC_KIND_DANCE, kAny, VW_LAYER_DOCUMENT, 0, 0, {}, nullptr};
 CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table = {
     0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, kAny, 0, 0, {}, stop_entries};
+
+void dnc_play_choice_install(int16_t kind, dnc_play_choice_function_type choice) {
+    auto& choices = play_choices();
+    std::erase_if(choices, [kind](const auto& registered) { return registered.first == kind; });
+    if (choice) choices.emplace_back(kind, choice);
+}
 
 void dnc_dance_commands_install() {
     ct_command_table_directory_install(CT_DN_DANCE_COMMAND_STOP_ANIMATION_TABLE,
                                        &dn_dance_command_stop_animation_table);
+    dnc_command_list_install(dn_dance_command_table, DNC_LIST_DANCE, dance_entries);
     ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table);
     drc_dancer_menus_install();
-    DE_ASSUME_HOOKS_TYPE assume{};
-    assume.shift_key_down = shift_key_down;
-    de_assume_hooks.install(assume);
     DE_PRIMITIVE_HOOKS_TYPE primitives{};
     primitives.range_notes_wanted = range_notes_wanted;
     de_primitive_hooks.install(primitives);
@@ -181,16 +163,16 @@ uint8_t dn_command_function_dance_animate(int16_t command, intptr_t, int32_t doc
         if (phase == CM_PHASE_RUN) vw_view_window_idle_set(playing);
         return 0;
     }
-    int16_t mode = SG_PLAY_DANCE;
+    int16_t mode = DW_PLAY_DANCE;
     DT_DATA_HNDL selection = nullptr;
     if (command == DNC_COMMAND_PLAY_SELECTION) {
         const int32_t front = vw_view_window_find_f(document, kAny, -2, 1);
         selection = dn_dance_window_selection_get(front);
         if (dn_dance_selection_count_get_f(selection) == 0) return 0;
-        const play_choice choice = play_selection_choice(front, selection);
+        const DNC_PLAY_CHOICE_TYPE choice = play_selection_choice(front, selection);
         char text[256] = "";
         st_indexed_str_get_f(DNC_STRING_LIST_PLAY, choice.text, text);
-        if (choice.text == 2) {
+        if (choice.text == DNC_PLAY_TEXT_DANCER) {
             char name[DR_DANCER_NAME_SIZE] = "";
             dr_dancer_name_get(dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0)), name);
             char formatted[256];
@@ -199,7 +181,7 @@ uint8_t dn_command_function_dance_animate(int16_t command, intptr_t, int32_t doc
         }
         cm_command_string_set(command, text);
         mode = choice.mode;
-        if (mode == SG_PLAY_SELECTION && dn_dance_selection_size_get_f(selection) <= 1) return 0;
+        if (mode == DW_PLAY_SELECTION && dn_dance_selection_size_get_f(selection) <= 1) return 0;
     }
     if (phase == CM_PHASE_RUN) {
         dw_dance_window_animate_start_f(target, mode, selection, use_whole_screen());

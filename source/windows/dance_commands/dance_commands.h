@@ -35,8 +35,20 @@ enum : int16_t {
     DNC_COMMAND_KEY_FRAME_TURN = 142,
 };
 
-// The texts of Play Selection by the window it plays from (list 1261).
+// The texts of Play Selection by the window it plays from (list 1261): the selection, the
+// selected frames, the named dancer (its name in place of %s).
 constexpr int16_t DNC_STRING_LIST_PLAY = 1261;
+enum : int16_t { DNC_PLAY_TEXT_SELECTION = 0, DNC_PLAY_TEXT_FRAMES = 1, DNC_PLAY_TEXT_DANCER = 2 };
+
+// What Play Selection plays from a window: the play mode (DW_PLAY_*) and the item's text.
+struct DNC_PLAY_CHOICE_TYPE {
+    int16_t mode;
+    int16_t text;
+};
+using dnc_play_choice_function_type = DNC_PLAY_CHOICE_TYPE (*)(int32_t window, DT_DATA_HNDL selection);
+// Registers what Play Selection plays from windows of the kind (null: none again); a kind
+// without a choice plays the whole dance.
+void dnc_play_choice_install(int16_t kind, dnc_play_choice_function_type choice);
 
 // 20, 57, target the document: plays the dance (20) or the front window's selection (57) in the
 // document's front stage window, from its current frame. Off while anything plays (then the
@@ -87,10 +99,6 @@ enum : int16_t {
     DNC_COMMAND_TIMELINE_WINDOW = 61,
     DNC_COMMAND_SMEAR = 80,
     DNC_COMMAND_STAY_AT_LAST_FRAME = 82,
-    DNC_COMMAND_EXPORT = 92,         // the export commands install their handlers
-    DNC_COMMAND_CAMERA_WINDOW = 177, // the camera windows install its handler
-    DNC_COMMAND_RENDERER = 179,      // the renderers submenu: the camera windows install its handler
-    DNC_COMMAND_EXPORT_AGAIN = 262,
 };
 // Prompts of the Number of Frames dialog (list 1260).
 constexpr int16_t DNC_STRING_LIST_NUMBER_OF_FRAMES = 1260;

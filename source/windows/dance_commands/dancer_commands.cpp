@@ -26,7 +26,6 @@
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_info_file.h"
-#include "sound/sound.h"
 #include "view_framework/drawn_menus.h"
 #include "view_framework/view_windows.h"
 
@@ -148,15 +147,6 @@ int32_t menu_window_f(bool need_selection) {
 }
 
 bool figure_menu_built[2] = {false, false};
-constexpr int16_t kDefaultVoiceItem = 1;
-constexpr int16_t kVoiceMenuFixedItems = 2; // the default voice and a line
-
-// Whether a dancer of the dance may be given a voice: sound on, talking notes on, speech
-// present, nothing playing.
-bool voice_wanted_f(int32_t document) {
-    return !snd_sound_mute_get_f() && dn_dance_talking_notes_get_f(document) && tts_text_to_speech_present_f() &&
-           dn_dance_animate_view_window_find_f(-1) == -1;
-}
 
 void figure_menu_build_once(int16_t menu) {
     bool& built = figure_menu_built[menu == DRC_MENU_FIGURE_NEW ? 1 : 0];
@@ -322,12 +312,6 @@ uint8_t dr_command_function_dancer_attributes_popup_menu_enable_handle(int16_t c
 
 uint8_t drc_dancer_command_function_pin_to_floor(int16_t command, intptr_t, int32_t window, char phase) {
     return dancer_switch(window, command, phase, dr_dancer_pin_to_floor_get_f, dr_dancer_pin_to_floor_set, false);
-}
-
-uint8_t drc_command_function_voice(int16_t, intptr_t, int32_t window, char phase) {
-    if (!handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
-    selected_class s(window);
-    return s.dance() && s.any() && voice_wanted_f(s.document) ? 1 : 0;
 }
 
 uint8_t drc_dancer_command_function_lock_f(int16_t command, intptr_t, int32_t window, char phase) {
@@ -542,47 +526,14 @@ uint8_t dr_dancer_menu_command_function_unlock_f(int16_t menu, int16_t item, cha
     return locked.empty() ? 0 : 1;
 }
 
-uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char phase) {
-    const int32_t window = menu_window_f(true);
-    if (window == -1) return 0;
+std::vector<DT_DATA_HNDL> drc_selected_dancers_get_f(int32_t window) {
     selected_class s(window);
-    if (!voice_wanted_f(s.document)) return 0;
-    // Built once: the installed voices follow the fixed items.
-    if (mn_menu_item_count_get_f(menu) <= kVoiceMenuFixedItems) {
-        const int16_t count = tts_voices_count_get_f();
-        for (int16_t i = 1; i <= count; ++i) {
-            TTS_VOICE_SPEC_TYPE spec{};
-            TTS_VOICE_DESCRIPTION_TYPE voice{};
-            if (tts_voice_get_by_index_f(i, &spec) && tts_voice_description_get_f(&spec, &voice)) {
-                mn_item_append(menu, " ");
-                mn_item_string_set(menu, mn_menu_item_count_get_f(menu), voice.name);
-            }
-        }
-    }
-    if (phase == CM_PHASE_RUN) {
-        // Item 1 is the default voice: an empty description, which no installed voice matches.
-        TTS_VOICE_SPEC_TYPE spec{};
-        TTS_VOICE_DESCRIPTION_TYPE voice{};
-        if (item != kDefaultVoiceItem && !(tts_voice_get_by_index_f(int16_t(item - kVoiceMenuFixedItems), &spec) &&
-                                           tts_voice_description_get_f(&spec, &voice)))
-            return 0;
-        for (DT_DATA_HNDL dancer : s.dancers) dr_dancer_voice_descrition_set_e(dancer, &voice);
-        dc_document_changed_set(s.document);
-        cm_commands_enable_handle();
-    }
-    mn_menu_items_unmark_f(menu);
-    for (DT_DATA_HNDL dancer : s.dancers) {
-        TTS_VOICE_DESCRIPTION_TYPE voice{};
-        const int16_t found = dr_dancer_voice_descrition_get_f(dancer, &voice) && voice.name[0]
-                                  ? mn_menu_item_find_f(menu, voice.name)
-                                  : int16_t(0);
-        mn_item_check(menu, found > 0 ? found : kDefaultVoiceItem, true);
-    }
-    return 1;
+    return s.dance() && s.any() ? s.dancers : std::vector<DT_DATA_HNDL>();
 }
 
+int32_t drc_menu_window_get_f() { return menu_window_f(true); }
+
 void drc_dancer_menus_install() {
-    cm_menu_command_function_set(DRC_MENU_VOICE, drc_dancer_voice_command_function_f);
     cm_menu_command_function_set(DRC_MENU_FIGURE_TYPE, dr_dancer_menu_command_function_figure_type_f);
     cm_menu_command_function_set(DRC_MENU_FIGURE_NEW, dr_dancer_menu_command_function_figure_new_f);
     cm_menu_command_function_set(DRC_MENU_LINE_WIDTH, dr_dancer_menu_command_function_attributes_f);

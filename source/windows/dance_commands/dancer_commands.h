@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/command_manager.h"
+#include "dt_data/dt_data.h"
 
 enum : int16_t {
     DRC_COMMAND_COLOUR = 47,
     DRC_COMMAND_NAME = 48,
-    DRC_COMMAND_EDIT_SKELETON = 214, // the skeleton edit dialog installs its handler
     DRC_COMMAND_HEIGHT = 49,
     DRC_COMMAND_DELETE = 50,
     DRC_COMMAND_SCHEME_DANCER = 117,
@@ -75,9 +76,6 @@ uint8_t dr_command_function_dancer_attributes_popup_menu_enable_handle(int16_t c
                                                                        int32_t window, char phase);
 // 134: pinning to the floor, the first selected dancer's state inverted for all selected.
 uint8_t drc_dancer_command_function_pin_to_floor(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 156: the item holding the voice submenu: on with a selected dancer, sound not muted, the
-// dance's talking notes on, speech present and no dance playing.
-uint8_t drc_command_function_voice(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 181: locking, as 134; locked dancers leave the selection.
 uint8_t drc_dancer_command_function_lock_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 194-197, 267: the selected dancers' interpolation (hold, linear, spline, Laban linear).
@@ -96,13 +94,17 @@ uint8_t dr_dancer_menu_command_function_figure_type_f(int16_t menu, int16_t item
 uint8_t dr_dancer_menu_command_function_figure_new_f(int16_t menu, int16_t item, char phase);
 uint8_t dr_dancer_menu_command_function_attributes_f(int16_t menu, int16_t item, char phase);
 uint8_t dr_dancer_menu_command_function_unlock_f(int16_t menu, int16_t item, char phase);
-// Voices: item 1 the default voice, the installed voices from item 3 (appended on first use);
-// each selected dancer's voice checked; phase 1 gives the selected dancers the item's voice.
-uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char phase);
 // Appends the name of every built-in figure file to the menu.
 void dnc_figure_type_menu_build(int16_t menu);
 // Builds the two figure-type menus again (after a figure file was saved among them).
 void drc_model_menus_rebuild();
 
-// Installs the menu functions of menus 13, 14, 15, 16, 32, 39 and 48.
+// The selected dancers of the window's dance in dance order; none when the window shows no
+// dance or a selected dancer is missing.
+std::vector<DT_DATA_HNDL> drc_selected_dancers_get_f(int32_t window);
+// The window the dancer menus work on: the active front window when it shows a dance with a
+// selected dancer; -1 otherwise.
+int32_t drc_menu_window_get_f();
+
+// Installs the menu functions of menus 13, 14, 15, 16, 32 and 48.
 void drc_dancer_menus_install();

@@ -4,7 +4,6 @@
 
 #include "core/command_manager.h"
 #include "core/strings_by_number.h"
-#include "file_browser/animation_preview_panel.h"
 #include "platform/graphics_manager.h"
 #include "view_framework/dialog.h"
 #include "view_framework/popup_menus.h"
@@ -41,5 +40,3 @@ cmb_combo_box_class* dnc_combo_box_create_f(ven_view_enclosure_class* enclosure,
     box->row_selected_set(0);
     return box;
 }
-
-void dnc_edit_dialogs_install() { app_animation_preview_panel_install(); }

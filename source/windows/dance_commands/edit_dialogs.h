@@ -1,5 +1,5 @@
 // What the edit dialogs of the dance commands share: their titles, their opening on the record
-// they edit, the combo boxes they fill from texts by number, and the one install of their hooks.
+// they edit, and the combo boxes they fill from texts by number.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,3 @@ bool dnc_modal_data_dialog_open_f(dtd_data_dialog_class* dialog, int16_t command
 // 0), or the entries 0.. of string list `list`. Null after an error.
 cmb_combo_box_class* dnc_combo_box_create_f(ven_view_enclosure_class* enclosure, int16_t item, int16_t list,
                                             const int32_t* strings, int16_t count);
-
-// Installs the preview panel the edit dialogs play their trials in; may be called again.
-void dnc_edit_dialogs_install();

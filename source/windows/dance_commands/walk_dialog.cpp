@@ -13,7 +13,6 @@
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
-#include "file_browser/animation_preview_panel.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
@@ -280,12 +279,11 @@ bool gtd_gaitor_dialog_class::create_e() {
 bool gtd_gaitor_dialog_class::item_create_f(int16_t n) {
     if (n == GTD_ITEM_ROW_PLACE) return true; // only its bounds serve
     if (n != GTD_ITEM_PREVIEW) return dtd_data_dialog_class::item_create_f(n);
-    panel_ = app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_controls_from_template_f(
-        this, n, PVD_PANEL_KIND, true, true, false);
+    panel_ = pvd_preview_panel_create_f(this, n, false);
     if (panel_) {
-        panel_->animation_selection_set(preview_selection_);
-        panel_->document_change_f(document_);
-        panel_->animate_stop();
+        pvd_preview_panel_selection_set(panel_, preview_selection_);
+        pvd_preview_panel_document_change(panel_, document_);
+        pvd_preview_panel_animate_stop(panel_);
     }
     // A dialog without its preview still walks.
     return true;
@@ -335,7 +333,7 @@ bool gtd_gaitor_dialog_class::walk_generate_f() {
     if (preview_selection_) {
         dn_dance_selection_size_set(preview_selection_, frames);
         if (panel_) {
-            panel_->animation_selection_set(preview_selection_);
+            pvd_preview_panel_selection_set(panel_, preview_selection_);
             preview_frame(dancer, frames);
         }
     }
@@ -352,11 +350,11 @@ void gtd_gaitor_dialog_class::preview_frame(DT_DATA_HNDL dancer, int32_t frames)
     drf_dancer_frame_location_get(dancer, float(start), &x0, &z0);
     drf_dancer_frame_location_get(dancer, float(start + frames - 1), &x1, &z1);
     const float turn = x1 == x0 && z1 == z0 ? 0.0f : float(std::atan2(z1 - z0, x1 - x0) * kWalkDegreesPerRadian);
-    panel_->view_seen_from_set(turn, kWalkPreviewTilt);
+    pvd_preview_panel_seen_from_set(panel_, turn, kWalkPreviewTilt);
 }
 
 void gtd_gaitor_dialog_class::preview_stop() {
-    if (panel_) panel_->animate_stop();
+    if (panel_) pvd_preview_panel_animate_stop(panel_);
 }
 
 void gtd_gaitor_dialog_class::rows_refresh(int32_t first) {
@@ -413,8 +411,8 @@ bool gtd_gaitor_dialog_class::accept_f() {
 int32_t gtd_gaitor_dialog_class::childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) {
     if (!sender) return dtd_data_dialog_class::childs_message_f(sender, message, value);
     if (sender == panel_) {
-        if (message != APP_MESSAGE_PLAY_REQUEST) return 0;
-        return walk_generate_f() ? 0 : APP_ANSWER_REFUSED;
+        if (message != PVD_MESSAGE_PLAY_REQUEST) return 0;
+        return walk_generate_f() ? 0 : PVD_PREVIEW_REFUSED;
     }
     for (int32_t k = 0; k < GTD_PARAMETER_COUNT; ++k) {
         if (sender != rows_[k]) continue;

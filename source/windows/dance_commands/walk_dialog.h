@@ -12,7 +12,6 @@
 #include "view_framework/dialog.h"
 #include "view_framework/panel.h"
 
-class app_animation_preview_panel_class;
 class cmb_combo_box_class;
 class fte_float_edit_view_class;
 class gdc_gaitor_dancer_class;
@@ -115,7 +114,7 @@ public:
     int32_t parameter_count_get_f() const { return GTD_PARAMETER_COUNT; }
     // The row at a place in the order (0 first), or null.
     gpp_gaitor_param_pnl_class* row_get_f(int32_t index) const;
-    app_animation_preview_panel_class* preview_panel_get_f() const { return panel_; }
+    pnl_panel_class* preview_panel_get_f() const { return panel_; }
     bool walk_ready_get_f() const { return walk_ready_; }
     bool parameters_changed_get_f() const { return parameters_changed_; }
 
@@ -142,7 +141,7 @@ private:
     gdc_gaitor_dancer_class* gaitor_ = nullptr;
     DT_DATA_HNDL selection_{};
     DT_DATA_HNDL preview_selection_{};
-    app_animation_preview_panel_class* panel_ = nullptr;
+    pnl_panel_class* panel_ = nullptr;
     gpp_gaitor_param_pnl_class* rows_[GTD_PARAMETER_COUNT] = {};
     bool walk_ready_ = false;
     bool parameters_changed_ = true;

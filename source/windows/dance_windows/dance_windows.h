@@ -122,6 +122,8 @@ void dw_dance_windows_number_of_frames_changed(int32_t document, int32_t frames)
 int32_t dn_dance_animate_view_window_find_f(int32_t document);
 // The playback data of the window's view (stage windows); null when it does not play.
 DT_DATA_HNDL dw_dance_window_animate_data_get_f(int32_t window);
+// Play modes: the dance, a selection (mode 2 plays a selection of more than one frame).
+enum : int16_t { DW_PLAY_DANCE = 0, DW_PLAY_FRAMES = 1, DW_PLAY_SELECTION = 2 };
 // Starts the window playing (stage windows: mode and selection as the play command gives them,
 // the whole screen when asked); false when nothing plays afterwards or an error stopped it.
 bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL selection, bool whole_screen);

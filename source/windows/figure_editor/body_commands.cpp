@@ -20,6 +20,7 @@
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "figure_drawing/skeleton_edit_view.h"
+#include "figure_editor/enter_body.h"
 #include "figure_editor/figure_editor_window.h"
 #include "view_framework/drawn_menus.h"
 #include "view_framework/view_item_functions.h"
@@ -235,10 +236,24 @@ const CM_COMMAND_ENTRY_TYPE body_own[] = {
     {BC_COMMAND_HUMAN_PARTS, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {BC_COMMAND_HUMAN_PROPORTIONS, bc_body_command_function_make_human_skeleton_f, 1, 0},
     {BC_COMMAND_SAVE_SKELETON_FILE, bc_body_command_function_save_skeleton_file_f, 1, 0},
-    {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {-1, nullptr, 0, 0},
 };
-std::vector<CM_COMMAND_ENTRY_TYPE> body_entries = dnc_command_list_make(DNC_LIST_FIGURE_EDITOR, body_own);
+
+// The figure editor's handlers that other windows' lists offer too.
+constexpr uint16_t kViewLists = DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR;
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
+    // The stage turns its own view for these; the camera and the figure editor turn their 3D view.
+    {kViewLists, {SG_COMMAND_VIEW_FRONT, bc_body_command_function_view, 1, 0}},
+    {kViewLists, {SG_COMMAND_VIEW_TOP, bc_body_command_function_view, 1, 0}},
+    {kViewLists, {SG_COMMAND_VIEW_SIDE, bc_body_command_function_view, 1, 0}},
+    {kViewLists, {SG_COMMAND_VIEW_BACK, bc_body_command_function_view, 1, 0}},
+    {kViewLists, {SG_COMMAND_VIEW_OTHER_SIDE, bc_body_command_function_view, 1, 0}},
+    {kViewLists, {SG_COMMAND_VIEW_BOTTOM, bc_body_command_function_view, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL,
+     {EB_COMMAND_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_CAMERA_CONTROL,
+     {EB_COMMAND_NEW_FIGURE_EDITOR, dn_command_function_dance_enter_body, 1, 0}},
+};
 
 CM_COMMAND_ENTRY_TYPE body_selection_entries[] = {
     {BC_COMMAND_RESET_JOINTS, bc_body_command_function_reset_f, 0, 0},
@@ -267,7 +282,7 @@ CM_COMMAND_ENTRY_TYPE body_selection_entries[] = {
 } // namespace
 
 CM_COMMAND_TABLE_TYPE bc_body_command_table = {
-    0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 0, {}, body_entries.data()};
+    0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 0, {}, nullptr};
 CM_COMMAND_TABLE_TYPE bc_body_selection_command_table = {
     0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_FIGURE_EDITOR, VW_LAYER_DOCUMENT, 1, 1, {}, body_selection_entries};
 
@@ -276,6 +291,12 @@ void bc_body_commands_install() {
     // on the Edit menu) until a figure editor is in front.
     bc_body_command_table.active = 1;
     bc_body_selection_command_table.active = 1;
+    dnc_command_list_install(bc_body_command_table, DNC_LIST_FIGURE_EDITOR, body_own);
+    dnc_command_rows_install(kSharedRows);
+    // Play Selection names the edited dancer.
+    dnc_play_choice_install(VW_WINDOW_KIND_FIGURE_EDITOR, [](int32_t, DT_DATA_HNDL) {
+        return DNC_PLAY_CHOICE_TYPE{DW_PLAY_FRAMES, DNC_PLAY_TEXT_DANCER};
+    });
     ct_command_table_directory_install(CT_BC_BODY_COMMAND_TABLE, &bc_body_command_table);
     ct_command_table_directory_install(CT_BC_BODY_SELECTION_COMMAND_TABLE, &bc_body_selection_command_table);
 }

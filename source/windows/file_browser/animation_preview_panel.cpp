@@ -35,9 +35,9 @@ app_animation_preview_panel_class* preview_panel_of(pnl_panel_class* panel) {
     return dynamic_cast<app_animation_preview_panel_class*>(panel);
 }
 
-pnl_panel_class* preview_hook_panel_create(ven_view_enclosure_class* enclosure, int16_t item) {
+pnl_panel_class* preview_hook_panel_create(ven_view_enclosure_class* enclosure, int16_t item, bool grow) {
     return app_animation_preview_panel_class::animation_preview_panel_create_with_viewing_controls_from_template_f(
-        enclosure, item, PVD_PANEL_KIND, true, true, true);
+        enclosure, item, PVD_PANEL_KIND, true, true, grow);
 }
 void preview_hook_document_change(pnl_panel_class* panel, int32_t document) {
     if (auto* p = preview_panel_of(panel)) p->document_change_f(document);
@@ -50,6 +50,9 @@ void preview_hook_show_paths_set(pnl_panel_class* panel, int16_t mode) {
 }
 void preview_hook_animate_stop(pnl_panel_class* panel) {
     if (auto* p = preview_panel_of(panel)) p->animate_stop();
+}
+void preview_hook_seen_from_set(pnl_panel_class* panel, float turn, float tilt) {
+    if (auto* p = preview_panel_of(panel)) p->view_seen_from_set(turn, tilt);
 }
 
 } // namespace
@@ -419,6 +422,6 @@ int32_t app_animation_preview_panel_class::childs_message_f(ve_view_class* sende
 
 void app_animation_preview_panel_install() {
     pvd_preview_panel_hooks.install({preview_hook_panel_create, preview_hook_document_change,
-                                     preview_hook_selection_set, preview_hook_show_paths_set,
-                                     preview_hook_animate_stop});
+                                     preview_hook_selection_set, preview_hook_show_paths_set, preview_hook_animate_stop,
+                                     preview_hook_seen_from_set});
 }

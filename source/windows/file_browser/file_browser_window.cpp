@@ -1,4 +1,5 @@
 #include "file_browser/file_browser_window.h"
+#include "file_browser/animation_preview_panel.h"
 #include "file_browser/job_window.h"
 
 #include <algorithm>
@@ -603,4 +604,5 @@ void fbw_file_browser_install() {
                                    fbw_file_browser_window_class::fbw_file_browser_window_class_new_f);
     jbw_job_window_install();
     atd_animation_tab_dialog_install();
+    app_animation_preview_panel_install();
 }

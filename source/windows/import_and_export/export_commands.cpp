@@ -13,6 +13,7 @@
 #include "dance/dance_document.h"
 #include "dance/export_file.h"
 #include "dance/export_options.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
@@ -87,10 +88,11 @@ bool ef_window_recording_f(int32_t window) {
     return playing && da_animate_data_get_f(playing)->recorder;
 }
 
-void ef_handler_install(int16_t command, cm_command_function_type handler) {
-    for (CM_COMMAND_ENTRY_TYPE* e = dn_dance_command_table.entries; e && e->command != -1; ++e)
-        if (e->command == command) e->handler = handler;
-}
+// Export and Export Again stand in the dance's list.
+constexpr DNC_COMMAND_ROW_TYPE kDanceRows[] = {
+    {DNC_LIST_DANCE, {EF_COMMAND_EXPORT, ef_export_file_command_function, 1, 0}},
+    {DNC_LIST_DANCE, {EF_COMMAND_EXPORT_AGAIN, ef_export_file_command_function_export_again, 1, 0}},
+};
 
 } // namespace
 
@@ -273,8 +275,7 @@ int32_t ef_export_image_file_f(int32_t document, int32_t window, FM_FILE_IDENTIF
 }
 
 void ef_export_commands_install() {
-    ef_handler_install(EF_COMMAND_EXPORT, ef_export_file_command_function);
-    ef_handler_install(EF_COMMAND_EXPORT_AGAIN, ef_export_file_command_function_export_again);
+    dnc_command_rows_install(kDanceRows);
     ct_command_table_handler_set_f(EF_COMMAND_CONVERT, ef_export_file_convert_command_function);
     DND_DANCE_DOCUMENT_HOOKS hooks{};
     hooks.window_recording_f = ef_window_recording_f;

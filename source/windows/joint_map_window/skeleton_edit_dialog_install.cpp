@@ -1,15 +1,12 @@
 #include "joint_map_window/skeleton_edit_dialog_install.h"
 
-#include "camera/camera_commands.h"
 #include "core/command_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_windows/dance_windows.h"
-#include "figure_editor/body_commands.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
-#include "stage/stage_window.h"
-#include "timeline/timeline_window.h"
 #include "view_framework/view_windows.h"
 
 namespace {
@@ -22,10 +19,11 @@ DT_DATA_HNDL edit_skeleton_dancer_get_f(int32_t window) {
     return dn_dancer_hndl_get_f(document, dn_dance_selection_dancer_id_get_f(selection, 0));
 }
 
-void edit_skeleton_row_install(CM_COMMAND_TABLE_TYPE& table) {
-    for (CM_COMMAND_ENTRY_TYPE* e = table.entries; e && e->command != -1; ++e)
-        if (e->command == SEW_COMMAND) e->handler = drc_command_function_edit_skeleton_f;
-}
+// Edit Skeleton stands in the stage's, the timeline's, the camera's and the figure editor's lists.
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SEW_COMMAND, drc_command_function_edit_skeleton_f, 1, 0}},
+};
 
 } // namespace
 
@@ -41,9 +39,4 @@ uint8_t drc_command_function_edit_skeleton_f(int16_t, intptr_t, int32_t window, 
     return 1;
 }
 
-void sed_skeleton_edit_install() {
-    edit_skeleton_row_install(tl_time_line_command_table);
-    edit_skeleton_row_install(sg_stage_command_table);
-    edit_skeleton_row_install(acc_animation_camera_command_table);
-    edit_skeleton_row_install(bc_body_command_table);
-}
+void sed_skeleton_edit_install() { dnc_command_rows_install(kSharedRows); }

@@ -10,6 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "file/file_formats.h"
 #include "movies/movie_object.h"
@@ -417,7 +418,23 @@ CM_COMMAND_ENTRY_TYPE qmw_command_entries[] = {
 CM_COMMAND_TABLE_TYPE qmw_quicktime_movie_window_command_table = {
     0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_MOVIE, QMW_LAYER, 1, 0, {}, qmw_command_entries};
 
+namespace {
+
+// The movie backgrounds' handlers that the stage's and the figure editor's lists offer.
+constexpr uint16_t kBackgroundLists = DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR;
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
+    {kBackgroundLists, {MBG_COMMAND_SHOW, mbg_window_command_show_f, 1, 0}},
+    {kBackgroundLists, {MBG_COMMAND_SET, mbg_window_movie_background_set_f, 0, 0}},
+    {kBackgroundLists, {MBG_COMMAND_CLEAR, mbg_window_movie_background_clear_f, 1, 0}},
+    {kBackgroundLists, {MBG_COMMAND_START_FRAME, mbg_window_movie_background_start_frame_set_f, 1, 0}},
+    {kBackgroundLists, {MBG_COMMAND_VIDEO_WINDOW, mbg_command_video_window_f, 1, 0}},
+    {kBackgroundLists, {MBG_COMMAND_BACKGROUND_LIST, mbg_command_function_background_list_f, 1, 0}},
+};
+
+} // namespace
+
 void qm_movies_install() {
+    dnc_command_rows_install(kSharedRows);
     qmw_quicktime_movie_window_command_table.active = 1;
     ct_command_table_directory_install(CT_QMW_QUICKTIME_MOVIE_WINDOW_COMMAND_TABLE,
                                        &qmw_quicktime_movie_window_command_table);

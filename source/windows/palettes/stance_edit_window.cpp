@@ -68,10 +68,6 @@ const FN_TABLE_RECORD_TYPE edit_view_table[] = {
     {FN_END_KEY, nullptr},
 };
 
-std::vector<CM_COMMAND_ENTRY_TYPE> edit_entries = dnc_command_list_make(DNC_LIST_STANCE_EDIT, nullptr);
-std::vector<CM_COMMAND_ENTRY_TYPE> edit_selection_entries =
-    dnc_command_list_make(DNC_LIST_STANCE_EDIT_SELECTION, nullptr);
-
 SE_STANCE_EDIT_DATA_HNDL data_of(vic_view_item_class* item) {
     if (!item) return {};
     const SE_STANCE_EDIT_DATA_HNDL data(static_cast<uint32_t>(item->item_data_get_f()));
@@ -134,24 +130,17 @@ void selection_marks_draw(vic_view_item_class* item, DT_DATA_HNDL selection, con
 } // namespace
 
 CM_COMMAND_TABLE_TYPE se_stance_edit_command_table = {
-    0, 0,  CM_TARGET_WINDOW,   DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1,
-    0, {}, edit_entries.data()};
-CM_COMMAND_TABLE_TYPE se_stance_edit_selection_command_table = {0,
-                                                                0,
-                                                                CM_TARGET_WINDOW,
-                                                                DC_KIND_STANCE_PALETTE,
-                                                                VW_WINDOW_KIND_STANCE_EDIT,
-                                                                VW_LAYER_DOCUMENT,
-                                                                1,
-                                                                1,
-                                                                {},
-                                                                edit_selection_entries.data()};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 0, {}, nullptr};
+CM_COMMAND_TABLE_TYPE se_stance_edit_selection_command_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_STANCE_PALETTE, VW_WINDOW_KIND_STANCE_EDIT, VW_LAYER_DOCUMENT, 1, 1, {}, nullptr};
 
 void se_stance_edit_window_install() {
     static constexpr DW_WINDOW_OPERATIONS_TYPE operations{.keeps_data_block = true};
     dw_window_operations_install(VW_WINDOW_KIND_STANCE_EDIT, &operations);
     vwt_function_table_install(VW_WINDOW_KIND_STANCE_EDIT, edit_window_table);
     vit_function_table_install(SE_ITEM_KIND_STRIP, edit_view_table);
+    dnc_command_list_install(se_stance_edit_command_table, DNC_LIST_STANCE_EDIT, nullptr);
+    dnc_command_list_install(se_stance_edit_selection_command_table, DNC_LIST_STANCE_EDIT_SELECTION, nullptr);
     ct_command_table_directory_install(CT_SE_STANCE_EDIT_COMMAND_TABLE, &se_stance_edit_command_table);
     ct_command_table_directory_install(CT_SE_STANCE_EDIT_SELECTION_COMMAND_TABLE,
                                        &se_stance_edit_selection_command_table);

@@ -5,12 +5,12 @@
 
 #include "core/error_manager.h"
 #include "dance/dance.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "documents/document.h"
 #include "platform/graphics_manager.h"
 #include "platform/window_arrange.h"
 #include "printing/dance_print.h"
-#include "stage/stage_window.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 
@@ -37,8 +37,7 @@ int16_t pp_cell_width_get_f(int32_t document) {
     return record && (*record)->cell_width > 0 ? (*record)->cell_width : int16_t(1);
 }
 
-CM_COMMAND_ENTRY_TYPE pp_command_entries[] = {
-    {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
+const CM_COMMAND_ENTRY_TYPE pp_command_entries[] = {
     {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 0, 0},
     {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 0, 0},
     {-1, nullptr, 0, 0},
@@ -58,10 +57,22 @@ const FN_TABLE_RECORD_TYPE pp_print_preview_view_item_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE pp_print_preview_command_table = {
-    0, 0,  CM_TARGET_WINDOW,  DC_KIND_DANCE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_LAYER_DOCUMENT, 1,
-    0, {}, pp_command_entries};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_LAYER_DOCUMENT, 1, 0, {}, nullptr};
+
+namespace {
+
+// Page Setup, Print and Print Preview stand in the dance's list.
+constexpr DNC_COMMAND_ROW_TYPE kDanceRows[] = {
+    {DNC_LIST_DANCE, {DP_COMMAND_PAGE_SETUP, dp_command_function_page_setup, 1, 0}},
+    {DNC_LIST_DANCE, {DP_COMMAND_PRINT, dp_command_function_print, 1, 0}},
+    {DNC_LIST_DANCE, {PP_COMMAND_PRINT_PREVIEW, pp_command_function_print_preview, 1, 0}},
+};
+
+} // namespace
 
 void pp_print_preview_install() {
+    dnc_command_rows_install(kDanceRows);
+    dnc_command_list_install(pp_print_preview_command_table, DNC_LIST_PRINT_PREVIEW, pp_command_entries);
     pp_print_preview_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_PRINT_PREVIEW, pp_window_function_table);
     vit_function_table_install(PP_ITEM_KIND_PREVIEW, pp_print_preview_view_item_function_table);

@@ -67,6 +67,13 @@ uint8_t dnc_command_function_mute(int16_t command, intptr_t parameter, int32_t t
 // plays; checked while on.
 uint8_t dnc_command_function_talking_notes_f(int16_t command, intptr_t parameter, int32_t document, char phase);
 
+// 156: the item holding the voice submenu: on with a selected dancer, sound not muted, the
+// dance's talking notes on, speech present and no dance playing.
+uint8_t drc_command_function_voice(int16_t command, intptr_t parameter, int32_t window, char phase);
+// Voices: item 1 the default voice, the installed voices from item 3 (appended on first use);
+// each selected dancer's voice checked; phase 1 gives the selected dancers the item's voice.
+uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char phase);
+
 // Ends speech synthesis (at quit).
 void snd_sound_exit();
 // 155: the dance plays on the tick clock again (its soundtrack kept for a later choice); off

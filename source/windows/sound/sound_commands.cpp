@@ -1,17 +1,23 @@
-// The sound commands of a dance: Mute, Talking Notes and the soundtrack choices.
+// The sound commands of a dance: Mute, Talking Notes, the soundtrack choices and the dancers' voices.
 #include "sound/sound.h"
+
+#include <vector>
 
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_timer.h"
+#include "dance/dancer.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/dancer_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
+#include "platform/menu.h"
 #include "sound/sound_internal.h"
 #include "sound/soundtrack_choice.h"
 #include "timers/timer_quicktime_movie.h"
+#include "view_framework/view_windows.h"
 
 namespace {
 
@@ -54,6 +60,16 @@ void snd_soundtrack_check(int16_t command, int32_t document) {
         checked = snd_soundtrack_command_f(tqm_timer_quicktime_movie_file_path_get_f(parameters)) == command;
     }
     cm_command_check_set(command, checked);
+}
+
+constexpr int16_t kDefaultVoiceItem = 1;
+constexpr int16_t kVoiceMenuFixedItems = 2; // the default voice and a line
+
+// Whether a dancer of the dance may be given a voice: sound on, talking notes on, speech
+// present, nothing playing.
+bool snd_voice_wanted_f(int32_t document) {
+    return !snd_sound_mute_get_f() && dn_dance_talking_notes_get_f(document) && tts_text_to_speech_present_f() &&
+           !snd_playing_f();
 }
 
 } // namespace
@@ -128,5 +144,52 @@ uint8_t fc_command_function_movie_f(int16_t command, intptr_t parameter, int32_t
     const bool found = path && fp_file_path_indentifier_get_f(path, &chosen) == 1;
     em_error_count_set(errors);
     if (found) snd_soundfont_check(&chosen);
+    return 1;
+}
+
+uint8_t drc_command_function_voice(int16_t, intptr_t, int32_t window, char phase) {
+    if (!snd_handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
+    return !drc_selected_dancers_get_f(window).empty() && snd_voice_wanted_f(vw_view_window_document_id_get_f(window))
+               ? 1
+               : 0;
+}
+
+uint8_t drc_dancer_voice_command_function_f(int16_t menu, int16_t item, char phase) {
+    const int32_t window = drc_menu_window_get_f();
+    if (window == -1) return 0;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    if (!snd_voice_wanted_f(document)) return 0;
+    const std::vector<DT_DATA_HNDL> dancers = drc_selected_dancers_get_f(window);
+    // Built once: the installed voices follow the fixed items.
+    if (mn_menu_item_count_get_f(menu) <= kVoiceMenuFixedItems) {
+        const int16_t count = tts_voices_count_get_f();
+        for (int16_t i = 1; i <= count; ++i) {
+            TTS_VOICE_SPEC_TYPE spec{};
+            TTS_VOICE_DESCRIPTION_TYPE voice{};
+            if (tts_voice_get_by_index_f(i, &spec) && tts_voice_description_get_f(&spec, &voice)) {
+                mn_item_append(menu, " ");
+                mn_item_string_set(menu, mn_menu_item_count_get_f(menu), voice.name);
+            }
+        }
+    }
+    if (phase == CM_PHASE_RUN) {
+        // Item 1 is the default voice: an empty description, which no installed voice matches.
+        TTS_VOICE_SPEC_TYPE spec{};
+        TTS_VOICE_DESCRIPTION_TYPE voice{};
+        if (item != kDefaultVoiceItem && !(tts_voice_get_by_index_f(int16_t(item - kVoiceMenuFixedItems), &spec) &&
+                                           tts_voice_description_get_f(&spec, &voice)))
+            return 0;
+        for (DT_DATA_HNDL dancer : dancers) dr_dancer_voice_descrition_set_e(dancer, &voice);
+        dc_document_changed_set(document);
+        cm_commands_enable_handle();
+    }
+    mn_menu_items_unmark_f(menu);
+    for (DT_DATA_HNDL dancer : dancers) {
+        TTS_VOICE_DESCRIPTION_TYPE voice{};
+        const int16_t found = dr_dancer_voice_descrition_get_f(dancer, &voice) && voice.name[0]
+                                  ? mn_menu_item_find_f(menu, voice.name)
+                                  : int16_t(0);
+        mn_item_check(menu, found > 0 ? found : kDefaultVoiceItem, true);
+    }
     return 1;
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/error_manager.h"
+#include "dance_commands/dance_command_lists.h"
+#include "dance_commands/dancer_commands.h"
 #include "dance/dance_animate.h"
 #include "file/file_formats.h"
 #include "host/audio/audio.h"
@@ -53,7 +55,25 @@ void snd_sound_exit() {
     snd_told_this_run = {};
 }
 
+namespace {
+
+// The sound commands stand in the dance's list; the voice submenu's item in the dance windows'.
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_VOICE, drc_command_function_voice, 1, 0}},
+    {DNC_LIST_DANCE, {SND_COMMAND_TALKING_NOTES, dnc_command_function_talking_notes_f, 1, 0}},
+    {DNC_LIST_DANCE, {SND_COMMAND_SOUNDTRACK_CD, fc_command_function_movie_f, 1, 0}},
+    {DNC_LIST_DANCE, {SND_COMMAND_NO_SOUNDTRACK, fc_command_function_no_soundtrack, 1, 0}},
+    {DNC_LIST_DANCE, {SND_COMMAND_MUTE, dnc_command_function_mute, 1, 0}},
+    {DNC_LIST_DANCE, {SND_COMMAND_SOUNDTRACK_MOVIE, fc_command_function_movie_f, 1, 0}},
+    {DNC_LIST_DANCE, {SND_COMMAND_SOUNDTRACK_MIDI, fc_command_function_movie_f, 1, 0}},
+};
+
+} // namespace
+
 void snd_sound_install() {
+    dnc_command_rows_install(kSharedRows);
+    cm_menu_command_function_set(DRC_MENU_VOICE, drc_dancer_voice_command_function_f);
     DA_SOUND_HOOKS hooks{};
     hooks.sound_mute_get = snd_hook_mute_get;
     hooks.speech_present = snd_hook_speech_present;

@@ -18,7 +18,6 @@
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_commands/snap_commands.h"
-#include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_window.h"
@@ -26,7 +25,6 @@
 #include "dance_windows/dance_window_commands.h"
 #include "figure_editor/body_commands.h"
 #include "dance_windows/dance_windows.h"
-#include "figure_editor/enter_body.h"
 #include "dance_windows/frame_number_view.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
@@ -35,7 +33,6 @@
 #include "stage/height_bar.h"
 #include "stage/stage_info.h"
 #include "stage/stage_view_edit.h"
-#include "stage_maker/stage_maker.h"
 #include "view_framework/handle_view.h"
 #include "view_framework/numeric_edits.h"
 #include "view_framework/simple_controls.h"
@@ -121,7 +118,6 @@ bool stage_preference_stop_at_last_frame() {
 uint8_t stage_phase_check(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : 0; }
 
 const CM_COMMAND_ENTRY_TYPE stage_own[] = {
-    {SG_COMMAND_STAGE_MAKER, sg_stage_command_function_stage_maker, 0, 0},
     {SG_COMMAND_SELECT_ALL, sg_stage_command_function_select_all, 1, 0},
     {SG_COMMAND_VIEW_RESET, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_FRONT, sg_stage_command_function_view, 1, 0},
@@ -144,9 +140,6 @@ const CM_COMMAND_ENTRY_TYPE stage_own[] = {
     {DNC_COMMAND_SHOW_NAMES, dn_command_function_show_names, 1, 0},
     {-1, nullptr, 0, 0},
 };
-std::vector<CM_COMMAND_ENTRY_TYPE> stage_entries = dnc_command_list_make(DNC_LIST_STAGE, stage_own);
-std::vector<CM_COMMAND_ENTRY_TYPE> stage_selection_entries = dnc_command_list_make(DNC_LIST_STAGE_SELECTION, nullptr);
-std::vector<CM_COMMAND_ENTRY_TYPE> stage_control_entries = dnc_command_list_make(DNC_LIST_STAGE_CONTROL, nullptr);
 
 } // namespace
 
@@ -165,19 +158,22 @@ const FN_TABLE_RECORD_TYPE sg_window_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE sg_stage_command_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 0, {}, stage_entries.data()};
-CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table = {0,
-                                                          0,
-                                                          CM_TARGET_WINDOW,
-                                                          DC_KIND_DANCE,
-                                                          VW_WINDOW_KIND_STAGE,
-                                                          VW_LAYER_DOCUMENT,
-                                                          1,
-                                                          1,
-                                                          {},
-                                                          stage_selection_entries.data()};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 0, {}, nullptr};
+CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table = {
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_DOCUMENT, 1, 1, {}, nullptr};
 CM_COMMAND_TABLE_TYPE sg_stage_command_control_table = {
-    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_ANY, 1, 0, {}, stage_control_entries.data()};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_STAGE, VW_LAYER_ANY, 1, 0, {}, nullptr};
+
+namespace {
+
+// With paths shown, a selection of more than one frame plays as selected; else from the frame.
+DNC_PLAY_CHOICE_TYPE stage_play_choice(int32_t window, DT_DATA_HNDL selection) {
+    if (sg_stage_paths_flag_get_f(window) != 0 && dn_dance_selection_size_get_f(selection) > 1)
+        return {DW_PLAY_SELECTION, DNC_PLAY_TEXT_FRAMES};
+    return {DW_PLAY_FRAMES, DNC_PLAY_TEXT_SELECTION};
+}
+
+} // namespace
 
 vwc_view_window_class* sg_stage_window_class_new_f() { return new sg_stage_window_class; }
 
@@ -188,6 +184,10 @@ void sg_stage_install() {
     vit_function_table_install(SG_STAGE_LINE_KIND, sg_stage_line_item_function_table);
     vit_function_table_install(SI_STAGE_INFO_KIND, si_stage_info_item_function_table);
     vit_function_table_install(HB_HEIGHT_BAR_KIND, hb_height_bar_item_function_table);
+    dnc_command_list_install(sg_stage_command_table, DNC_LIST_STAGE, stage_own);
+    dnc_command_list_install(sg_stage_selection_command_table, DNC_LIST_STAGE_SELECTION, nullptr);
+    dnc_command_list_install(sg_stage_command_control_table, DNC_LIST_STAGE_CONTROL, nullptr);
+    dnc_play_choice_install(VW_WINDOW_KIND_STAGE, stage_play_choice);
     ct_command_table_directory_install(CT_SG_STAGE_COMMAND_TABLE, &sg_stage_command_table);
     ct_command_table_directory_install(CT_SG_STAGE_SELECTION_COMMAND_TABLE, &sg_stage_selection_command_table);
     ct_command_table_directory_install(CT_SG_STAGE_COMMAND_CONTROL_TABLE, &sg_stage_command_control_table);
@@ -311,7 +311,7 @@ void sg_stage_animate_start(int32_t window, int16_t mode, DT_DATA_HNDL selection
         start = 0;
         (*data)->current_frame = 0;
     }
-    if (mode == SG_PLAY_SELECTION && dn_dance_selection_count_get_f(selection) > 0 &&
+    if (mode == DW_PLAY_SELECTION && dn_dance_selection_count_get_f(selection) > 0 &&
         dn_dance_selection_size_get_f(selection) > 1) {
         start = dn_dance_selection_start_get_f(selection);
         end = start + dn_dance_selection_size_get_f(selection);
@@ -697,19 +697,5 @@ uint8_t sg_stage_command_function_select_all(int16_t, intptr_t, int32_t window, 
     vw_view_window_selection_changed(window);
     dw_dance_windows_selection_synchonize(document, window, selection, VW_WINDOW_KIND_ANY);
     cm_commands_enable_handle();
-    return 1;
-}
-
-uint8_t sg_stage_command_function_stage_maker(int16_t, intptr_t, int32_t window, char phase) {
-    if (!stage_phase_check(phase)) return CM_PHASE_NOT_HANDLED;
-    if (phase == CM_PHASE_ENABLE) return 1;
-    DT_DATA_HNDL floor = dw_dance_window_stage_floor_get_f(window);
-    if (!floor) return 0;
-    const int32_t document = vw_view_window_document_id_get_f(window);
-    if (smc_stage_maker_class::do_f(floor, document)) dc_document_changed_set(document);
-    vw_view_window_touch(window, nullptr);
-    for (int16_t kind :
-         {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_WINDOW_KIND_CAMERA, VW_WINDOW_KIND_FIGURE_EDITOR})
-        dn_dance_windows_update(document, window, nullptr, nullptr, kind);
     return 1;
 }

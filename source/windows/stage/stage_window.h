@@ -43,13 +43,10 @@ constexpr int16_t SG_BARS_FULL_HEIGHT = 238; // taller windows keep the bars' fi
 constexpr int16_t SG_WINDOW_BACKGROUND_ACTIVE = 27, SG_WINDOW_BACKGROUND_INACTIVE = 28;
 constexpr float SG_FIELD_RANGE = 1000.0f;
 constexpr int16_t SG_FIELD_DIGITS = 2;
-// Play modes: the dance, a selection (mode 2 plays a selection of more than one frame).
-enum : int16_t { SG_PLAY_DANCE = 0, SG_PLAY_FRAMES = 1, SG_PLAY_SELECTION = 2 };
 
 // Stage commands.
 enum : int16_t {
     SG_COMMAND_SELECT_ALL = 17,
-    SG_COMMAND_STAGE_MAKER = 32,
     SG_COMMAND_VIEW_FRONT = 44,
     SG_COMMAND_VIEW_TOP = 45,
     SG_COMMAND_VIEW_SIDE = 46,
@@ -159,8 +156,6 @@ uint8_t sg_stage_command_function_paths(int16_t command, intptr_t parameter, int
 uint8_t sg_stage_command_function_body_style(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 17: every dancer at the current frame.
 uint8_t sg_stage_command_function_select_all(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 32: the stage maker on the window's floor; the document changed when it ends with OK.
-uint8_t sg_stage_command_function_stage_maker(int16_t command, intptr_t parameter, int32_t window, char phase);
 extern CM_COMMAND_TABLE_TYPE sg_stage_command_table;
 extern CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table;
 extern CM_COMMAND_TABLE_TYPE sg_stage_command_control_table;

@@ -4,6 +4,7 @@
 
 #include "camera/camera_commands.h"
 #include "core/command_manager.h"
+#include "dance_commands/dance_command_lists.h"
 #include "dance_commands/edit_dialogs.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -343,3 +344,29 @@ void smc_stage_view_class::draw() {
     gm_color_foreground_set(1);
     vic_view_item_class::draw();
 }
+
+namespace {
+
+// Stage Maker stands in the lists of the windows that show the dance's floor.
+constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_PRINT_PREVIEW | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SMC_COMMAND, sg_stage_command_function_stage_maker, 0, 0}},
+};
+
+} // namespace
+
+uint8_t sg_stage_command_function_stage_maker(int16_t, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    DT_DATA_HNDL floor = dw_dance_window_stage_floor_get_f(window);
+    if (!floor) return 0;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    if (smc_stage_maker_class::do_f(floor, document)) dc_document_changed_set(document);
+    vw_view_window_touch(window, nullptr);
+    for (int16_t kind :
+         {VW_WINDOW_KIND_STAGE, VW_WINDOW_KIND_PRINT_PREVIEW, VW_WINDOW_KIND_CAMERA, VW_WINDOW_KIND_FIGURE_EDITOR})
+        dn_dance_windows_update(document, window, nullptr, nullptr, kind);
+    return 1;
+}
+
+void smc_stage_maker_install() { dnc_command_rows_install(kSharedRows); }

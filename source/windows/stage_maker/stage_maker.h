@@ -85,6 +85,13 @@ private:
     bool fields_store_f();
 };
 
+// 32, target a window showing a dance's floor: the stage maker on it; the document changed
+// when it ends with OK, the dance's stage, print preview, camera and figure editor windows
+// redrawn.
+uint8_t sg_stage_command_function_stage_maker(int16_t command, intptr_t parameter, int32_t window, char phase);
+// Offers Stage Maker in the lists of the windows that show the floor.
+void smc_stage_maker_install();
+
 class smc_stage_view_class : public vic_view_item_class {
 public:
     // The floor of the dialog's record drawn flat in the framed item.

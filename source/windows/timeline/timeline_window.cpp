@@ -12,7 +12,6 @@
 #include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/snap_commands.h"
-#include "dance_commands/snap_to_figure_dialog.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_commands/thin_dialog.h"
@@ -77,8 +76,6 @@ const CM_COMMAND_ENTRY_TYPE selection_own[] = {
     {DNC_COMMAND_RETROGRADE, de_command_function_dance_edit_retrograde, 1, 0},
     {-1, nullptr, 0, 0},
 };
-std::vector<CM_COMMAND_ENTRY_TYPE> selection_entries =
-    dnc_command_list_make(DNC_LIST_TIMELINE_SELECTION, selection_own);
 
 const CM_COMMAND_ENTRY_TYPE command_own[] = {
     {TL_COMMAND_VIEW_FRONT, tl_command_function_view, 1, 0},
@@ -97,7 +94,6 @@ const CM_COMMAND_ENTRY_TYPE command_own[] = {
     {BC_COMMAND_SAVE_SKELETON_FILE, bc_body_command_function_save_skeleton_file_f, 1, 0},
     {-1, nullptr, 0, 0},
 };
-std::vector<CM_COMMAND_ENTRY_TYPE> command_entries = dnc_command_list_make(DNC_LIST_TIMELINE, command_own);
 
 } // namespace
 
@@ -116,16 +112,19 @@ const FN_TABLE_RECORD_TYPE tl_window_function_table[] = {
 };
 
 CM_COMMAND_TABLE_TYPE tl_time_line_selection_command_table = {
-    0, 0,  CM_TARGET_WINDOW,        DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1,
-    1, {}, selection_entries.data()};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 1, {}, nullptr};
 CM_COMMAND_TABLE_TYPE tl_time_line_command_table = {
-    0, 0,  CM_TARGET_WINDOW,      DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1,
-    0, {}, command_entries.data()};
+    0, 0, CM_TARGET_WINDOW, DC_KIND_DANCE, VW_WINDOW_KIND_TIMELINE, VW_LAYER_DOCUMENT, 1, 0, {}, nullptr};
 
 void tl_time_line_install() {
     tl_time_line_operations_install();
     vwt_function_table_install(VW_WINDOW_KIND_TIMELINE, tl_window_function_table);
     vit_function_table_install(TV_ITEM_KIND, tv_time_view_item_function_table);
+    dnc_command_list_install(tl_time_line_selection_command_table, DNC_LIST_TIMELINE_SELECTION, selection_own);
+    dnc_command_list_install(tl_time_line_command_table, DNC_LIST_TIMELINE, command_own);
+    dnc_play_choice_install(VW_WINDOW_KIND_TIMELINE, [](int32_t, DT_DATA_HNDL) {
+        return DNC_PLAY_CHOICE_TYPE{DW_PLAY_SELECTION, DNC_PLAY_TEXT_FRAMES};
+    });
     ct_command_table_directory_install(CT_TL_TIME_LINE_SELECTION_COMMAND_TABLE, &tl_time_line_selection_command_table);
     ct_command_table_directory_install(CT_TL_TIME_LINE_COMMAND_TABLE, &tl_time_line_command_table);
 }

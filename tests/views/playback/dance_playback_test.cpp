@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/platform_services.h"
-#include "core/window_registry_hooks.h"
 #include "core/utilities.h"
 #include "dance/dance.h"
 #include "dance/dance_recorder.h"
@@ -23,10 +23,13 @@
 #include "figure_drawing/skeleton_draw.h"
 #include "host/gfx2d/gfx2d.h"
 #include "host/gfx2d/gfx2d_fixture.h"
+#include "host/events/events.h"
 #include "host/screen/screen.h"
 #include "platform/graphics_manager.h"
+#include "platform/window.h"
 #include "playback/animator.h"
 #include "skeleton/figure_files_fixture.h"
+#include "view_framework/view_framework_reset.h"
 
 namespace {
 
@@ -41,13 +44,25 @@ int errors_shown = 0;
 void stage_error_display() { ++errors_shown; }
 
 // A control panel in window 3 and the frames it was told.
-std::vector<int32_t> panel_frames;
-int32_t stage_window_find(int32_t, int16_t kind, int32_t, uint8_t, int16_t) {
-    return kind == VW_WINDOW_KIND_CONTROL_PANEL ? 3 : -1;
-}
-void stage_panel_frame(int32_t window, int32_t frame) {
-    if (window == 3) panel_frames.push_back(frame);
-}
+std::vector<std::pair<int32_t, int32_t>> panel_frames; // window, frame
+void stage_panel_frame(int32_t window, int32_t frame) { panel_frames.emplace_back(window, frame); }
+
+// A headless screen with the view windows' registry, taken down again at the end of the scope.
+struct view_windows_open {
+    view_windows_open() {
+        EXPECT_FALSE(hs_screen_open_e(HS_BACKEND_HEADLESS, 800, 600, "playback"));
+        he_events_initialize();
+        EXPECT_FALSE(wm_initialize());
+        vw_initialize();
+        vw_view_framework_install();
+    }
+    ~view_windows_open() {
+        view_framework_reset();
+        wm_cleanup();
+        he_events_close();
+        hs_screen_close();
+    }
+};
 
 // A recorder that sees each frame before it reaches the screen: it counts the pixels the
 // previous frame copied to the screen, paints the screen over and keeps the frames' numbers.
@@ -108,7 +123,6 @@ protected:
         gm_3d_scale_x_y_set(4);
         ut_utility_hooks.reset();
         ps_platform_services.reset();
-        vwh_window_registry_hooks.reset();
         da_playback_window_hooks.reset();
         FigureFilesFixture::TearDown();
     }
@@ -200,16 +214,21 @@ TEST_F(DancePlayback, FartherDancersAreDrawnFirst) {
 // The control panel follows the frame that plays: every frame of a recording.
 TEST_F(DancePlayback, TheControlPanelShowsTheFramePlaying) {
     stepping_dancer_add(0.0f, 0.0f, 0.0f, {0, 0, 0, 0});
-    VWH_WINDOW_REGISTRY_HOOKS windows{};
-    windows.find_layer_visable_f = stage_window_find;
-    vwh_window_registry_hooks.install(windows);
+    view_windows_open windows;
+    const gm_2d_rect_type frame{60, 40, 360, 440};
+    const int32_t control_panel = vw_view_window_create_f(VW_WINDOW_KIND_CONTROL_PANEL, -1, &frame, 0, "Panel");
+    ASSERT_GE(control_panel, 0);
+    vw_view_window_show(control_panel);
+    vw_view_window_layer_maintain_do();
     DA_PLAYBACK_WINDOW_HOOKS panel{};
     panel.control_panel_frame_number_change = stage_panel_frame;
     da_playback_window_hooks.install(panel);
     panel_frames.clear();
     stage_recorder* recorder = nullptr;
     play(&recorder, 0, 5);
-    EXPECT_EQ(panel_frames, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    const std::vector<std::pair<int32_t, int32_t>> shown = {
+        {control_panel, 0}, {control_panel, 1}, {control_panel, 2}, {control_panel, 3}, {control_panel, 4}};
+    EXPECT_EQ(panel_frames, shown);
 }
 
 TEST_F(DancePlayback, ErrorsRaisedWhilePlayingAreShown) {

@@ -242,7 +242,7 @@ std::vector<std::string>& panel_log() {
 }
 
 const PVD_PREVIEW_PANEL_HOOKS kTestPanel = {
-    [](ven_view_enclosure_class* enclosure, int16_t item) -> pnl_panel_class* {
+    [](ven_view_enclosure_class* enclosure, int16_t item, bool) -> pnl_panel_class* {
         gm_2d_rect_type r{};
         if (!enclosure->template_item_bounds_get_f(item, &r)) return nullptr;
         auto* panel = new pnl_panel_class;
@@ -253,6 +253,7 @@ const PVD_PREVIEW_PANEL_HOOKS kTestPanel = {
     [](pnl_panel_class*, DT_DATA_HNDL) { panel_log().push_back("selection"); },
     [](pnl_panel_class*, int16_t mode) { panel_log().push_back("paths " + std::to_string(mode)); },
     [](pnl_panel_class*) { panel_log().push_back("stop"); },
+    [](pnl_panel_class*, float, float) { panel_log().push_back("turn"); },
 };
 
 // A preview dialog whose trial raises value 1 by ten and adds value 3.

@@ -174,7 +174,7 @@ TEST_F(ControlPanelTest, TheFrameSliderMovesEveryWindowOfTheDance) {
 
 TEST_F(ControlPanelTest, ADancePlayingBehindStaysTheTarget) {
     keyed_dance();
-    sg_stage_animate_start(window_, SG_PLAY_DANCE, nullptr, false);
+    sg_stage_animate_start(window_, DW_PLAY_DANCE, nullptr, false);
     ASSERT_TRUE(dw_dance_window_animate_data_get_f(window_));
     int32_t other = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &other));

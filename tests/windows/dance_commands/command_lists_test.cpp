@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "dance_commands/dance_command_lists.h"
 #include "windows_layer_fixture.h"
 
 namespace {
@@ -57,6 +58,32 @@ TEST_F(CommandLists, EveryListOffersWhatItOfferedBefore) {
     expected << file.rdbuf();
     const std::string actual = lists_describe();
     EXPECT_EQ(actual, expected.str());
+}
+
+// A module's rows reach a list whether they were registered before the list was installed or
+// after, once however often they are registered, after the window's own entries.
+TEST_F(CommandLists, RegisteredRowsReachTheirListsInAnyOrderOnce) {
+    // Two lists no window offers.
+    constexpr uint16_t kOwnList = 1 << 15, kOtherList = 1 << 14;
+    static constexpr DNC_COMMAND_ROW_TYPE before[] = {{kOwnList, {901, cm_command_function_null, 1, 0}},
+                                                      {kOtherList, {902, cm_command_function_null, 1, 0}}};
+    static constexpr DNC_COMMAND_ROW_TYPE after[] = {{kOwnList, {903, cm_command_function_null, 0, 0}}};
+    static const CM_COMMAND_ENTRY_TYPE own[] = {{900, cm_command_function_null, 0, 0}, {-1, nullptr, 0, 0}};
+    static CM_COMMAND_TABLE_TYPE table{};
+    const auto commands = [] {
+        std::vector<int16_t> out;
+        for (const CM_COMMAND_ENTRY_TYPE* e = table.entries; e->command != -1; ++e) out.push_back(e->command);
+        return out;
+    };
+    dnc_command_rows_install(before);
+    dnc_command_list_install(table, kOwnList, own);
+    // The registry outlives the test: a rerun in the same process finds 903 already there.
+    const std::vector<int16_t> installed = commands();
+    ASSERT_GE(installed.size(), 2u);
+    EXPECT_EQ(std::vector<int16_t>(installed.begin(), installed.begin() + 2), (std::vector<int16_t>{900, 901}));
+    dnc_command_rows_install(after);
+    dnc_command_rows_install(before);
+    EXPECT_EQ(commands(), (std::vector<int16_t>{900, 901, 903}));
 }
 
 } // namespace

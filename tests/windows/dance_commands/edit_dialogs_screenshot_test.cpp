@@ -15,7 +15,7 @@
 #include "file_browser/animation_preview_panel.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/paste_special_dialog.h"
-#include "dance_commands/snap_to_figure_dialog.h"
+#include "camera/snap_to_figure_dialog.h"
 #include "dance_commands/thin_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "walk_generator/gaitor_dancer.h"
@@ -170,7 +170,8 @@ TEST_F(EditDialogsScreenshot, TheWalkPreviewShowsTheWholeWalkerAtItsStartMiddleA
     ASSERT_FALSE(first->item_string_set_e(GPP_ITEM_VALUE, "4"));
     first->childs_message_f(first->child_find_f(GPP_ITEM_VALUE), 0, 0);
     EXPECT_EQ(walk->childs_message_f(walk->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0), 0);
-    app_animation_preview_panel_class* panel = walk->preview_panel_get_f();
+    auto* panel = dynamic_cast<app_animation_preview_panel_class*>(walk->preview_panel_get_f());
+    ASSERT_NE(panel, nullptr);
     auto* view = dynamic_cast<amv_animation_view_class*>(panel->main_view_get_f());
     ASSERT_NE(view, nullptr);
     panel->animate_stop();

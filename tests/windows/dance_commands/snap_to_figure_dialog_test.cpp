@@ -6,7 +6,7 @@
 #include "dance/dancer_frame.h"
 #include "dance_commands/snap_commands.h"
 #include "dt_data/dt_ordered_array.h"
-#include "dance_commands/snap_to_figure_dialog.h"
+#include "camera/snap_to_figure_dialog.h"
 #include "edit_dialogs_fixture.h"
 #include "platform/dialog_script.h"
 #include "snap/snap_records.h"

@@ -8,6 +8,7 @@
 #include "platform/dialog_script.h"
 #include "platform/event_loop.h"
 #include "stage/stage_window.h"
+#include "stage_maker/stage_maker.h"
 #include "printing_fixture.h"
 #include "view_framework/view_item_functions.h"
 
@@ -94,10 +95,11 @@ TEST_F(PrintPreview, ItsCommandsReachTheDancesStageMakerTimelineAndStage) {
     const int32_t dance = dance_make(2, 20);
     const int32_t window = preview_open(dance);
     ASSERT_NE(window, -1);
-    const CM_COMMAND_ENTRY_TYPE* entries = pp_print_preview_command_table.entries;
-    EXPECT_EQ(entries[0].command, SG_COMMAND_STAGE_MAKER);
+    const CM_COMMAND_ENTRY_TYPE* stage_maker = pp_print_preview_command_table.entries;
+    while (stage_maker->command != -1 && stage_maker->command != SMC_COMMAND) ++stage_maker;
+    ASSERT_EQ(stage_maker->command, SMC_COMMAND);
     escape_key(); // the stage maker on the dance's floor, cancelled
-    EXPECT_EQ(entries[0].handler(SG_COMMAND_STAGE_MAKER, 0, window, CM_PHASE_RUN), 1);
+    EXPECT_EQ(stage_maker->handler(SMC_COMMAND, 0, window, CM_PHASE_RUN), 1);
     for (int16_t command : {DNC_COMMAND_TIMELINE_WINDOW, DNC_COMMAND_STAGE_WINDOW}) {
         const int16_t kind = command == DNC_COMMAND_TIMELINE_WINDOW ? VW_WINDOW_KIND_TIMELINE : VW_WINDOW_KIND_STAGE;
         EXPECT_EQ(dn_command_function_dance_window_new(command, 0, window, CM_PHASE_RUN), 1);

@@ -1,4 +1,4 @@
-#include "dance_commands/snap_to_figure_dialog.h"
+#include "camera/snap_to_figure_dialog.h"
 
 #include "camera/joint_selection_view.h"
 #include "camera/texture_dialog.h"

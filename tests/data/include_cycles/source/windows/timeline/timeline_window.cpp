@@ -1,0 +1,3 @@
+#include "timeline/timeline_window.h"
+
+#include "stage/stage_window.h"
