@@ -22,7 +22,9 @@
 #include "figure_editor/body_commands.h"
 #include "figure_editor/enter_body.h"
 #include "host/resources/resources.h"
+#include "import_and_export/export_commands.h"
 #include "joint_map_window/joint_map_command.h"
+#include "joint_map_window/skeleton_edit_dialog.h"
 #include "key_shortcuts/command_key_dialog.h"
 #include "movies/movie_backgrounds.h"
 #include "palettes/stance_palette_window.h"
@@ -33,6 +35,7 @@
 #include "printing/print_preview.h"
 #include "sound/sound.h"
 #include "stage/stage_window.h"
+#include "stage_maker/stage_maker.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -80,7 +83,7 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
         {DNC_COMMAND_CONTINUOUS_PLAY, "continuous_play"},
         {DNC_COMMAND_FRAME_RATE, "frame_rate"},
         {EB_COMMAND_FIGURE_EDITOR, "figure_editor"},
-        {SG_COMMAND_STAGE_MAKER, "stage_maker"},
+        {SMC_COMMAND, "stage_maker"},
         {BC_COMMAND_RESET_JOINTS, "reset_joints"},
         {BC_COMMAND_REVERT_POSE, "revert_pose"},
         {MRD_COMMAND_MIRROR, "mirror_pose"},
@@ -123,7 +126,7 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
         {SG_COMMAND_PATHS, "show_paths"},
         {DW_COMMAND_SELECT_LAST_PASTE, "select_last_paste"},
         {DW_COMMAND_SELECT_ALL_FRAMES, "select_all_frames"},
-        {DNC_COMMAND_EXPORT, "export"},
+        {EF_COMMAND_EXPORT, "export"},
         {DNC_COMMAND_CLEAR_ALL, "clear_all_channels"},
         {DNC_COMMAND_CLEAR_BODY, "clear_body_angles"},
         {DNC_COMMAND_CLEAR_LOCATIONS, "clear_floor_locations"},
@@ -192,9 +195,9 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
         {GTD_COMMAND_WALK, "walk"},
         {TKD_COMMAND_THIN, "thin_key_frames"},
         {FC_COMMAND_FILE_BROWSER, "file_browser"},
-        {DNC_COMMAND_CAMERA_WINDOW, "camera_window"},
+        {ACC_COMMAND_CAMERA_WINDOW, "camera_window"},
         {ACC_COMMAND_RENDERER_CONFIGURE, "configure_renderer"},
-        {DNC_COMMAND_RENDERER, "renderer"},
+        {ACC_COMMAND_RENDERER, "renderer"},
         {BC_COMMAND_TEXTURE, "texture"},
         {DRC_COMMAND_LOCK, "lock_dancer"},
         {DNC_COMMAND_PASTE_DEFAULTS, "paste_defaults"},
@@ -225,7 +228,7 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
         {ACC_COMMAND_PREVIEW_EXPORT, "preview_with_export_settings"},
         {ACC_COMMAND_BACKDROP_TEXTURE, "backdrop_texture"},
         {FC_COMMAND_DATA_BROWSER, "data_browser"},
-        {DRC_COMMAND_EDIT_SKELETON, "edit_skeleton"},
+        {SEW_COMMAND, "edit_skeleton"},
         {BC_COMMAND_SAVE_SKELETON_FILE, "save_skeleton_file"},
         {JMW_COMMAND_EDIT_JOINT_MAP, "edit_joint_map"},
         {ACC_COMMAND_STAGE_TEXTURE, "stage_texture"},
@@ -258,7 +261,7 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
         {MBG_COMMAND_CLEAR, "remove_movie_background"},
         {MBG_COMMAND_START_FRAME, "start_movie_background_here"},
         {SNPC_COMMAND_SNAP_TO_FIGURE, "snap_to_figure"},
-        {DNC_COMMAND_EXPORT_AGAIN, "export_again"},
+        {EF_COMMAND_EXPORT_AGAIN, "export_again"},
         {MBG_COMMAND_VIDEO_WINDOW, "video_window"},
         {MBG_COMMAND_BACKGROUND_LIST, "background_list"},
         {DRC_COMMAND_LABAN_LINEAR, "laban_linear"},
