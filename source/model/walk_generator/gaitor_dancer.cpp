@@ -19,7 +19,6 @@
 #include "edit_motion/range_edits.h"
 #include "edit_motion/time_scaling.h"
 #include "quaternion/euler_angles.h"
-#include "quaternion/matrix_stack.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
@@ -133,23 +132,13 @@ coord3 joint_angles(const GTC_WALK_DATA_TYPE& w, joint_part part, int16_t* order
     return {0, 0, 0};
 }
 
-// The walk record's pose on the human figure.
+// The walk record's pose on the human figure: every joint's orientation.
 void human_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w, const std::vector<joint_part>& parts) {
-    sjv_joints_values_default_set(pose, nullptr);
     for (size_t j = 0; j < parts.size(); ++j) {
         int16_t order = 0;
         const coord3 angles = joint_angles(w, parts[j], &order);
-        matrix m;
-        mx_push();
-        mx_identity();
-        mx_rotate_triple(angles, order);
-        mx_get(m);
-        mx_pop();
-        quaternion q;
-        mx_to_qt(&q, m);
-        qt_normalize(&q);
         uq_quaternion unit;
-        uq_convert_float_to_unit(&unit, &q);
+        uq_angles_to_quat(&unit, &angles, order);
         sjv_joint_orientation_set(pose, static_cast<int16_t>(j), &unit);
     }
 }
@@ -412,6 +401,13 @@ int32_t gdc_gaitor_dancer_class::start_pose_setup_f() {
 int32_t gdc_gaitor_dancer_class::walk_do_f() {
     walk_ready_ = false;
     if (!walk_dancer_) return 1;
+    // The human figure is found once for the whole walk rather than at every step: finding it
+    // asks the file system.
+    walk_human_ = hms_human_skeleton_get_f();
+    const struct human_release {
+        SK_SKELETON_HNDL& human;
+        ~human_release() { human = nullptr; }
+    } release{walk_human_};
     DT_SELECTION_TYPE all = range_of(0, ky_key_frame_last_get_f(walk_dancer_) + 3);
     ky_key_frame_selection_clear(walk_dancer_, 2, &all, nullptr);
     ky_key_frame_deletion_commit(walk_dancer_, 2);
@@ -508,7 +504,7 @@ int32_t gdc_gaitor_dancer_class::parameter_save(int32_t frame) {
 void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WALK_DATA_TYPE* walk, int32_t count,
                                               int32_t* frame, walk_pose* pose, float rotation, uint8_t important) {
     if (em_error_occurred_f()) return;
-    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+    SK_SKELETON_HNDL human = walk_human_ ? walk_human_ : hms_human_skeleton_get_f();
     if (!human) return;
     SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(record);
     JTM_JOINTS_MAPS_TYPE map = nullptr;

@@ -105,6 +105,7 @@ private:
     int32_t selection_end_ = 0;
     dt_stamp_type command_stamp_ = 0;
     bool walk_ready_ = false;
+    SK_SKELETON_HNDL walk_human_ = nullptr; // the human figure while walk_do_f runs
 };
 
 // The walk demonstration ---------------------------------------------------------------------
