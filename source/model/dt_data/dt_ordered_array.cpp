@@ -437,11 +437,17 @@ int32_t dt_ordered::slot_open(DT_DATA_HNDL record, int32_t id) {
         int32_t after = before + 1;
         while (after < slots.count() && slots.is_empty(after)) ++after;
         if (after - before > 1) {
-            // Empty slots between: the one whose place matches the id best.
-            const int64_t low = before >= 0 ? slots.id(before) : int64_t{id} - 1;
-            const int64_t high = after < slots.count() ? slots.id(after) : int64_t{id} + 1;
+            // Empty slots between: the one whose place matches the id best. With no element on
+            // one side, the one next to the element on the other: keys made backwards (or
+            // forwards) then fill the room one slot after another instead of halving it.
             const int64_t span = after - before - 1;
-            const int64_t offset = high > low ? (id - low) * (span + 1) / (high - low) : 1;
+            int64_t offset = span;
+            if (before >= 0 && after < slots.count()) {
+                const int64_t low = slots.id(before), high = slots.id(after);
+                offset = high > low ? (id - low) * (span + 1) / (high - low) : 1;
+            } else if (before >= 0) {
+                offset = 1;
+            }
             return before + static_cast<int32_t>(std::clamp<int64_t>(offset, 1, span));
         }
         const int32_t tail = slots.count() - after;
