@@ -132,17 +132,6 @@ coord3 joint_angles(const GTC_WALK_DATA_TYPE& w, joint_part part, int16_t* order
     return {0, 0, 0};
 }
 
-// The walk record's pose on the human figure: every joint's orientation.
-void human_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w, const std::vector<joint_part>& parts) {
-    for (size_t j = 0; j < parts.size(); ++j) {
-        int16_t order = 0;
-        const coord3 angles = joint_angles(w, parts[j], &order);
-        uq_quaternion unit;
-        uq_angles_to_quat(&unit, &angles, order);
-        sjv_joint_orientation_set(pose, static_cast<int16_t>(j), &unit);
-    }
-}
-
 DT_SELECTION_TYPE range_of(int32_t start, int32_t end) { return {start, end, start, end}; }
 
 // A stored value that no walk can have (damaged, negative or not a number) counts as none.
@@ -162,6 +151,46 @@ bool order_valid(const int32_t* ids) {
 }
 
 } // namespace
+
+// A human joint as the walk turns it: its part of the walk record, and the last angles it took
+// with the orientation they gave (a joint the walk leaves as it was is not worked out again).
+struct gdc_gaitor_dancer_class::walk_joint {
+    int8_t role = 0; // a joint_role
+    int8_t vertebra = 0;
+    bool known = false;
+    coord3 angles{};
+    uq_quaternion orientation{};
+};
+
+gdc_gaitor_dancer_class::gdc_gaitor_dancer_class() = default;
+gdc_gaitor_dancer_class::~gdc_gaitor_dancer_class() = default;
+
+void gdc_gaitor_dancer_class::walk_joints_find(SK_SKELETON_HNDL human, size_t count) {
+    walk_joints_.assign(count, {});
+    for (size_t j = 0; j < count; ++j) {
+        char name[64] = {};
+        skj_joint_internal_name_get_e(human, static_cast<int16_t>(j), name);
+        const joint_part part = joint_part_of(name);
+        walk_joints_[j].role = static_cast<int8_t>(part.role);
+        walk_joints_[j].vertebra = part.index;
+    }
+}
+
+void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w,
+                                            std::vector<uq_quaternion>& orientations) {
+    for (size_t j = 0; j < walk_joints_.size(); ++j) {
+        walk_joint& joint = walk_joints_[j];
+        int16_t order = 0;
+        const coord3 angles = joint_angles(w, {static_cast<joint_role>(joint.role), joint.vertebra}, &order);
+        if (!joint.known || std::memcmp(&angles, &joint.angles, sizeof angles) != 0) {
+            uq_angles_to_quat(&joint.orientation, &angles, order);
+            joint.angles = angles;
+            joint.known = true;
+        }
+        orientations[j] = joint.orientation;
+    }
+    sjv_joints_values_orientation_set(pose, orientations.data());
+}
 
 void gdc_gaitor_dancer_class::dispose() {
     if (walk_dancer_) dt_data_dispose(walk_dancer_);
@@ -404,10 +433,14 @@ int32_t gdc_gaitor_dancer_class::walk_do_f() {
     // The human figure is found once for the whole walk rather than at every step: finding it
     // asks the file system.
     walk_human_ = hms_human_skeleton_get_f();
+    walk_joints_.clear();
     const struct human_release {
-        SK_SKELETON_HNDL& human;
-        ~human_release() { human = nullptr; }
-    } release{walk_human_};
+        gdc_gaitor_dancer_class& gaitor;
+        ~human_release() {
+            gaitor.walk_human_ = nullptr;
+            gaitor.walk_joints_.clear();
+        }
+    } release{*this};
     DT_SELECTION_TYPE all = range_of(0, ky_key_frame_last_get_f(walk_dancer_) + 3);
     ky_key_frame_selection_clear(walk_dancer_, 2, &all, nullptr);
     ky_key_frame_deletion_commit(walk_dancer_, 2);
@@ -516,12 +549,9 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
         if (human_pose) sjv_joints_values_dispose(human_pose);
         return;
     }
-    std::vector<joint_part> parts(static_cast<size_t>(sjv_joints_values_orientation_count_get_f(human_pose)));
-    for (size_t j = 0; j < parts.size(); ++j) {
-        char name[64] = {};
-        skj_joint_internal_name_get_e(human, static_cast<int16_t>(j), name);
-        parts[j] = joint_part_of(name);
-    }
+    const auto joint_count = static_cast<size_t>(sjv_joints_values_orientation_count_get_f(human_pose));
+    std::vector<uq_quaternion> orientations(joint_count);
+    if (!walk_human_ || walk_joints_.size() != joint_count) walk_joints_find(human, joint_count);
 
     const float degrees = static_cast<float>(rotation * 180 / GTC_PI);
     quaternion turn = {1, {0, 0, 0}};
@@ -556,7 +586,7 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
                 pose->pose_position.x = x;
                 pose->pose_position.z = z;
             }
-            human_pose_set(human_pose, w, parts);
+            walk_pose_set(human_pose, w, orientations);
             if (map) jtm_joints_values_map(map, human_pose, own_pose, nullptr);
             ky_key_frame_angles_assume_e(record, n, 0, map ? own_pose : human_pose, nullptr);
             if (em_error_occurred_f()) break;
