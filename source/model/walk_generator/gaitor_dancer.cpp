@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <unordered_map>
 
 #include "core/error_manager.h"
 #include "dance/dance.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr float kEngineFrameRate = 30; // frames per second the engine walks at
+constexpr float kEngineFrameRate = 30;     // frames per second the engine walks at
+constexpr size_t kOrientationsKept = 1024; // per joint: several steps' frames
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int16_t kOrderXYZ = 12;  // x, then y, then z
 constexpr int16_t kOrderZYX = 210; // z, then y, then x
@@ -152,14 +154,22 @@ bool order_valid(const int32_t* ids) {
 
 } // namespace
 
-// A human joint as the walk turns it: its part of the walk record, and the last angles it took
-// with the orientation they gave (a joint the walk leaves as it was is not worked out again).
+// A human joint as the walk turns it: its part of the walk record, and the orientations the
+// angles it has taken so far gave (worked out once for each different set of angles).
 struct gdc_gaitor_dancer_class::walk_joint {
+    // The three angles bit for bit: a step repeats the angles of the step before it.
+    struct angles_bits {
+        uint32_t x, y, z;
+        bool operator==(const angles_bits&) const = default;
+    };
+    struct angles_hash {
+        size_t operator()(const angles_bits& a) const {
+            return (size_t{a.x} * 0x9E3779B97F4A7C15ull) ^ (size_t{a.y} * 0xC2B2AE3D27D4EB4Full) ^ a.z;
+        }
+    };
     int8_t role = 0; // a joint_role
     int8_t vertebra = 0;
-    bool known = false;
-    coord3 angles{};
-    uq_quaternion orientation{};
+    std::unordered_map<angles_bits, uq_quaternion, angles_hash> orientations;
 };
 
 gdc_gaitor_dancer_class::gdc_gaitor_dancer_class() = default;
@@ -182,12 +192,17 @@ void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK
         walk_joint& joint = walk_joints_[j];
         int16_t order = 0;
         const coord3 angles = joint_angles(w, {static_cast<joint_role>(joint.role), joint.vertebra}, &order);
-        if (!joint.known || std::memcmp(&angles, &joint.angles, sizeof angles) != 0) {
-            uq_angles_to_quat(&joint.orientation, &angles, order);
-            joint.angles = angles;
-            joint.known = true;
+        walk_joint::angles_bits bits;
+        static_assert(sizeof bits == sizeof angles);
+        std::memcpy(&bits, &angles, sizeof bits);
+        auto known = joint.orientations.find(bits);
+        if (known == joint.orientations.end()) {
+            // A walk that never repeats keeps no more than this.
+            if (joint.orientations.size() >= kOrientationsKept) joint.orientations.clear();
+            known = joint.orientations.try_emplace(bits).first;
+            uq_angles_to_quat(&known->second, &angles, order);
         }
-        orientations[j] = joint.orientation;
+        orientations[j] = known->second;
     }
     sjv_joints_values_orientation_set(pose, orientations.data());
 }
