@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
-#include <unordered_map>
 
 #include "core/error_manager.h"
 #include "dance/dance.h"
@@ -29,8 +28,7 @@
 
 namespace {
 
-constexpr float kEngineFrameRate = 30;     // frames per second the engine walks at
-constexpr size_t kOrientationsKept = 1024; // per joint: several steps' frames
+constexpr float kEngineFrameRate = 30; // frames per second the engine walks at
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int16_t kOrderXYZ = 12;  // x, then y, then z
 constexpr int16_t kOrderZYX = 210; // z, then y, then x
@@ -154,22 +152,20 @@ bool order_valid(const int32_t* ids) {
 
 } // namespace
 
-// A human joint as the walk turns it: its part of the walk record, and the orientations the
-// angles it has taken so far gave (worked out once for each different set of angles).
+// A human joint as the walk turns it: its part of the walk record, and the orientations that
+// recent angles of it gave, each worked out once (every step repeats the angles of the step
+// before it). The orientations are kept by their angles bit for bit, one to a place; angles
+// that find their place taken work theirs out and take it.
 struct gdc_gaitor_dancer_class::walk_joint {
-    // The three angles bit for bit: a step repeats the angles of the step before it.
-    struct angles_bits {
-        uint32_t x, y, z;
-        bool operator==(const angles_bits&) const = default;
-    };
-    struct angles_hash {
-        size_t operator()(const angles_bits& a) const {
-            return (size_t{a.x} * 0x9E3779B97F4A7C15ull) ^ (size_t{a.y} * 0xC2B2AE3D27D4EB4Full) ^ a.z;
-        }
+    static constexpr size_t kPlaces = 128; // more than the frames of a stride
+    struct turn {
+        uint32_t angles[3] = {};
+        bool known = false;
+        uq_quaternion orientation{};
     };
     int8_t role = 0; // a joint_role
     int8_t vertebra = 0;
-    std::unordered_map<angles_bits, uq_quaternion, angles_hash> orientations;
+    std::array<turn, kPlaces> turns{};
 };
 
 gdc_gaitor_dancer_class::gdc_gaitor_dancer_class() = default;
@@ -192,17 +188,18 @@ void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK
         walk_joint& joint = walk_joints_[j];
         int16_t order = 0;
         const coord3 angles = joint_angles(w, {static_cast<joint_role>(joint.role), joint.vertebra}, &order);
-        walk_joint::angles_bits bits;
+        uint32_t bits[3];
         static_assert(sizeof bits == sizeof angles);
-        std::memcpy(&bits, &angles, sizeof bits);
-        auto known = joint.orientations.find(bits);
-        if (known == joint.orientations.end()) {
-            // A walk that never repeats keeps no more than this.
-            if (joint.orientations.size() >= kOrientationsKept) joint.orientations.clear();
-            known = joint.orientations.try_emplace(bits).first;
-            uq_angles_to_quat(&known->second, &angles, order);
+        std::memcpy(bits, &angles, sizeof bits);
+        const uint64_t hash =
+            (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^ (bits[2] * 0x165667B19E3779F9ull);
+        walk_joint::turn& turn = joint.turns[(hash >> 32) % walk_joint::kPlaces];
+        if (!turn.known || std::memcmp(turn.angles, bits, sizeof bits) != 0) {
+            uq_angles_to_quat(&turn.orientation, &angles, order);
+            std::memcpy(turn.angles, bits, sizeof bits);
+            turn.known = true;
         }
-        orientations[j] = known->second;
+        orientations[j] = turn.orientation;
     }
     sjv_joints_values_orientation_set(pose, orientations.data());
 }
