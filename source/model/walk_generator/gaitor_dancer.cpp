@@ -153,9 +153,9 @@ bool order_valid(const int32_t* ids) {
 } // namespace
 
 // A human joint as the walk turns it: its part of the walk record, and the orientations that
-// recent angles of it gave, each worked out once (every step repeats the angles of the step
-// before it). The orientations are kept by their angles bit for bit, one to a place; angles
-// that find their place taken work theirs out and take it.
+// recent angles of it gave, each worked out once (the spine, head and arms take the same angles
+// step after step). The orientations are kept by their angles bit for bit, one to a place;
+// angles that find their place taken work theirs out and take it.
 struct gdc_gaitor_dancer_class::walk_joint {
     static constexpr size_t kPlaces = 128; // more than the frames of a stride
     struct turn {
