@@ -1,8 +1,10 @@
 #include "quaternion/euler_angles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "quaternion/matrix_stack_internal.h"
+#include "quaternion/trig_kernels.h"
 
 namespace {
 
@@ -76,6 +78,58 @@ void uq_angles_to_quat(uq_quaternion* out, const coord3* degrees, int16_t code) 
     quaternion q;
     qt_angles_to_quat(&q, degrees, code);
     uq_convert_float_to_unit(out, &q);
+}
+
+void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t code) {
+    int axes[3];
+    switch (code) {
+    case 12: axes[0] = 0, axes[1] = 1, axes[2] = 2; break;
+    case 21: axes[0] = 0, axes[1] = 2, axes[2] = 1; break;
+    case 102: axes[0] = 1, axes[1] = 0, axes[2] = 2; break;
+    case 120: axes[0] = 1, axes[1] = 2, axes[2] = 0; break;
+    case 201: axes[0] = 2, axes[1] = 0, axes[2] = 1; break;
+    case 210: axes[0] = 2, axes[1] = 1, axes[2] = 0; break;
+    default: uq_angles_to_quat(out, degrees, code); return;
+    }
+    const double angle[3] = {degrees->x, degrees->y, degrees->z};
+    if (!std::isfinite(angle[0]) || !std::isfinite(angle[1]) || !std::isfinite(angle[2])) {
+        uq_angles_to_quat(out, degrees, code);
+        return;
+    }
+    constexpr double kHalfDegree = EULER_DEGREES_TO_RADIANS / 2;
+    double s[3], c[3];
+    tk_sincos2(angle[0] * kHalfDegree, angle[1] * kHalfDegree, s, c);
+    tk_sincos(angle[2] * kHalfDegree, &s[2], &c[2]);
+    // The first axis's turn times the second's times the third's (the last acts first): w and
+    // x, y, z by axis.
+    double q[4] = {c[axes[0]], 0, 0, 0};
+    q[1 + axes[0]] = s[axes[0]];
+    for (int k = 1; k < 3; ++k) {
+        const int a = axes[k];
+        const double ca = c[a], sa = s[a];
+        const int i = 1 + a, j = 1 + (a + 1) % 3, l = 1 + (a + 2) % 3;
+        double r[4];
+        r[0] = q[0] * ca - q[i] * sa;
+        r[i] = q[i] * ca + q[0] * sa;
+        r[j] = q[j] * ca + q[l] * sa;
+        r[l] = q[l] * ca - q[j] * sa;
+        std::copy(r, r + 4, q);
+    }
+    // The plain conversion keeps w positive where w^2 >= 1/8, else the first of x, y, z that
+    // reaches it; near those edges its float rounding decides, so it decides.
+    constexpr double kEdge = 0.125, kMargin = 1e-5;
+    int kept = -1;
+    for (int k = 0; k < 4 && kept < 0; ++k) {
+        const double square = q[k] * q[k];
+        if (std::fabs(square - kEdge) < kMargin) {
+            uq_angles_to_quat(out, degrees, code);
+            return;
+        }
+        if (square > kEdge) kept = k;
+    }
+    const double sign = kept >= 0 && q[kept] < 0 ? -1 : 1;
+    auto unit = [sign](double v) { return uq_unit_from_float_f(static_cast<float>(sign * v)); };
+    *out = {unit(q[0]), {unit(q[1]), unit(q[2]), unit(q[3])}};
 }
 
 void uq_to_angles(coord3* degrees, const uq_quaternion* q, int16_t code) {

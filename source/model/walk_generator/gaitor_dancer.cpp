@@ -195,7 +195,7 @@ void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK
             (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^ (bits[2] * 0x165667B19E3779F9ull);
         walk_joint::turn& turn = joint.turns[(hash >> 32) % walk_joint::kPlaces];
         if (!turn.known || std::memcmp(turn.angles, bits, sizeof bits) != 0) {
-            uq_angles_to_quat(&turn.orientation, &angles, order);
+            uq_angles_to_quat_quick(&turn.orientation, &angles, order);
             std::memcpy(turn.angles, bits, sizeof bits);
             turn.known = true;
         }
