@@ -184,6 +184,10 @@ void gdc_gaitor_dancer_class::walk_joints_find(SK_SKELETON_HNDL human, size_t co
 
 void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w,
                                             std::vector<uq_quaternion>& orientations) {
+    // Runs of vertebrae, and the joints the walk leaves alone, mostly share one joint's angles:
+    // the joint before's orientation serves them without a look in their own tables.
+    const walk_joint::turn* before = nullptr;
+    int16_t before_order = 0;
     for (size_t j = 0; j < walk_joints_.size(); ++j) {
         walk_joint& joint = walk_joints_[j];
         int16_t order = 0;
@@ -191,15 +195,19 @@ void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK
         uint32_t bits[3];
         static_assert(sizeof bits == sizeof angles);
         std::memcpy(bits, &angles, sizeof bits);
-        const uint64_t hash =
-            (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^ (bits[2] * 0x165667B19E3779F9ull);
-        walk_joint::turn& turn = joint.turns[(hash >> 32) % walk_joint::kPlaces];
-        if (!turn.known || std::memcmp(turn.angles, bits, sizeof bits) != 0) {
-            uq_angles_to_quat_quick(&turn.orientation, &angles, order);
-            std::memcpy(turn.angles, bits, sizeof bits);
-            turn.known = true;
+        if (!before || before_order != order || std::memcmp(before->angles, bits, sizeof bits) != 0) {
+            const uint64_t hash = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^
+                                  (bits[2] * 0x165667B19E3779F9ull);
+            walk_joint::turn& turn = joint.turns[(hash >> 32) % walk_joint::kPlaces];
+            if (!turn.known || std::memcmp(turn.angles, bits, sizeof bits) != 0) {
+                uq_angles_to_quat_quick(&turn.orientation, &angles, order);
+                std::memcpy(turn.angles, bits, sizeof bits);
+                turn.known = true;
+            }
+            before = &turn;
+            before_order = order;
         }
-        orientations[j] = turn.orientation;
+        orientations[j] = before->orientation;
     }
     sjv_joints_values_orientation_set(pose, orientations.data());
 }
