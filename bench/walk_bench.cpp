@@ -3,9 +3,11 @@
 // in turns, the floor: the same walk's own keys (every frame's body, location and turn key, read
 // back from the finished walk) stored onto a new dancer one after another under one stamp.
 // Reported in milliseconds per walk and per floor by this thread's processor time, with the
-// median of the runs' ratios and the load average.
+// median of the runs' ratios and the load average; beside them the process's resident memory and
+// the most a walk added to it at its peak.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -97,8 +99,12 @@ void BM_HundredStepWalk(benchmark::State& state) {
     dc_document_data_hndl_set(document, dn_dance_create_f(document));
     std::vector<frame_keys> keys;
     std::vector<double> walks, floors, ratios;
+    int64_t walk_extra_kb = 0;
     for (auto _ : state) {
+        const int64_t before_kb = bench_resident_kb("VmRSS:");
+        bench_peak_reset();
         const double walk = walk_run(document, keys, state);
+        walk_extra_kb = std::max<int64_t>(walk_extra_kb, bench_resident_kb("VmHWM:") - before_kb);
         const double floor = keys_store(document, keys);
         walks.push_back(walk);
         floors.push_back(floor);
@@ -109,6 +115,8 @@ void BM_HundredStepWalk(benchmark::State& state) {
     state.counters["floor_ms"] = bench_median(floors) * 1e3;
     state.counters["ratio"] = bench_median(ratios);
     state.counters["load"] = bench_load_average();
+    state.counters["resident_kb"] = static_cast<double>(bench_resident_kb("VmRSS:"));
+    state.counters["walk_extra_kb"] = static_cast<double>(walk_extra_kb);
     dc_document_dispose_f(document, false);
 }
 

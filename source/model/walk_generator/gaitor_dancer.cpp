@@ -459,6 +459,8 @@ int32_t gdc_gaitor_dancer_class::walk_do_f() {
         ~human_release() {
             gaitor.walk_human_ = nullptr;
             gaitor.walk_joints_.clear();
+            if (gaitor.walk_pose_) sjv_joints_values_dispose(gaitor.walk_pose_);
+            gaitor.walk_pose_ = nullptr;
         }
     } release{*this};
     DT_SELECTION_TYPE all = range_of(0, ky_key_frame_last_get_f(walk_dancer_) + 3);
@@ -563,10 +565,12 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
     JTM_JOINTS_MAPS_TYPE map = nullptr;
     if (jtm_joint_mapping_needed_f(human, skeleton) && !(map = sjm_skeleton_joint_map_find_f(human, skeleton, 0)))
         return;
-    SJV_VALUES_HNDL human_pose = sjv_joints_values_create_f(human);
+    SJV_VALUES_HNDL human_pose = walk_pose_ ? walk_pose_ : sjv_joints_values_create_f(human);
+    // A walk keeps the human pose for all its steps.
+    if (walk_human_) walk_pose_ = human_pose;
     SJV_VALUES_HNDL own_pose = map && human_pose ? sjv_joints_values_create_f(skeleton) : nullptr;
     if (!human_pose || (map && !own_pose)) {
-        if (human_pose) sjv_joints_values_dispose(human_pose);
+        if (human_pose && human_pose != walk_pose_) sjv_joints_values_dispose(human_pose);
         return;
     }
     const auto joint_count = static_cast<size_t>(sjv_joints_values_orientation_count_get_f(human_pose));
@@ -578,6 +582,8 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
     if (degrees != 0 && count > 1) qt_rotatey(&turn, rotation / static_cast<float>(count - 1));
     quaternion quarter;
     qt_rotatey(&quarter, static_cast<float>(GTC_PI / 2));
+    coord3 turned_angles{}; // the facing's angles, the same all step when it does not turn
+    bool turned = false;
     const int32_t endds = engine_.frnum_endds, sw1 = engine_.frnum_endsw1, sw2 = engine_.frnum_endsw2;
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0 && degrees != 0) qt_multiply(&pose->pose_orientation, &turn, &pose->pose_orientation);
@@ -597,9 +603,9 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
             qt_xform(&facing, &d, 1, &d);
             const float x = pose->pose_position.x + d.x, z = pose->pose_position.z + d.z;
             drf_dancer_frame_location_set(record, n, x, z, 0);
-            coord3 angles;
-            qt_to_angles_yxz(&angles, &pose->pose_orientation);
-            drf_dancer_frame_turn_set(record, n, angles.y, 0);
+            if (!turned || degrees != 0) qt_to_angles_yxz(&turned_angles, &pose->pose_orientation);
+            turned = true;
+            drf_dancer_frame_turn_set(record, n, turned_angles.y, 0);
             if (degrees != 0) {
                 // Each frame continues from the last with the new facing.
                 pose->pose_distance = w.pelvis;
@@ -613,7 +619,7 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
         }
         ++*frame;
     }
-    sjv_joints_values_dispose(human_pose);
+    if (human_pose != walk_pose_) sjv_joints_values_dispose(human_pose);
     if (own_pose) sjv_joints_values_dispose(own_pose);
 }
 

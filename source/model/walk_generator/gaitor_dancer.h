@@ -112,11 +112,12 @@ private:
     int32_t selection_end_ = 0;
     dt_stamp_type command_stamp_ = 0;
     bool walk_ready_ = false;
-    // While walk_do_f runs: the human figure and how the walk turns each of its joints, found
-    // once for the whole walk.
+    // While walk_do_f runs: the human figure, how the walk turns each of its joints and a pose
+    // of it, found once for the whole walk.
     struct walk_joint;
     SK_SKELETON_HNDL walk_human_ = nullptr;
     std::vector<walk_joint> walk_joints_;
+    SJV_VALUES_HNDL walk_pose_ = nullptr;
 };
 
 // The walk demonstration ---------------------------------------------------------------------
