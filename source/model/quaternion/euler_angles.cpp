@@ -65,6 +65,33 @@ void euler_extract(coord3* degrees, const quaternion* q, const euler_extraction&
 
 double euler_plain_sqrt(double x) { return std::sqrt(x); }
 
+// The sines and cosines of half of three finite angles in degrees. Within two turns, in float
+// lanes: a stored unit quaternion keeps 14 bits, far fewer than a float's.
+void half_sines_cosines(const double degrees[3], double s[3], double c[3]) {
+    constexpr double kHalfDegree = EULER_DEGREES_TO_RADIANS / 2;
+#ifdef __SSE2__
+    if (std::fabs(degrees[0]) <= 720 && std::fabs(degrees[1]) <= 720 && std::fabs(degrees[2]) <= 720) {
+        // h = n pi + r with |r| <= pi/2: sin h = (-1)^n sin r, cos h = (-1)^n sin(pi/2 - |r|).
+        const __m128 h = _mm_mul_ps(_mm_set_ps(0, static_cast<float>(degrees[2]), static_cast<float>(degrees[1]),
+                                               static_cast<float>(degrees[0])),
+                                    _mm_set1_ps(static_cast<float>(kHalfDegree)));
+        const __m128i n = _mm_cvtps_epi32(_mm_mul_ps(h, _mm_set1_ps(0.31830988618f)));
+        const __m128 nf = _mm_cvtepi32_ps(n);
+        const __m128 r = _mm_sub_ps(_mm_sub_ps(h, _mm_mul_ps(nf, _mm_set1_ps(3.14159274f))),
+                                    _mm_mul_ps(nf, _mm_set1_ps(-8.74227766e-08f))); // pi in two floats
+        const __m128 rest = _mm_sub_ps(_mm_set1_ps(1.57079637f), _mm_andnot_ps(_mm_set1_ps(-0.0f), r));
+        const __m128 odd = _mm_castsi128_ps(_mm_slli_epi32(n, 31));
+        float sines[4], cosines[4];
+        _mm_storeu_ps(sines, _mm_xor_ps(tk_sin_quarter_lanes(r), odd));
+        _mm_storeu_ps(cosines, _mm_xor_ps(tk_sin_quarter_lanes(rest), odd));
+        for (int k = 0; k < 3; ++k) s[k] = sines[k], c[k] = cosines[k];
+        return;
+    }
+#endif
+    tk_sincos2(degrees[0] * kHalfDegree, degrees[1] * kHalfDegree, s, c);
+    tk_sincos(degrees[2] * kHalfDegree, &s[2], &c[2]);
+}
+
 } // namespace
 
 void qt_angles_to_quat(quaternion* out, const coord3* degrees, int16_t code) {
@@ -96,10 +123,8 @@ void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t 
         uq_angles_to_quat(out, degrees, code);
         return;
     }
-    constexpr double kHalfDegree = EULER_DEGREES_TO_RADIANS / 2;
     double s[3], c[3];
-    tk_sincos2(angle[0] * kHalfDegree, angle[1] * kHalfDegree, s, c);
-    tk_sincos(angle[2] * kHalfDegree, &s[2], &c[2]);
+    half_sines_cosines(angle, s, c);
     // The first axis's turn times the second's times the third's (the last acts first): w and
     // x, y, z by axis.
     double q[4] = {c[axes[0]], 0, 0, 0};
