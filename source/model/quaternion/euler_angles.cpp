@@ -1,6 +1,5 @@
 #include "quaternion/euler_angles.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "quaternion/matrix_stack_internal.h"
@@ -65,6 +64,19 @@ void euler_extract(coord3* degrees, const quaternion* q, const euler_extraction&
 
 double euler_plain_sqrt(double x) { return std::sqrt(x); }
 
+struct quad {
+    double w, x, y, z;
+};
+
+// q times the turn about an axis (0 X, 1 Y, 2 Z) whose half angle has cosine c and sine s.
+quad turned(const quad& q, int axis, double c, double s) {
+    switch (axis) {
+    case 0: return {q.w * c - q.x * s, q.x * c + q.w * s, q.y * c + q.z * s, q.z * c - q.y * s};
+    case 1: return {q.w * c - q.y * s, q.x * c - q.z * s, q.y * c + q.w * s, q.z * c + q.x * s};
+    default: return {q.w * c - q.z * s, q.x * c + q.y * s, q.y * c - q.x * s, q.z * c + q.w * s};
+    }
+}
+
 // The sines and cosines of half of three finite angles in degrees. Within two turns, in float
 // lanes: a stored unit quaternion keeps 14 bits, far fewer than a float's.
 void half_sines_cosines(const double degrees[3], double s[3], double c[3]) {
@@ -125,36 +137,25 @@ void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t 
     }
     double s[3], c[3];
     half_sines_cosines(angle, s, c);
-    // The first axis's turn times the second's times the third's (the last acts first): w and
-    // x, y, z by axis.
-    double q[4] = {c[axes[0]], 0, 0, 0};
-    q[1 + axes[0]] = s[axes[0]];
-    for (int k = 1; k < 3; ++k) {
-        const int a = axes[k];
-        const double ca = c[a], sa = s[a];
-        const int i = 1 + a, j = 1 + (a + 1) % 3, l = 1 + (a + 2) % 3;
-        double r[4];
-        r[0] = q[0] * ca - q[i] * sa;
-        r[i] = q[i] * ca + q[0] * sa;
-        r[j] = q[j] * ca + q[l] * sa;
-        r[l] = q[l] * ca - q[j] * sa;
-        std::copy(r, r + 4, q);
-    }
+    // The first axis's turn times the second's times the third's (the last acts first).
+    quad q{1, 0, 0, 0};
+    for (const int a : axes) q = turned(q, a, c[a], s[a]);
     // The plain conversion keeps w positive where w^2 >= 1/8, else the first of x, y, z that
     // reaches it; near those edges its float rounding decides, so it decides.
     constexpr double kEdge = 0.125, kMargin = 1e-5;
+    const double v[4] = {q.w, q.x, q.y, q.z};
     int kept = -1;
     for (int k = 0; k < 4 && kept < 0; ++k) {
-        const double square = q[k] * q[k];
+        const double square = v[k] * v[k];
         if (std::fabs(square - kEdge) < kMargin) {
             uq_angles_to_quat(out, degrees, code);
             return;
         }
         if (square > kEdge) kept = k;
     }
-    const double sign = kept >= 0 && q[kept] < 0 ? -1 : 1;
-    auto unit = [sign](double v) { return uq_unit_from_float_f(static_cast<float>(sign * v)); };
-    *out = {unit(q[0]), {unit(q[1]), unit(q[2]), unit(q[3])}};
+    const double sign = kept >= 0 && v[kept] < 0 ? -1 : 1;
+    auto unit = [sign](double value) { return uq_unit_from_float_f(static_cast<float>(sign * value)); };
+    *out = {unit(q.w), {unit(q.x), unit(q.y), unit(q.z)}};
 }
 
 void uq_to_angles(coord3* degrees, const uq_quaternion* q, int16_t code) {

@@ -182,14 +182,15 @@ TEST_F(EulerAnglesTest, WholeDegreeConstructionReplacesTheSixteenBitTop) {
 // and half turns, large and non-finite angles, then angles spread at random.
 TEST_F(EulerAnglesTest, QuickConversionIsWithinAUnitOfThePlainOne) {
     const float nan = std::nanf(""), inf = INFINITY;
-    std::vector<coord3> angles = {{0, 0, 0},         {138.59f, 0, 0},  {0, -138.5904f, 0}, {0, 0, 221.41f},
-                                  {180, 0, 0},       {-180, 180, 90},  {90, 90, 90},       {360, -720, 45},
-                                  {1e6f, -3e5f, 7},  {nan, 0, 0},      {0, inf, 0},        {-90, 0.001f, -0.001f},
-                                  {100, 138.59f, 5}, {45, 45, 138.6f}, {-40, 100, -150}};
+    std::vector<coord3> angles = {{0, 0, 0},          {138.59f, 0, 0},  {0, -138.5904f, 0}, {0, 0, 221.41f},
+                                  {180, 0, 0},        {-180, 180, 90},  {90, 90, 90},       {360, -720, 45},
+                                  {1e6f, -3e5f, 7},   {nan, 0, 0},      {0, inf, 0},        {-90, 0.001f, -0.001f},
+                                  {100, 138.59f, 5},  {45, 45, 138.6f}, {-40, 100, -150},   {719.9f, -719.9f, 540},
+                                  {-270, 630, 720.5f}};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.0f * 800 - 400;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 1600 - 800;
     };
     for (int i = 0; i < 20000; ++i) angles.push_back({next(), next(), next()});
     for (const int16_t code : {12, 21, 102, 120, 201, 210, 7}) {
