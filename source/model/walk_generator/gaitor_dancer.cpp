@@ -223,7 +223,6 @@ int32_t gdc_gaitor_dancer_class::gaitor_dancer_init_e() {
     dancer_ = walk_dancer_ = nullptr;
     selection_start_ = selection_end_ = 0;
     walk_ready_ = false;
-    found_human_ = nullptr;
     return gaitor_init_f();
 }
 
@@ -252,7 +251,7 @@ int32_t gdc_gaitor_dancer_class::dancer_set_f(DT_DATA_HNDL dancer) {
 }
 
 bool gdc_gaitor_dancer_class::skeleton_set_f(SK_SKELETON_HNDL skeleton) {
-    SK_SKELETON_HNDL human = found_human_ = hms_human_skeleton_get_f();
+    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
     if (!human || !skeleton) return true;
     init_anatomy_default(&engine_);
     if (!jtm_joint_mapping_needed_f(human, skeleton)) {
@@ -452,9 +451,8 @@ int32_t gdc_gaitor_dancer_class::walk_do_f() {
     walk_ready_ = false;
     if (!walk_dancer_) return 1;
     // The human figure is found once for the whole walk rather than at every step: finding it
-    // asks the file system. The walk right after the dancer was set takes the one found then.
-    walk_human_ = found_human_ ? found_human_ : hms_human_skeleton_get_f();
-    found_human_ = nullptr;
+    // asks the file system.
+    walk_human_ = hms_human_skeleton_get_f();
     walk_joints_.clear();
     const struct human_release {
         gdc_gaitor_dancer_class& gaitor;

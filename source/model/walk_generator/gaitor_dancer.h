@@ -118,8 +118,6 @@ private:
     SK_SKELETON_HNDL walk_human_ = nullptr;
     std::vector<walk_joint> walk_joints_;
     SJV_VALUES_HNDL walk_pose_ = nullptr;
-    // The human figure as setting the dancer found it, for the walk that follows.
-    SK_SKELETON_HNDL found_human_ = nullptr;
 };
 
 // The walk demonstration ---------------------------------------------------------------------
