@@ -91,7 +91,15 @@ std::vector<int32_t> frames_in_order(int order, int32_t count) {
     return frames;
 }
 
-// The seconds the keys took (the dance made around them is not counted).
+// This thread's processor seconds: on a shared machine the wall clock adds the waits for a
+// processor.
+double thread_cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The processor seconds the keys took (the dance made around them is not counted).
 double keys_add(int kind, int order, int32_t count) {
     constexpr dt_stamp_type stamp = 2;
     const int32_t document = dance_make();
@@ -103,7 +111,7 @@ double keys_add(int kind, int order, int32_t count) {
     snap.anchor_figure_id = -1;
     if (kind == kChannel) chn_channel_joint_orientation_create_f(dancer, 3);
     const std::vector<int32_t> frames = frames_in_order(order, count);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_cpu_now();
     for (const int32_t frame : frames) {
         const float v = std::sin(0.01f * static_cast<float>(frame));
         switch (kind) {
@@ -125,7 +133,7 @@ double keys_add(int kind, int order, int32_t count) {
         default: snp_snap_figure_snap_keys_set_f(dancer, frame, frame + 1, &snap, stamp); break;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = thread_cpu_now() - start;
     sjv_joints_values_dispose(pose);
     dc_document_dispose_f(document, false);
     return seconds;
@@ -151,6 +159,7 @@ void BM_KeysUnderOneStamp(benchmark::State& state) {
     state.counters["ms_10000"] = large_s / n * 1e3;
     std::sort(ratios.begin(), ratios.end());
     state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["load"] = bench_load_average();
     state.SetLabel(std::string(kKindNames[kind]) + ", " + kOrderNames[order]);
     bench_figure_dispose();
 }
@@ -161,18 +170,13 @@ struct Phase {
     double wall = 0, cpu = 0;
     std::chrono::steady_clock::time_point wall_start;
     double cpu_start = 0;
-    static double cpu_now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    }
     void begin() {
         wall_start = std::chrono::steady_clock::now();
-        cpu_start = cpu_now();
+        cpu_start = thread_cpu_now();
     }
     void end() {
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-        cpu += cpu_now() - cpu_start;
+        cpu += thread_cpu_now() - cpu_start;
     }
 };
 
@@ -277,5 +281,5 @@ BENCHMARK(BM_KeyEveryFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KeysUnderOneStamp)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kKindCount - 1, 1), {kForwards, kBackwards, kAtRandom}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 BENCHMARK(BM_DanceSaveAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3);

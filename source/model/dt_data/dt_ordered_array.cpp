@@ -343,10 +343,12 @@ int32_t single_insert(DT_DATA_HNDL record, dt_stamp_type stamp, const void* elem
 // Room kept in a record (a packed memory array): an empty slot near where a new element goes is
 // taken, the elements between moving over by one; when there is none, the narrowest aligned
 // stretch around the place that is not too full is spread over itself, a stretch of 64 slots
-// allowed to be full, the whole record no more than three quarters full, those between in
-// proportion (so wide stretches, costly to spread, are spread seldom); when even the whole
-// record is too full it grows to hold its elements at three fifths. A key put in among many then
-// moves a few elements on average, whatever the order keys come in.
+// allowed to be full, the whole record no more than half full, those between in proportion (so
+// wide stretches, costly to spread, are spread seldom); when even the whole record is too full
+// it grows to hold its elements at two fifths. A key put in among many then moves a few elements
+// on average, whatever the order keys come in. A key put in before all the others (keys made
+// backwards) takes no empty slot from among them, which would move every element between: room
+// is made for it at the front.
 constexpr int32_t ROOM_STRETCH = 64;      // the narrowest stretch; also how far an empty slot is looked for
 constexpr int32_t ROOM_MOVE_BYTES = 4096; // a tail this short is moved rather than room made
 constexpr int32_t ROOM_RUN = 256;         // the longest run of empty slots a spread leaves (lookups step over runs)
@@ -361,11 +363,11 @@ int32_t elements_within(const Slots& slots, int32_t first, int32_t last) {
     return n;
 }
 
-// Spreads the elements of [first, last) over it: half its empty slots (up to ROOM_RUN) in one run
-// where a new element goes (before slot `at`), so that keys made one after another, forwards or
-// backwards, find room there, the rest evenly between all of them. False when the scratch copy
-// cannot be made.
-bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at) {
+// Spreads the elements of [first, last) over it: half its empty slots (all of them for room at the
+// `front`; up to ROOM_RUN) in one run where a new element goes (before slot `at`), so that keys
+// made one after another, forwards or backwards, find room there, the rest evenly between all of
+// them. False when the scratch copy cannot be made.
+bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at, bool front) {
     const Slots slots(record);
     const auto element_size = static_cast<size_t>(hdr(record).element_size);
     const int32_t n = elements_within(slots, first, last);
@@ -376,7 +378,7 @@ bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at
     int32_t packed = last;
     for (int32_t i = last - 1; i >= first; --i)
         if (!slots.is_empty(i) && --packed != i) std::memcpy(slots.at(packed), slots.at(i), element_size);
-    const int64_t run = std::min<int64_t>((last - first - n) / 2, ROOM_RUN), width = last - first - run;
+    const int64_t run = std::min<int64_t>((last - first - n) / (front ? 1 : 2), ROOM_RUN), width = last - first - run;
     int32_t next = first;
     for (int32_t k = 0; k < n; ++k) {
         const auto slot =
@@ -389,10 +391,10 @@ bool stretch_spread(DT_DATA_HNDL record, int32_t first, int32_t last, int32_t at
     return true;
 }
 
-// Makes room around slot `at`: the narrowest aligned stretch holding it that one more element
-// leaves within its limit is spread; when even the whole record is too full it first grows.
-// False when memory runs out.
-bool room_make(DT_DATA_HNDL record, int32_t at) {
+// Makes room around slot `at` (at the `front`: before every element): the narrowest aligned
+// stretch holding it that one more element leaves within its limit is spread; when even the
+// whole record is too full it first grows. False when memory runs out.
+bool room_make(DT_DATA_HNDL record, int32_t at, bool front) {
     const int32_t count = hdr(record).element_count;
     int32_t levels = 1;
     for (int64_t w = ROOM_STRETCH; w < count; w *= 2) ++levels;
@@ -401,14 +403,14 @@ bool room_make(DT_DATA_HNDL record, int32_t at) {
         const auto last = static_cast<int32_t>(std::min<int64_t>(first + width, count));
         const bool whole = first == 0 && last == count;
         const int32_t n = elements_within(Slots(record), first, last);
-        const double limit = whole ? 0.75 : 1.0 - 0.25 * static_cast<double>(level) / levels;
-        if (n + 1 <= limit * (last - first)) return stretch_spread(record, first, last, at);
+        const double limit = whole ? 0.5 : 1.0 - 0.5 * static_cast<double>(level) / levels;
+        if (n + 1 <= limit * (last - first)) return stretch_spread(record, first, last, at, front);
         if (!whole) continue;
-        const int32_t grown = std::max(count + ROOM_STRETCH, (n + 1) * 5 / 3);
+        const int32_t grown = std::max(count + ROOM_STRETCH, (n + 1) * 5 / 2);
         if (dt_data_element_allocate_e(record, count, grown - count)) return false;
         const Slots slots(record);
         for (int32_t i = count; i < grown; ++i) empty_put(slots, i);
-        return stretch_spread(record, 0, grown, at);
+        return stretch_spread(record, 0, grown, at, front);
     }
 }
 
@@ -437,11 +439,17 @@ int32_t dt_ordered::slot_open(DT_DATA_HNDL record, int32_t id) {
         int32_t after = before + 1;
         while (after < slots.count() && slots.is_empty(after)) ++after;
         if (after - before > 1) {
-            // Empty slots between: the one whose place matches the id best.
-            const int64_t low = before >= 0 ? slots.id(before) : int64_t{id} - 1;
-            const int64_t high = after < slots.count() ? slots.id(after) : int64_t{id} + 1;
+            // Empty slots between: the one whose place matches the id best. With no element on
+            // one side, the one next to the element on the other: keys made backwards (or
+            // forwards) then fill the room one slot after another instead of halving it.
             const int64_t span = after - before - 1;
-            const int64_t offset = high > low ? (id - low) * (span + 1) / (high - low) : 1;
+            int64_t offset = span;
+            if (before >= 0 && after < slots.count()) {
+                const int64_t low = slots.id(before), high = slots.id(after);
+                offset = high > low ? (id - low) * (span + 1) / (high - low) : 1;
+            } else if (before >= 0) {
+                offset = 1;
+            }
             return before + static_cast<int32_t>(std::clamp<int64_t>(offset, 1, span));
         }
         const int32_t tail = slots.count() - after;
@@ -453,7 +461,8 @@ int32_t dt_ordered::slot_open(DT_DATA_HNDL record, int32_t id) {
             empty_put(Slots(record), after);
             return after;
         }
-        const int32_t empty = empty_near(slots, before, after);
+        const bool front = before < 0;
+        const int32_t empty = front ? -1 : empty_near(slots, before, after);
         if (empty >= 0) {
             // The elements between the empty slot and the place move over by one.
             const int32_t slot = empty < after ? before : after;
@@ -463,7 +472,7 @@ int32_t dt_ordered::slot_open(DT_DATA_HNDL record, int32_t id) {
             empty_put(slots, slot);
             return slot;
         }
-        if (!room_make(record, after)) return -1;
+        if (!room_make(record, after, front)) return -1;
         order_note(record, dt_ordered::ORDER_GAPPED);
     }
     return -1;

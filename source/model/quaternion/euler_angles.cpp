@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quaternion/matrix_stack_internal.h"
+#include "quaternion/trig_kernels.h"
 
 namespace {
 
@@ -63,6 +64,46 @@ void euler_extract(coord3* degrees, const quaternion* q, const euler_extraction&
 
 double euler_plain_sqrt(double x) { return std::sqrt(x); }
 
+struct quad {
+    double w, x, y, z;
+};
+
+// q times the turn about an axis (0 X, 1 Y, 2 Z) whose half angle has cosine c and sine s.
+quad turned(const quad& q, int axis, double c, double s) {
+    switch (axis) {
+    case 0: return {q.w * c - q.x * s, q.x * c + q.w * s, q.y * c + q.z * s, q.z * c - q.y * s};
+    case 1: return {q.w * c - q.y * s, q.x * c - q.z * s, q.y * c + q.w * s, q.z * c + q.x * s};
+    default: return {q.w * c - q.z * s, q.x * c + q.y * s, q.y * c - q.x * s, q.z * c + q.w * s};
+    }
+}
+
+// The sines and cosines of half of three finite angles in degrees. Within two turns, in float
+// lanes: a stored unit quaternion keeps 14 bits, far fewer than a float's.
+void half_sines_cosines(const double degrees[3], double s[3], double c[3]) {
+    constexpr double kHalfDegree = EULER_DEGREES_TO_RADIANS / 2;
+#ifdef __SSE2__
+    if (std::fabs(degrees[0]) <= 720 && std::fabs(degrees[1]) <= 720 && std::fabs(degrees[2]) <= 720) {
+        // h = n pi + r with |r| <= pi/2: sin h = (-1)^n sin r, cos h = (-1)^n sin(pi/2 - |r|).
+        const __m128 h = _mm_mul_ps(_mm_set_ps(0, static_cast<float>(degrees[2]), static_cast<float>(degrees[1]),
+                                               static_cast<float>(degrees[0])),
+                                    _mm_set1_ps(static_cast<float>(kHalfDegree)));
+        const __m128i n = _mm_cvtps_epi32(_mm_mul_ps(h, _mm_set1_ps(0.31830988618f)));
+        const __m128 nf = _mm_cvtepi32_ps(n);
+        const __m128 r = _mm_sub_ps(_mm_sub_ps(h, _mm_mul_ps(nf, _mm_set1_ps(3.14159274f))),
+                                    _mm_mul_ps(nf, _mm_set1_ps(-8.74227766e-08f))); // pi in two floats
+        const __m128 rest = _mm_sub_ps(_mm_set1_ps(1.57079637f), _mm_andnot_ps(_mm_set1_ps(-0.0f), r));
+        const __m128 odd = _mm_castsi128_ps(_mm_slli_epi32(n, 31));
+        float sines[4], cosines[4];
+        _mm_storeu_ps(sines, _mm_xor_ps(tk_sin_quarter_lanes(r), odd));
+        _mm_storeu_ps(cosines, _mm_xor_ps(tk_sin_quarter_lanes(rest), odd));
+        for (int k = 0; k < 3; ++k) s[k] = sines[k], c[k] = cosines[k];
+        return;
+    }
+#endif
+    tk_sincos2(degrees[0] * kHalfDegree, degrees[1] * kHalfDegree, s, c);
+    tk_sincos(degrees[2] * kHalfDegree, &s[2], &c[2]);
+}
+
 } // namespace
 
 void qt_angles_to_quat(quaternion* out, const coord3* degrees, int16_t code) {
@@ -76,6 +117,45 @@ void uq_angles_to_quat(uq_quaternion* out, const coord3* degrees, int16_t code) 
     quaternion q;
     qt_angles_to_quat(&q, degrees, code);
     uq_convert_float_to_unit(out, &q);
+}
+
+void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t code) {
+    int axes[3];
+    switch (code) {
+    case 12: axes[0] = 0, axes[1] = 1, axes[2] = 2; break;
+    case 21: axes[0] = 0, axes[1] = 2, axes[2] = 1; break;
+    case 102: axes[0] = 1, axes[1] = 0, axes[2] = 2; break;
+    case 120: axes[0] = 1, axes[1] = 2, axes[2] = 0; break;
+    case 201: axes[0] = 2, axes[1] = 0, axes[2] = 1; break;
+    case 210: axes[0] = 2, axes[1] = 1, axes[2] = 0; break;
+    default: uq_angles_to_quat(out, degrees, code); return;
+    }
+    const double angle[3] = {degrees->x, degrees->y, degrees->z};
+    if (!std::isfinite(angle[0]) || !std::isfinite(angle[1]) || !std::isfinite(angle[2])) {
+        uq_angles_to_quat(out, degrees, code);
+        return;
+    }
+    double s[3], c[3];
+    half_sines_cosines(angle, s, c);
+    // The first axis's turn times the second's times the third's (the last acts first).
+    quad q{1, 0, 0, 0};
+    for (const int a : axes) q = turned(q, a, c[a], s[a]);
+    // The plain conversion keeps w positive where w^2 >= 1/8, else the first of x, y, z that
+    // reaches it; near those edges its float rounding decides, so it decides.
+    constexpr double kEdge = 0.125, kMargin = 1e-5;
+    const double v[4] = {q.w, q.x, q.y, q.z};
+    int kept = -1;
+    for (int k = 0; k < 4 && kept < 0; ++k) {
+        const double square = v[k] * v[k];
+        if (std::fabs(square - kEdge) < kMargin) {
+            uq_angles_to_quat(out, degrees, code);
+            return;
+        }
+        if (square > kEdge) kept = k;
+    }
+    const double sign = kept >= 0 && v[kept] < 0 ? -1 : 1;
+    auto unit = [sign](double value) { return uq_unit_from_float_f(static_cast<float>(sign * value)); };
+    *out = {unit(q.w), {unit(q.x), unit(q.y), unit(q.z)}};
 }
 
 void uq_to_angles(coord3* degrees, const uq_quaternion* q, int16_t code) {

@@ -14,6 +14,9 @@
 // The rotation of the code's axis rotations, normalised and made unit; any other code gives
 // the identity.
 void uq_angles_to_quat(uq_quaternion* out, const coord3* degrees, int16_t code);
+// uq_angles_to_quat by half-angle sines and cosines instead of a float matrix: each component
+// within one unit of it, at a fraction of its cost.
+void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t code);
 // The float twin of uq_angles_to_quat.
 void qt_angles_to_quat(quaternion* out, const coord3* degrees, int16_t code);
 // The angles of q for the code, through a float copy (q is not changed); any other code

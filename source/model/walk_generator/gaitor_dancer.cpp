@@ -19,7 +19,6 @@
 #include "edit_motion/range_edits.h"
 #include "edit_motion/time_scaling.h"
 #include "quaternion/euler_angles.h"
-#include "quaternion/matrix_stack.h"
 #include "quaternion/unit_quaternion.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
@@ -133,27 +132,6 @@ coord3 joint_angles(const GTC_WALK_DATA_TYPE& w, joint_part part, int16_t* order
     return {0, 0, 0};
 }
 
-// The walk record's pose on the human figure.
-void human_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w, const std::vector<joint_part>& parts) {
-    sjv_joints_values_default_set(pose, nullptr);
-    for (size_t j = 0; j < parts.size(); ++j) {
-        int16_t order = 0;
-        const coord3 angles = joint_angles(w, parts[j], &order);
-        matrix m;
-        mx_push();
-        mx_identity();
-        mx_rotate_triple(angles, order);
-        mx_get(m);
-        mx_pop();
-        quaternion q;
-        mx_to_qt(&q, m);
-        qt_normalize(&q);
-        uq_quaternion unit;
-        uq_convert_float_to_unit(&unit, &q);
-        sjv_joint_orientation_set(pose, static_cast<int16_t>(j), &unit);
-    }
-}
-
 DT_SELECTION_TYPE range_of(int32_t start, int32_t end) { return {start, end, start, end}; }
 
 // A stored value that no walk can have (damaged, negative or not a number) counts as none.
@@ -173,6 +151,66 @@ bool order_valid(const int32_t* ids) {
 }
 
 } // namespace
+
+// A human joint as the walk turns it: its part of the walk record, and the orientations that
+// recent angles of it gave, each worked out once (the spine, head and arms take the same angles
+// step after step). The orientations are kept by their angles bit for bit, one to a place;
+// angles that find their place taken work theirs out and take it.
+struct gdc_gaitor_dancer_class::walk_joint {
+    static constexpr size_t kPlaces = 128; // more than the frames of a stride
+    struct turn {
+        uint32_t angles[3] = {};
+        bool known = false;
+        uq_quaternion orientation{};
+    };
+    int8_t role = 0; // a joint_role
+    int8_t vertebra = 0;
+    std::array<turn, kPlaces> turns{};
+};
+
+gdc_gaitor_dancer_class::gdc_gaitor_dancer_class() = default;
+gdc_gaitor_dancer_class::~gdc_gaitor_dancer_class() = default;
+
+void gdc_gaitor_dancer_class::walk_joints_find(SK_SKELETON_HNDL human, size_t count) {
+    walk_joints_.assign(count, {});
+    for (size_t j = 0; j < count; ++j) {
+        char name[64] = {};
+        skj_joint_internal_name_get_e(human, static_cast<int16_t>(j), name);
+        const joint_part part = joint_part_of(name);
+        walk_joints_[j].role = static_cast<int8_t>(part.role);
+        walk_joints_[j].vertebra = part.index;
+    }
+}
+
+void gdc_gaitor_dancer_class::walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w,
+                                            std::vector<uq_quaternion>& orientations) {
+    // Runs of vertebrae, and the joints the walk leaves alone, mostly share one joint's angles:
+    // the joint before's orientation serves them without a look in their own tables.
+    const walk_joint::turn* before = nullptr;
+    int16_t before_order = 0;
+    for (size_t j = 0; j < walk_joints_.size(); ++j) {
+        walk_joint& joint = walk_joints_[j];
+        int16_t order = 0;
+        const coord3 angles = joint_angles(w, {static_cast<joint_role>(joint.role), joint.vertebra}, &order);
+        uint32_t bits[3];
+        static_assert(sizeof bits == sizeof angles);
+        std::memcpy(bits, &angles, sizeof bits);
+        if (!before || before_order != order || std::memcmp(before->angles, bits, sizeof bits) != 0) {
+            const uint64_t hash = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^
+                                  (bits[2] * 0x165667B19E3779F9ull);
+            walk_joint::turn& turn = joint.turns[(hash >> 32) % walk_joint::kPlaces];
+            if (!turn.known || std::memcmp(turn.angles, bits, sizeof bits) != 0) {
+                uq_angles_to_quat_quick(&turn.orientation, &angles, order);
+                std::memcpy(turn.angles, bits, sizeof bits);
+                turn.known = true;
+            }
+            before = &turn;
+            before_order = order;
+        }
+        orientations[j] = before->orientation;
+    }
+    sjv_joints_values_orientation_set(pose, orientations.data());
+}
 
 void gdc_gaitor_dancer_class::dispose() {
     if (walk_dancer_) dt_data_dispose(walk_dancer_);
@@ -412,6 +450,19 @@ int32_t gdc_gaitor_dancer_class::start_pose_setup_f() {
 int32_t gdc_gaitor_dancer_class::walk_do_f() {
     walk_ready_ = false;
     if (!walk_dancer_) return 1;
+    // The human figure is found once for the whole walk rather than at every step: finding it
+    // asks the file system.
+    walk_human_ = hms_human_skeleton_get_f();
+    walk_joints_.clear();
+    const struct human_release {
+        gdc_gaitor_dancer_class& gaitor;
+        ~human_release() {
+            gaitor.walk_human_ = nullptr;
+            gaitor.walk_joints_.clear();
+            if (gaitor.walk_pose_) sjv_joints_values_dispose(gaitor.walk_pose_);
+            gaitor.walk_pose_ = nullptr;
+        }
+    } release{*this};
     DT_SELECTION_TYPE all = range_of(0, ky_key_frame_last_get_f(walk_dancer_) + 3);
     ky_key_frame_selection_clear(walk_dancer_, 2, &all, nullptr);
     ky_key_frame_deletion_commit(walk_dancer_, 2);
@@ -508,30 +559,31 @@ int32_t gdc_gaitor_dancer_class::parameter_save(int32_t frame) {
 void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WALK_DATA_TYPE* walk, int32_t count,
                                               int32_t* frame, walk_pose* pose, float rotation, uint8_t important) {
     if (em_error_occurred_f()) return;
-    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+    SK_SKELETON_HNDL human = walk_human_ ? walk_human_ : hms_human_skeleton_get_f();
     if (!human) return;
     SK_SKELETON_HNDL skeleton = ky_key_frame_skeleton_get_f(record);
     JTM_JOINTS_MAPS_TYPE map = nullptr;
     if (jtm_joint_mapping_needed_f(human, skeleton) && !(map = sjm_skeleton_joint_map_find_f(human, skeleton, 0)))
         return;
-    SJV_VALUES_HNDL human_pose = sjv_joints_values_create_f(human);
+    SJV_VALUES_HNDL human_pose = walk_pose_ ? walk_pose_ : sjv_joints_values_create_f(human);
+    // A walk keeps the human pose for all its steps.
+    if (walk_human_) walk_pose_ = human_pose;
     SJV_VALUES_HNDL own_pose = map && human_pose ? sjv_joints_values_create_f(skeleton) : nullptr;
     if (!human_pose || (map && !own_pose)) {
-        if (human_pose) sjv_joints_values_dispose(human_pose);
+        if (human_pose && human_pose != walk_pose_) sjv_joints_values_dispose(human_pose);
         return;
     }
-    std::vector<joint_part> parts(static_cast<size_t>(sjv_joints_values_orientation_count_get_f(human_pose)));
-    for (size_t j = 0; j < parts.size(); ++j) {
-        char name[64] = {};
-        skj_joint_internal_name_get_e(human, static_cast<int16_t>(j), name);
-        parts[j] = joint_part_of(name);
-    }
+    const auto joint_count = static_cast<size_t>(sjv_joints_values_orientation_count_get_f(human_pose));
+    std::vector<uq_quaternion> orientations(joint_count);
+    if (!walk_human_ || walk_joints_.size() != joint_count) walk_joints_find(human, joint_count);
 
     const float degrees = static_cast<float>(rotation * 180 / GTC_PI);
     quaternion turn = {1, {0, 0, 0}};
     if (degrees != 0 && count > 1) qt_rotatey(&turn, rotation / static_cast<float>(count - 1));
     quaternion quarter;
     qt_rotatey(&quarter, static_cast<float>(GTC_PI / 2));
+    coord3 turned_angles{}; // the facing's angles, the same all step when it does not turn
+    bool turned = false;
     const int32_t endds = engine_.frnum_endds, sw1 = engine_.frnum_endsw1, sw2 = engine_.frnum_endsw2;
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0 && degrees != 0) qt_multiply(&pose->pose_orientation, &turn, &pose->pose_orientation);
@@ -551,23 +603,23 @@ void gdc_gaitor_dancer_class::loco_wlk2dancer(DT_DATA_HNDL record, const GTC_WAL
             qt_xform(&facing, &d, 1, &d);
             const float x = pose->pose_position.x + d.x, z = pose->pose_position.z + d.z;
             drf_dancer_frame_location_set(record, n, x, z, 0);
-            coord3 angles;
-            qt_to_angles_yxz(&angles, &pose->pose_orientation);
-            drf_dancer_frame_turn_set(record, n, angles.y, 0);
+            if (!turned || degrees != 0) qt_to_angles_yxz(&turned_angles, &pose->pose_orientation);
+            turned = true;
+            drf_dancer_frame_turn_set(record, n, turned_angles.y, 0);
             if (degrees != 0) {
                 // Each frame continues from the last with the new facing.
                 pose->pose_distance = w.pelvis;
                 pose->pose_position.x = x;
                 pose->pose_position.z = z;
             }
-            human_pose_set(human_pose, w, parts);
+            walk_pose_set(human_pose, w, orientations);
             if (map) jtm_joints_values_map(map, human_pose, own_pose, nullptr);
             ky_key_frame_angles_assume_e(record, n, 0, map ? own_pose : human_pose, nullptr);
             if (em_error_occurred_f()) break;
         }
         ++*frame;
     }
-    sjv_joints_values_dispose(human_pose);
+    if (human_pose != walk_pose_) sjv_joints_values_dispose(human_pose);
     if (own_pose) sjv_joints_values_dispose(own_pose);
 }
 

@@ -38,6 +38,8 @@ constexpr int16_t GDC_HUMAN_TOES = 39;
 
 class gdc_gaitor_dancer_class : public gtc_gaitor_class {
 public:
+    gdc_gaitor_dancer_class();
+    ~gdc_gaitor_dancer_class() override;
     // Disposes the walk dancer, then the walk generator.
     void dispose() override;
     // No dancer or walk dancer, an empty selection, then gaitor_init_f; its result.
@@ -97,6 +99,11 @@ public:
 private:
     // The step's leg and important-frames flag on the frame last written.
     void step_keys_set();
+    // walk_joints_ for the first `count` joints of the human figure, none of them turned yet.
+    void walk_joints_find(SK_SKELETON_HNDL human, size_t count);
+    // The walk record's pose on the human figure: every joint's orientation, set at once
+    // (orientations: room for as many as the pose holds).
+    void walk_pose_set(SJV_VALUES_HNDL pose, const GTC_WALK_DATA_TYPE& w, std::vector<uq_quaternion>& orientations);
 
     int32_t document_ = -1;
     DT_DATA_HNDL dancer_ = nullptr;
@@ -105,6 +112,12 @@ private:
     int32_t selection_end_ = 0;
     dt_stamp_type command_stamp_ = 0;
     bool walk_ready_ = false;
+    // While walk_do_f runs: the human figure, how the walk turns each of its joints and a pose
+    // of it, found once for the whole walk.
+    struct walk_joint;
+    SK_SKELETON_HNDL walk_human_ = nullptr;
+    std::vector<walk_joint> walk_joints_;
+    SJV_VALUES_HNDL walk_pose_ = nullptr;
 };
 
 // The walk demonstration ---------------------------------------------------------------------

@@ -483,48 +483,53 @@ std::vector<El> kept_elements(DT_DATA_HNDL record) {
 
 // Many keys put in one at a time, under one stamp or without undo, give the same record
 // whichever order they come in: the same file stream, every key found by its id. Put in
-// backwards or at random they are given room between them, which goes at the next commit.
+// backwards or at random they are given room between them, which goes at the next commit. The
+// record starts with a key the new ones replace, or empty (every key made backwards then goes in
+// before all the others).
 TEST_F(OrderedArray, KeysPutInAnyOrderGiveTheSameRecord) {
     constexpr int32_t kKeys = 3000;
     const auto order = ordered_fixture::three_orders(kKeys, 9);
-    for (bool undoable : {true, false}) {
-        SCOPED_TRACE(undoable ? "undoable" : "without undo");
-        std::vector<std::vector<char>> streams;
-        for (int o = 0; o < 3; ++o) {
-            SCOPED_TRACE(o);
-            DT_DATA_HNDL r = make({{6, 0, 0, 60}}); // replaced by the keys' key at 6
-            auto put = [&](int32_t k) {
-                const int32_t data[2] = {7 * k + 1, 0};
-                if (undoable)
-                    EXPECT_FALSE(dt_data_undoable_element_replace_data_e(r, 2, data, 3 * k));
-                else
-                    EXPECT_GE(sdt_sparse_data_element_set_f(r, 3 * k, data), 0);
-            };
-            for (int32_t k : order[o]) put(k);
-            put(kKeys); // the last action the same for every order
-            if (o > 0) {
-                EXPECT_GT(dt_data_element_count_get_f(r), dt_data_element_count_real_get_f(r)) << "no room made";
+    for (bool undoable : {true, false})
+        for (bool empty : {false, true}) {
+            SCOPED_TRACE(undoable ? "undoable" : "without undo");
+            SCOPED_TRACE(empty ? "from empty" : "from one key");
+            std::vector<std::vector<char>> streams;
+            for (int o = 0; o < 3; ++o) {
+                SCOPED_TRACE(o);
+                // The key at 6 is replaced by the keys' own.
+                DT_DATA_HNDL r = empty ? make({}) : make({{6, 0, 0, 60}});
+                auto put = [&](int32_t k) {
+                    const int32_t data[2] = {7 * k + 1, 0};
+                    if (undoable)
+                        EXPECT_FALSE(dt_data_undoable_element_replace_data_e(r, 2, data, 3 * k));
+                    else
+                        EXPECT_GE(sdt_sparse_data_element_set_f(r, 3 * k, data), 0);
+                };
+                for (int32_t k : order[o]) put(k);
+                put(kKeys); // the last action the same for every order
+                if (o > 0) {
+                    EXPECT_GT(dt_data_element_count_get_f(r), dt_data_element_count_real_get_f(r)) << "no room made";
+                }
+                EXPECT_TRUE(dt_data_validate(r, nullptr));
+                for (int32_t k = 0; k <= kKeys; ++k) {
+                    const int32_t at = dt_data_element_index_equal_get_f(r, 3 * k);
+                    ASSERT_GE(at, 0) << k;
+                    EXPECT_EQ(element_at(r, at).value, 7 * k + 1);
+                    EXPECT_EQ(dt_data_element_index_equal_get_f(r, 3 * k + 1), -1);
+                }
+                streams.push_back(record_image(r));
+                if (!undoable) continue;
+                const std::vector<El> made = kept_elements(r);
+                dt_data_undo(r, 2);
+                EXPECT_EQ(live_ids(r), empty ? std::vector<int32_t>{} : std::vector<int32_t>{6});
+                dt_data_undo(r, 2);
+                EXPECT_EQ(kept_elements(r), made);
+                dt_data_deletion_commit_e(r, 3);
+                EXPECT_EQ(dt_data_element_count_get_f(r), kKeys + 1);
             }
-            EXPECT_TRUE(dt_data_validate(r, nullptr));
-            for (int32_t k = 0; k <= kKeys; ++k) {
-                const int32_t at = dt_data_element_index_equal_get_f(r, 3 * k);
-                ASSERT_GE(at, 0) << k;
-                EXPECT_EQ(element_at(r, at).value, 7 * k + 1);
-                EXPECT_EQ(dt_data_element_index_equal_get_f(r, 3 * k + 1), -1);
-            }
-            streams.push_back(record_image(r));
-            if (!undoable) continue;
-            const std::vector<El> made = kept_elements(r);
-            dt_data_undo(r, 2);
-            EXPECT_EQ(live_ids(r), std::vector<int32_t>{6});
-            dt_data_undo(r, 2);
-            EXPECT_EQ(kept_elements(r), made);
-            dt_data_deletion_commit_e(r, 3);
-            EXPECT_EQ(dt_data_element_count_get_f(r), kKeys + 1);
+            EXPECT_EQ(streams[1], streams[0]);
+            EXPECT_EQ(streams[2], streams[0]);
         }
-        EXPECT_EQ(streams[1], streams[0]);
-        EXPECT_EQ(streams[2], streams[0]);
-    }
 }
 
 // On a record of many keys with room between them, replacing, setting, deleting, undoing and

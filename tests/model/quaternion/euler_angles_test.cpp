@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/error_manager.h"
 
@@ -174,6 +175,35 @@ TEST_F(EulerAnglesTest, WholeDegreeConstructionReplacesTheSixteenBitTop) {
     uq_to_mx(rotation, &unpushed);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(after[i][j], rotation[i][j], 8) << i << "," << j;
+}
+
+// The quick conversion against the plain one: every order, an unknown code, edges where the
+// plain one changes which component it keeps positive (w^2 = 1/8 near 138.59 degrees), whole
+// and half turns, large and non-finite angles, then angles spread at random.
+TEST_F(EulerAnglesTest, QuickConversionIsWithinAUnitOfThePlainOne) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    std::vector<coord3> angles = {{0, 0, 0},          {138.59f, 0, 0},  {0, -138.5904f, 0}, {0, 0, 221.41f},
+                                  {180, 0, 0},        {-180, 180, 90},  {90, 90, 90},       {360, -720, 45},
+                                  {1e6f, -3e5f, 7},   {nan, 0, 0},      {0, inf, 0},        {-90, 0.001f, -0.001f},
+                                  {100, 138.59f, 5},  {45, 45, 138.6f}, {-40, 100, -150},   {719.9f, -719.9f, 540},
+                                  {-270, 630, 720.5f}};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 1600 - 800;
+    };
+    for (int i = 0; i < 20000; ++i) angles.push_back({next(), next(), next()});
+    for (const int16_t code : {12, 21, 102, 120, 201, 210, 7}) {
+        SCOPED_TRACE(code);
+        for (const coord3& a : angles) {
+            uq_quaternion plain, quick;
+            uq_angles_to_quat(&plain, &a, code);
+            uq_angles_to_quat_quick(&quick, &a, code);
+            const int gaps[4] = {plain.w - quick.w, plain.axis.x - quick.axis.x, plain.axis.y - quick.axis.y,
+                                 plain.axis.z - quick.axis.z};
+            for (const int gap : gaps) ASSERT_LE(std::abs(gap), 1) << a.x << " " << a.y << " " << a.z;
+        }
+    }
 }
 
 } // namespace
