@@ -285,4 +285,15 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
     }
 }
 
+// A command the menus name is one the command key dialog and alerts can name too: its number is
+// within the commands counted, and its name is string 5400 + number.
+TEST(CommandNames, EveryCommandTheMenusNameIsCountedAndNamed) {
+    for (const auto& [name, number] : menu_command_numbers()) {
+        EXPECT_LT(number, CM_COMMAND_COUNT) << name << " lies past CM_COMMAND_COUNT";
+        char text[256] = {};
+        EXPECT_NE(cm_command_name_get_f(int16_t(number), text)[0], 0)
+            << name << " has no string " << CM_COMMAND_NAME_BASE + number;
+    }
+}
+
 } // namespace
