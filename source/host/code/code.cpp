@@ -181,7 +181,7 @@ struct running_probe {
 // How long the probe has been silent in its own time: since it last spoke, less the time its
 // threads waited for a processor meanwhile, which a busy machine stretches and a hang does not.
 // With `look`, the threads are looked at again: waits that ended since count, and so does the
-// time since the last look of a thread ready to run that has not run (its wait goes on).
+// wait still going on of a thread ready to run.
 probe_clock::duration silence_of(running_probe& r, probe_clock::time_point now, bool look) {
     if (look) {
         group_standing latest = group_standing_of(r.pid);
@@ -192,9 +192,13 @@ probe_clock::duration silence_of(running_probe& r, probe_clock::time_point now, 
             const int64_t ended = std::max<int64_t>(0, t.waited - before.waited);
             int64_t credit = std::max<int64_t>(0, ended - before.credited);
             t.credited = t.ran == before.ran ? std::max<int64_t>(0, before.credited - ended) : 0;
-            if (found != r.threads.end() && t.ready && t.ran == before.ran) {
-                credit += since;
-                t.credited += since;
+            if (found != r.threads.end() && t.ready) {
+                // Its present wait is at most the part of the while it neither ran nor spent in
+                // waits that ended: all of it when it has not run. A low-priority thread on a busy
+                // machine runs briefly and is soon kept waiting long again.
+                const int64_t waiting = std::max<int64_t>(0, since - (t.ran - before.ran) - credit);
+                credit += waiting;
+                t.credited += waiting;
             }
             r.waited += std::chrono::nanoseconds(credit);
         }

@@ -92,7 +92,9 @@ bool daf_event_available(DT_DATA_HNDL animate_data) {
     const DA_ANIMATE_DATA_TYPE_STRUCT* ad = da_animate_data_get_f(animate_data);
     if (ad->redraw_mode) return false;
     const int32_t now = ut_ticks_get_f();
-    if (now - last_event_check <= kEventCheckTicks) return false;
+    // A clock that went back (started afresh) leaves no check time ahead of it to wait for.
+    const int32_t since = now - last_event_check;
+    if (since >= 0 && since <= kEventCheckTicks) return false;
     last_event_check = now;
     if (!ut_event_available_f()) return false;
     if (ad->timer) ad->timer->stop(ad->timer);

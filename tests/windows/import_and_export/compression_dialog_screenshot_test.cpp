@@ -26,16 +26,15 @@ protected:
 };
 
 TEST_F(CompressionDialogScreenshot, TheCompressionDialogWithoutADanceWindow) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     DT_DATA_HNDL directory = dt_data_directory_create_f(fourcc("EFDI"));
     DT_DATA_HNDL options = dt_data_element_add_without_template_f(directory, -1, QM_DATA_KIND_EXPORT_FILE_OPTIONS,
                                                                   84 + 298, 0, DT_ELEMENT_KIND_GENERIC);
     const float rate = 25.0f;
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 294, &rate, sizeof rate);
-    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
+    // Escape waits in the queue: the dialog is drawn and shown before it takes it.
+    sdl_escape_later(0, nullptr);
     const int16_t compression = 1 + MOF_ITEM_COMPRESSION;
     EXPECT_EQ(mof_movie_dialog_item_hit_f(directory, nullptr, 1, &compression), 1);
-    SDL_RemoveTimer(timer);
     const std::vector<uint32_t> shot = screen_read("windows_compression_dialog.png", false);
     ASSERT_FALSE(shot.empty());
     gm_2d_rect_type image{};
@@ -59,7 +58,6 @@ protected:
 };
 
 TEST_F(CompressionDialogOverAStage, TheFrontStageIsTheTestImage) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     dancer_add();
     dancer_add();
     zv_updates_run(20);
@@ -70,10 +68,10 @@ TEST_F(CompressionDialogOverAStage, TheFrontStageIsTheTestImage) {
     const int16_t inbetweens = 1;
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 294, &rate, sizeof rate);
     std::memcpy(reinterpret_cast<char*>(*options) + 84 + 30, &inbetweens, sizeof inbetweens);
-    const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);
+    // Escape waits in the queue: the dialog is drawn and shown before it takes it.
+    sdl_escape_later(0, nullptr);
     const int16_t compression = 1 + MOF_ITEM_COMPRESSION;
     EXPECT_EQ(mof_movie_dialog_item_hit_f(directory, nullptr, 1, &compression), 1);
-    SDL_RemoveTimer(timer);
     // As last presented: the dialog over the stage.
     std::vector<uint32_t> shot(size_t(kWidth) * kHeight, 0);
     ASSERT_FALSE(hs_screen_read_back_e(reinterpret_cast<uint8_t*>(shot.data()), kWidth * 4));
