@@ -1,0 +1,40 @@
+// The menu sweep with the file browser, without and with an HTML page in its preview, or the
+// data browser in front.
+#include "app/menu_sweep/menu_sweep.h"
+#include "file_browser/file_browser_window.h"
+
+namespace {
+
+// The file browser in front, showing a folder of the sweep's with the file selected.
+void file_browser_open(MenuSweep& s, const char* name, const std::string& bytes) {
+    const std::filesystem::path folder = s.path_in("browse");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / name) << bytes;
+    ASSERT_NO_FATAL_FAILURE(s.choose(kSweepFileMenu, "File Browser"));
+    auto* browser = dynamic_cast<fbw_file_browser_window_class*>(
+        vw_view_window_obj_get_f(vw_view_window_find_layer_f(-1, VW_WINDOW_KIND_FILE_BROWSER, -2, 1, -1)));
+    ASSERT_NE(browser, nullptr);
+    const FM_FILE_IDENTIFIER_TYPE shown = s.file_in("browse");
+    ASSERT_TRUE(browser->open_f(&shown));
+    FM_FILE_IDENTIFIER_TYPE file = s.file_in(name);
+    ASSERT_EQ(hf_path_to_folder(folder.string(), file.volume_ref_num, file.directory_id), 0);
+    ASSERT_TRUE(browser->file_select_f(&file)) << name;
+}
+
+const sweep_window_kind kMenuSweepBrowsersKinds[] = {
+    {"file browser", VW_WINDOW_KIND_FILE_BROWSER,
+     [](MenuSweep& s) { file_browser_open(s, "notes.txt", "A few words about the steps.\n"); }},
+    {"file browser with an HTML page", VW_WINDOW_KIND_FILE_BROWSER,
+     [](MenuSweep& s) {
+         file_browser_open(s, "page.html", "<html><body><h1>Steps</h1><p>A page of notes.</p></body></html>");
+     }},
+    {"data browser", VW_WINDOW_KIND_DATA_BROWSER, [](MenuSweep& s) { s.choose(kSweepEditMenu, "Data Browser"); }},
+};
+
+class MenuSweepBrowsers : public MenuSweep {};
+
+TEST_P(MenuSweepBrowsers, EveryEnabledCommandActsOrIsGrey) { sweep(); }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MenuSweepBrowsers, ::testing::ValuesIn(kMenuSweepBrowsersKinds), sweep_kind_test_name);
+
+} // namespace
