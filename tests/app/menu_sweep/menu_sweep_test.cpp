@@ -5,11 +5,11 @@
 namespace {
 
 const sweep_window_kind kMenuSweepStageKinds[] = {
-    {"stage", VW_WINDOW_KIND_STAGE, [](MenuSweep& s) { s.choose(kSweepWindowMenu, "Stage Window"); }},
+    {"stage", VW_WINDOW_KIND_STAGE, [](MenuSweep& s) { s.choose("Stage Window"); }},
     {"stage with a selection", VW_WINDOW_KIND_STAGE,
      [](MenuSweep& s) {
          ASSERT_NO_FATAL_FAILURE(s.dancers_select());
-         s.choose(kSweepWindowMenu, "Stage Window");
+         s.choose("Stage Window");
      }},
     // With two dancers selected the figure editor asks whether to open one for each: its
     // default answer does.
@@ -17,7 +17,7 @@ const sweep_window_kind kMenuSweepStageKinds[] = {
      [](MenuSweep& s) {
          ASSERT_NO_FATAL_FAILURE(s.dancers_select());
          return_key();
-         s.choose(kSweepWindowMenu, "Figure Editor");
+         s.choose("Figure Editor");
      }},
 };
 

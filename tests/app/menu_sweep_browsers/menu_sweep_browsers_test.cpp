@@ -10,14 +10,18 @@ void file_browser_open(MenuSweep& s, const char* name, const std::string& bytes)
     const std::filesystem::path folder = s.path_in("browse");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / name) << bytes;
-    ASSERT_NO_FATAL_FAILURE(s.choose(kSweepFileMenu, "File Browser"));
+    ASSERT_NO_FATAL_FAILURE(s.choose("File Browser"));
     auto* browser = dynamic_cast<fbw_file_browser_window_class*>(
         vw_view_window_obj_get_f(vw_view_window_find_layer_f(-1, VW_WINDOW_KIND_FILE_BROWSER, -2, 1, -1)));
     ASSERT_NE(browser, nullptr);
     const FM_FILE_IDENTIFIER_TYPE shown = s.file_in("browse");
     ASSERT_TRUE(browser->open_f(&shown));
     FM_FILE_IDENTIFIER_TYPE file = s.file_in(name);
-    ASSERT_EQ(hf_path_to_folder(folder.string(), file.volume_ref_num, file.directory_id), 0);
+    int16_t volume = 0;
+    int32_t directory = 0;
+    ASSERT_EQ(hf_path_to_folder(folder.string(), volume, directory), 0);
+    file.volume_ref_num = volume;
+    file.directory_id = directory;
     ASSERT_TRUE(browser->file_select_f(&file)) << name;
 }
 
@@ -28,7 +32,7 @@ const sweep_window_kind kMenuSweepBrowsersKinds[] = {
      [](MenuSweep& s) {
          file_browser_open(s, "page.html", "<html><body><h1>Steps</h1><p>A page of notes.</p></body></html>");
      }},
-    {"data browser", VW_WINDOW_KIND_DATA_BROWSER, [](MenuSweep& s) { s.choose(kSweepEditMenu, "Data Browser"); }},
+    {"data browser", VW_WINDOW_KIND_DATA_BROWSER, [](MenuSweep& s) { s.choose("Data Browser"); }},
 };
 
 class MenuSweepBrowsers : public MenuSweep {};

@@ -22,7 +22,8 @@ const sweep_window_kind kMenuSweepMediaKinds[] = {
          ASSERT_NO_FATAL_FAILURE(s.dancers_select());
          std::filesystem::create_directories(s.path_in("walk"));
          const std::filesystem::path frames = std::filesystem::path(ZV_TEST_DATA_DIR) / "pictures" / "Walk frames";
-         std::filesystem::copy_file(frames / "walk128.png", s.path_in("walk") / "walk128.png");
+         std::filesystem::copy_file(frames / "walk128.png", s.path_in("walk") / "walk128.png",
+                                    std::filesystem::copy_options::overwrite_existing);
          const FM_FILE_IDENTIFIER_TYPE pictures = s.file_in("walk");
          ASSERT_FALSE(pi_pics_file_open(&pictures, 0)) << MenuSweep::first_error();
      }},

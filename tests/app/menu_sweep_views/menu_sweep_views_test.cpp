@@ -9,7 +9,7 @@ namespace {
 const sweep_window_kind kMenuSweepViewsKinds[] = {
     {"timeline with a selection", VW_WINDOW_KIND_TIMELINE,
      [](MenuSweep& s) {
-         ASSERT_NO_FATAL_FAILURE(s.choose(kSweepWindowMenu, "Timeline Window"));
+         ASSERT_NO_FATAL_FAILURE(s.choose("Timeline Window"));
          const int32_t timeline = vw_view_window_find_layer_f(s.dance(), VW_WINDOW_KIND_TIMELINE, -2, 1, -1);
          DT_DATA_HNDL selection = dn_dance_selection_create_f();
          ASSERT_EQ(dn_dance_select_all_dancers_e(selection, s.dance(), 2, 10), 2);
@@ -19,9 +19,9 @@ const sweep_window_kind kMenuSweepViewsKinds[] = {
     {"camera", VW_WINDOW_KIND_CAMERA,
      [](MenuSweep& s) {
          ASSERT_NO_FATAL_FAILURE(s.dancers_select());
-         s.choose(kSweepWindowMenu, "Camera Window");
+         s.choose("Camera Window");
      }},
-    {"print preview", VW_WINDOW_KIND_PRINT_PREVIEW, [](MenuSweep& s) { s.choose(kSweepFileMenu, "Print Preview"); }},
+    {"print preview", VW_WINDOW_KIND_PRINT_PREVIEW, [](MenuSweep& s) { s.choose("Print Preview"); }},
 };
 
 class MenuSweepViews : public MenuSweep {};
