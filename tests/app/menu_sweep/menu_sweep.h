@@ -36,6 +36,7 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
 #include "host/files/files.h"
@@ -310,6 +311,10 @@ protected:
     // Back to the start state's windows and documents after a command, the kind's window in
     // front; false when the dance or that window went (a fresh start is made).
     bool restore() {
+        // Playback a command started ends, as the user's Stop would end it.
+        for (int32_t w = dn_dance_animate_view_window_find_f(-1), stops = 0; w != -1 && stops < 8;
+             w = dn_dance_animate_view_window_find_f(-1), ++stops)
+            dw_dance_window_animate_stop(w);
         for (int32_t d : sweep_documents_open())
             if (!documents_.count(d)) dc_document_dispose_f(d, false);
         for (int32_t w : sweep_windows_open())

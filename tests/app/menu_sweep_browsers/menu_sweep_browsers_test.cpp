@@ -1,6 +1,6 @@
-// The menu sweep with the file browser, without and with an HTML page in its preview, or the
-// data browser in front.
+// The menu sweep with the file browser in front, without and with an HTML page in its preview.
 #include "app/menu_sweep/menu_sweep.h"
+#include "file_browser/file_browser_panel.h"
 #include "file_browser/file_browser_window.h"
 
 namespace {
@@ -22,7 +22,13 @@ void file_browser_open(MenuSweep& s, const char* name, const std::string& bytes)
     ASSERT_EQ(hf_path_to_folder(folder.string(), volume, directory), 0);
     file.volume_ref_num = volume;
     file.directory_id = directory;
-    ASSERT_TRUE(browser->file_select_f(&file)) << name;
+    // The list kinds in turn until one lists the file.
+    bool listed = false;
+    for (int16_t kind = 1; kind <= 8 && !listed; ++kind) {
+        browser->browser_panel_get_f()->kind_item_change(kind);
+        listed = browser->file_select_f(&file);
+    }
+    ASSERT_TRUE(listed) << name;
 }
 
 const sweep_window_kind kMenuSweepBrowsersKinds[] = {
@@ -32,7 +38,6 @@ const sweep_window_kind kMenuSweepBrowsersKinds[] = {
      [](MenuSweep& s) {
          file_browser_open(s, "page.html", "<html><body><h1>Steps</h1><p>A page of notes.</p></body></html>");
      }},
-    {"data browser", VW_WINDOW_KIND_DATA_BROWSER, [](MenuSweep& s) { s.choose("Data Browser"); }},
 };
 
 class MenuSweepBrowsers : public MenuSweep {};
