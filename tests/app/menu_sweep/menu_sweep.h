@@ -1,17 +1,16 @@
 // Every enabled menu command, run as a menu choice with each kind of window in front over a
 // small dance of two keyed dancers: it acts (the windows, a menu's marks or texts, a document,
 // the clipboard, a dialog or alert shown, or what the windows draw change) or it is grey; no
-// crash; when the dance moved it still saves and reads back with its
-// dancers, and where the command offers Undo, Undo gives back what the dance showed before it.
-// Modal dialogs answer Cancel (the headless script has ended); modeless windows a command opens
-// are closed again, and new documents disposed. The sweep ends with Quit on the changed dance:
-// the save question is answered Save and the program ends with the dance in its file.
+// crash; when the dance moved it still saves and reads back with its dancers, and where the
+// command offers Undo, Undo gives back what the dance showed before it. Modal dialogs answer
+// Cancel (the headless script has ended); modeless windows a command opens are closed again,
+// and new documents disposed. The sweep ends with Quit on a changed dance: the save question
+// is answered Save and the program ends with the dance in its file.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +28,6 @@
 #include "app/program_teardown.h"
 #include "app/started_program_fixture.h"
 #include "core/command_manager.h"
-#include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dance/dance.h"
@@ -45,7 +43,6 @@
 #include "platform/dialog.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
-#include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "skeleton/joint_values.h"
