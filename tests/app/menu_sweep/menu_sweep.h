@@ -4,8 +4,8 @@
 // crash; when the dance moved it still saves and reads back with its dancers, and where the
 // command offers Undo, Undo gives back what the dance showed before it. Modal dialogs answer
 // Cancel (the headless script has ended); modeless windows a command opens are closed again,
-// and new documents disposed. The sweep ends with Quit on a changed dance: the save question
-// is answered Save and the program ends with the dance in its file.
+// and new documents disposed. Quit on a changed dance answers its save question Save and the
+// program ends with the dance in its file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -433,15 +433,13 @@ inline void MenuSweep::sweep() {
         if (after.documents != before.documents || sweep_dance_shown(dance_) != before_shown)
             dance_kept(where, before_shown);
     }
-    quit_saving();
 }
 
 // Quit from the menu on a changed dance: Save answers the question, the dance is saved with
-// the change, and the program ends.
+// the change, and the program ends. The program is forked to quit: before any 3D view has
+// started threads that a forked child could not end.
 inline void MenuSweep::quit_saving() {
-    if (!restore()) {
-        ASSERT_NO_FATAL_FAILURE(start_state());
-    }
+    ASSERT_NO_FATAL_FAILURE(start_state());
     const FM_FILE_IDENTIFIER_TYPE own = file("quit.zva");
     ASSERT_FALSE(dc_document_save_as_file_e(dance_, &own)) << first_error();
     ASSERT_TRUE(dn_dancer_add_by_name_f(dance_, "Human")) << first_error();

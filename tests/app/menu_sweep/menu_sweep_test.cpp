@@ -27,4 +27,10 @@ TEST_P(MenuSweepStage, EveryEnabledCommandActsOrIsGrey) { sweep(); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MenuSweepStage, ::testing::ValuesIn(kMenuSweepStageKinds), sweep_kind_test_name);
 
+class MenuSweepQuit : public MenuSweep {};
+
+TEST_P(MenuSweepQuit, QuitAsksAboutTheChangedDanceAndSavesIt) { quit_saving(); }
+
+INSTANTIATE_TEST_SUITE_P(Stage, MenuSweepQuit, ::testing::Values(kMenuSweepStageKinds[0]), sweep_kind_test_name);
+
 } // namespace
