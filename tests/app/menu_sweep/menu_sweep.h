@@ -380,8 +380,9 @@ inline void MenuSweep::dance_kept(const std::string& where, const std::string& b
     }
     em_error_reset();
 
+    // Edit > Undo undoes the front window's document: a palette's own, with it in front.
     enabling_do();
-    if (!mn_item_enable_get_f(kSweepEditMenu, 1)) return;
+    if (vw_view_window_document_id_get_f(front_) != dance_ || !mn_item_enable_get_f(kSweepEditMenu, 1)) return;
     const std::string undo = sweep_item_text(kSweepEditMenu, 1);
     mn_menu_selection_handle(kSweepEditMenu, 1);
     EXPECT_EQ(sweep_first_difference(before_shown, sweep_dance_shown(dance_)), "")
