@@ -36,6 +36,9 @@ PI_PICS_WINDOW_HNDL pi_record_of(int32_t window) { return pi_record_of_window(vw
 
 vic_view_item_class* pi_view_of(int32_t window) { return vi_view_item_hndl_get_f(window, PI_ITEM_PICTURES_VIEW); }
 
+// Whether the window's pictures are being played: the view takes idle time only then.
+bool pi_playing_f(const vic_view_item_class* view) { return view && view->idle_flag_get_f(); }
+
 // The picture of the window's current frame; null when the sequence has none.
 pic_picture_hndl pi_frame_picture_load_f(PI_PICS_WINDOW_HNDL record) {
     const int32_t number = (*record)->first_picture_id + (*record)->current_frame;
@@ -328,6 +331,9 @@ uint8_t pi_pics_view_command_function_copy(int16_t, intptr_t, int32_t window, ch
 
 uint8_t pi_pics_view_command_function_animate(int16_t, intptr_t, int32_t window, char phase) {
     vic_view_item_class* view = pi_view_of(window);
+    // A single picture has nothing to animate.
+    if (phase == CM_PHASE_ENABLE)
+        return view && !pi_playing_f(view) && pi_pics_window_number_of_frames_get_f(window) > 1;
     if (phase == CM_PHASE_RUN && view) {
         // Where a play that does not loop comes back to.
         view->item_data_set(pi_pics_window_current_frame_get_f(window));
@@ -338,6 +344,8 @@ uint8_t pi_pics_view_command_function_animate(int16_t, intptr_t, int32_t window,
 }
 
 uint8_t pi_pics_view_command_function_stop(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase == CM_PHASE_RUN) vi_view_item_idle_clear(pi_view_of(window));
+    vic_view_item_class* view = pi_view_of(window);
+    if (phase == CM_PHASE_ENABLE) return pi_playing_f(view);
+    if (phase == CM_PHASE_RUN && view) vi_view_item_idle_clear(view);
     return pi_phase_answer(phase);
 }
