@@ -330,17 +330,17 @@ uint8_t pi_pics_view_command_function_copy(int16_t, intptr_t, int32_t window, ch
 }
 
 uint8_t pi_pics_view_command_function_animate(int16_t, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     vic_view_item_class* view = pi_view_of(window);
-    // A single picture has nothing to animate.
-    if (phase == CM_PHASE_ENABLE)
-        return view && !pi_playing_f(view) && pi_pics_window_number_of_frames_get_f(window) > 1;
-    if (phase == CM_PHASE_RUN && view) {
+    // A single picture has nothing to animate; answering no lets another table's Play take it.
+    if (!view || pi_playing_f(view) || pi_pics_window_number_of_frames_get_f(window) < 2) return 0;
+    if (phase == CM_PHASE_RUN) {
         // Where a play that does not loop comes back to.
         view->item_data_set(pi_pics_window_current_frame_get_f(window));
         // The first frame is due at once.
         vi_view_item_idle_set(view, ut_ticks_get_f() - pi_frame_ticks_get_f());
     }
-    return pi_phase_answer(phase);
+    return 1;
 }
 
 uint8_t pi_pics_view_command_function_stop(int16_t, intptr_t, int32_t window, char phase) {

@@ -169,8 +169,8 @@ TEST_F(PicsWindow, PlayWrapsWithContinuousPlayAndOtherwiseStopsWhereItStarted) {
     ut_utility_hooks.reset();
 }
 
-// Play is on only where there is something to play and it is not playing yet; Stop only while
-// it plays.
+// Play is on, and runs, only where there is something to play and it is not playing yet; Stop is
+// on only while it plays.
 TEST_F(PicsWindow, PlayAndStopAreGreyWhereTheyCannotAct) {
     picture_write("one/o128.png", 20, 20, kPicsRed);
     for (int n = 128; n <= 129; ++n) picture_write("two/t" + std::to_string(n) + ".png", 20, 20, kPicsGreen);
@@ -182,12 +182,16 @@ TEST_F(PicsWindow, PlayAndStopAreGreyWhereTheyCannotAct) {
     for (const auto& c : cases) {
         const int32_t w = open(c.folder);
         ASSERT_NE(w, -1) << c.folder;
+        EXPECT_EQ(pi_pics_view_command_function_stop(PI_COMMAND_STOP, 0, w, CM_PHASE_RUN), 1);
         if (c.play) {
             EXPECT_EQ(pi_pics_view_command_function_animate(PI_COMMAND_ANIMATE, 0, w, CM_PHASE_RUN), 1);
         }
         EXPECT_EQ(pi_pics_view_command_function_animate(PI_COMMAND_ANIMATE, 0, w, CM_PHASE_ENABLE), c.play_enabled)
             << c.folder << " " << c.play;
         EXPECT_EQ(pi_pics_view_command_function_stop(PI_COMMAND_STOP, 0, w, CM_PHASE_ENABLE), c.stop_enabled)
+            << c.folder << " " << c.play;
+        // A Play that cannot act answers no, so that the dance behind may take the command.
+        EXPECT_EQ(pi_pics_view_command_function_animate(PI_COMMAND_ANIMATE, 0, w, CM_PHASE_RUN), c.play_enabled)
             << c.folder << " " << c.play;
     }
 }
