@@ -249,6 +249,10 @@ uint8_t dw_dance_window_command_function_zoom_to_fit(int16_t command, intptr_t, 
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     v3c_view_3d_class* view = view_3d_of(window);
     if (!view) return 0;
+    // With no dancer selected there is nothing to zoom to.
+    if (command == DW_COMMAND_ZOOM_TO_SELECTION &&
+        dn_dance_selection_count_get_f(dn_dance_window_selection_get(window)) == 0)
+        return 0;
     if (phase == CM_PHASE_RUN) view->zoom_to_fit_f(command == DW_COMMAND_ZOOM_TO_SELECTION);
     return 1;
 }
