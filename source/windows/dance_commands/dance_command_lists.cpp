@@ -41,7 +41,7 @@ constexpr shared_row kSharedRows[] = {
     {kStage | kCamera | kEditor, {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DW_COMMAND_ATTRIBUTES, cm_command_function_null, 0, 0}},
-    {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
+    {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 1, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
     // The stage turns its own view for these; the camera and the figure editor turn their 3D view.
     {kCamera | kEditor, {SG_COMMAND_VIEW_FRONT, bc_body_command_function_view, 1, 0}},
