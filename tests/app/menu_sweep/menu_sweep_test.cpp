@@ -27,10 +27,13 @@ TEST_P(MenuSweepStage, EveryEnabledCommandActsOrIsGrey) { sweep(); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MenuSweepStage, ::testing::ValuesIn(kMenuSweepStageKinds), sweep_kind_test_name);
 
-class MenuSweepQuit : public MenuSweep {};
+// A death test's suite runs before the others, while no 3D view has started threads that the
+// forked program could not end when it quits.
+class MenuSweepQuitDeathTest : public MenuSweep {};
 
-TEST_P(MenuSweepQuit, QuitAsksAboutTheChangedDanceAndSavesIt) { quit_saving(); }
+TEST_P(MenuSweepQuitDeathTest, QuitAsksAboutTheChangedDanceAndSavesIt) { quit_saving(); }
 
-INSTANTIATE_TEST_SUITE_P(Stage, MenuSweepQuit, ::testing::Values(kMenuSweepStageKinds[0]), sweep_kind_test_name);
+INSTANTIATE_TEST_SUITE_P(Stage, MenuSweepQuitDeathTest, ::testing::Values(kMenuSweepStageKinds[0]),
+                         sweep_kind_test_name);
 
 } // namespace
