@@ -191,7 +191,7 @@ inline size_t sweep_window_pixels(int32_t id) {
 
 // What a person can see of the program, and what a command may change of it.
 struct sweep_state {
-    std::string windows;   // front to back: id, kind, shown, title, pixels of the shown ones
+    std::string windows;   // front to back: id, kind, place on the screen, shown, title, pixels of the shown ones
     std::string menus;     // every item's text and mark
     std::string documents; // each open one: id, kind, last command stamp, changed, view changed
     std::vector<std::string> clipboard;
@@ -206,7 +206,11 @@ struct sweep_state {
             char title[VW_TITLE_SIZE] = {};
             vw_view_window_title_get(w, title);
             const bool shown = vw_view_window_visable_get_f(w);
+            gm_2d_rect_type place{};
+            vw_view_window_screen_rect_get(w, &place);
             s.windows += std::to_string(w) + " " + std::to_string(vw_view_window_kind_get_f(w)) + " " +
+                         std::to_string(place.left) + "," + std::to_string(place.top) + "," +
+                         std::to_string(place.right) + "," + std::to_string(place.bottom) + " " +
                          std::to_string(shown) + " " + title + " " +
                          std::to_string(shown ? sweep_window_pixels(w) : 0) + "\n";
         }
