@@ -116,12 +116,21 @@ int16_t document_submenu_f(int32_t document, const char* name) {
     mn_menu_chop(id, 0);
     char text[256];
     mn_item_append(id, st_string_get_f(text, WDM_STRING_BRING_ALL));
+    // Bring All to Front has nothing to do while the document's windows are the front ones of
+    // their layer, and the front window's entry is checked as in the menu itself.
+    bool all_in_front = true;
     for (int32_t w = next_window_f(document, -2); w >= 0; w = next_window_f(document, w)) {
         window_title_get(w, text);
         mn_item_append(id, text);
         int16_t item = mn_menu_item_count_get_f(id);
         mn_item_icon_set_by_id(id, item, int16_t(WDM_WINDOW_ICON_BASE + vw_view_window_kind_get_f(w)));
+        mn_item_check(id, item, window_front_of_layer_f(w));
+        for (int32_t other = vw_view_window_find_layer_f(-1, -1, -2, 1, vw_view_window_layer_get_f(w));
+             other >= 0 && other != w;
+             other = vw_view_window_find_layer_f(-1, -1, other, 1, vw_view_window_layer_get_f(w)))
+            if (vw_view_window_document_id_get_f(other) != document) all_in_front = false;
     }
+    mn_item_enable_set(id, 1, !all_in_front);
     mn_menu_insert(id, -1);
     return id;
 }

@@ -85,6 +85,43 @@ void place(int32_t window, int32_t left, int32_t top, int32_t width, int32_t hei
     wa_view_window_services.get().move_and_resize(window, int16_t(left), int16_t(top), int16_t(width), int16_t(height));
 }
 
+// Carries out an arrangement, or only finds whether it would change anything, so the commands
+// are grey while the windows already stand where they would put them.
+class arrange_pass {
+public:
+    explicit arrange_pass(bool trial) : trial_(trial) {}
+    bool changed() const { return changed_; }
+
+    void place(int32_t window, int32_t left, int32_t top, int32_t width, int32_t height) {
+        if (!trial_) return ::place(window, left, top, width, height);
+        const gm_2d_rect_type now = window_rect(window);
+        changed_ |=
+            now.left != left || now.top != top || now.right - now.left != width || now.bottom - now.top != height;
+    }
+    void move(int32_t window, int16_t left, int16_t top) {
+        if (!trial_) return wa_view_window_services.get().move(window, left, top);
+        const gm_2d_rect_type now = window_rect(window);
+        changed_ |= now.left != left || now.top != top;
+    }
+    // Brings `behind` up to stand directly behind `front`, which stays in front.
+    void follow(int32_t behind, int32_t front) {
+        if (trial_) {
+            changed_ |= next_visible(ANY, ANY, front, ANY) != behind;
+            return;
+        }
+        wa_view_window_services.get().send_behind(behind, front);
+        wa_view_window_services.get().send_behind(front, behind);
+    }
+    void view_changed(int32_t window) {
+        const int32_t document = wa_view_window_services.get().document_get_f(window);
+        if (!trial_ && document != -1) wa_view_window_services.get().document_changed_view_set(document);
+    }
+
+private:
+    bool trial_;
+    bool changed_ = false;
+};
+
 bool is_visible(int32_t window) { return wm_window_visible_f(wa_view_window_services.get().slot_get_f(window)); }
 
 // Whether `first` comes before `second` among the visible windows, front to back.
@@ -100,13 +137,87 @@ uint8_t phase_answer(char phase, bool enabled) {
     return phase == CM_PHASE_ENABLE ? uint8_t(enabled) : CM_PHASE_NOT_HANDLED;
 }
 
-bool arrangeable() {
-    return next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT) != -1 ||
-           next_visible(ANY, ANY, FRONT, VW_LAYER_FLOATING) != -1;
+
+void windows_stack(arrange_pass& pass, int16_t layer, const gm_2d_rect_type& r, int16_t count_per_cycle, int16_t step_x,
+                   int16_t step_y) {
+    if (count_per_cycle < 1) return;
+    const int32_t c = std::min<int32_t>(wc_view_window_count(ANY, ANY, FRONT, layer), count_per_cycle);
+    if (c == 0) return;
+    int32_t y = r.top + c * step_y;
+    int32_t i = 0;
+    for (int32_t w = next_visible(ANY, ANY, FRONT, layer); w != -1; w = next_visible(ANY, ANY, w, layer)) {
+        if (y < r.top + count_per_cycle) y = r.top + c * step_y;
+        const gm_2d_rect_type now = window_rect(w);
+        const int32_t width = arrange_width_of(now), height = height_of(now);
+        if (height <= STACK_MIN_HEIGHT) continue;
+        const int32_t x = r.left + (i % c) * step_x;
+        if (wa_view_window_services.get().resizable_f(w)) {
+            pass.place(w, x, y, std::min<int32_t>(width, r.right - x), std::min<int32_t>(height, r.bottom - y));
+        } else {
+            const int32_t top =
+                y + height > r.bottom ? std::max<int32_t>(r.bottom - height, r.top + count_per_cycle) : y;
+            pass.move(w, int16_t(x), int16_t(top));
+        }
+        pass.view_changed(w);
+        ++i;
+        y -= step_y;
+    }
+}
+
+void windows_arrange(arrange_pass& pass, int32_t stage, int32_t timeline, int32_t figure_editor, int32_t stance_edit,
+                     gm_2d_rect_type r) {
+    if (stage == -1 && figure_editor == -1) {
+        if (stance_edit != -1) {
+            const gm_2d_rect_type b = border_of(stance_edit);
+            pass.place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT,
+                       arrange_width_of(r) - (b.left + b.right), STANCE_STRIP_HEIGHT);
+        }
+        if (timeline != -1) {
+            const gm_2d_rect_type b = border_of(timeline);
+            const int32_t h = height_of(r) / 3;
+            pass.place(timeline, r.left + b.left, r.bottom - h, arrange_width_of(r) - (b.left + b.right), h);
+        }
+        return;
+    }
+    const int32_t m = std::max(min_height_of(stage), min_height_of(figure_editor));
+    const int32_t strip = stance_edit != -1 ? stance_edit : timeline;
+    gm_2d_rect_type bs{};
+    if (strip != -1) {
+        bs = border_of(strip);
+        int32_t h = height_of(r) / 3;
+        if (h >= min_height_of(strip) && height_of(r) - h - 2 * (bs.top + bs.bottom) < m)
+            h = height_of(r) - m - 2 * (bs.top + bs.bottom);
+        pass.place(strip, r.left + bs.left, r.bottom - h - bs.bottom, arrange_width_of(r) - (bs.left + bs.right), h);
+        r.bottom = int16_t(r.bottom - (bs.top + bs.bottom + h));
+    }
+    const gm_2d_rect_type ba = border_of(stage), bc = border_of(figure_editor);
+    if (stage != -1 && figure_editor != -1 && strip != -1) {
+        const int32_t whole = arrange_width_of(r);
+        const int32_t height = height_of(r) - (bs.top + bs.bottom);
+        if (whole > NARROW_WIDTH) {
+            const int32_t w = (whole - 2 * (bs.left + bs.right)) / 2;
+            pass.place(stage, r.left + ba.left, r.top + ba.top, w, height);
+            pass.place(figure_editor, r.left + w + 2 * bs.left + bs.right, r.top + bc.top, w, height);
+        } else {
+            const int32_t w = 2 * (whole - 2 * (bs.left + bs.right)) / 3;
+            pass.place(stage, r.left + ba.left, r.top + ba.top, w, height);
+            pass.place(figure_editor, r.left + w / 2 + bs.left, r.top + bc.top, w, height);
+        }
+    } else if (stage != -1 && figure_editor != -1) {
+        const int32_t width = arrange_width_of(r) - (ba.left + ba.right);
+        pass.place(stage, r.left + ba.left, r.top + ba.top, width, 2 * height_of(r) / 5 - (ba.top + ba.bottom));
+        const int32_t lower = 3 * (height_of(r) - (ba.top + ba.bottom)) / 5;
+        pass.place(figure_editor, r.left + bc.left, r.bottom - lower, width, lower);
+    } else {
+        const int32_t only = stage != -1 ? stage : figure_editor;
+        const gm_2d_rect_type b = stage != -1 ? ba : bc;
+        pass.place(only, r.left + b.left, r.top + b.top, arrange_width_of(r) - (b.left + b.right),
+                   height_of(r) - (b.top + b.bottom));
+    }
 }
 
 // The floating windows stacked in a strip beside the widest of them.
-void floating_windows_arrange() {
+void floating_windows_arrange(arrange_pass& pass) {
     const int32_t widest = wc_view_window_find_widest(ANY, ANY, FRONT, VW_LAYER_FLOATING);
     if (widest == -1) return;
     const gm_2d_rect_type w = window_rect(widest);
@@ -121,15 +232,15 @@ void floating_windows_arrange() {
         strip.left = int16_t(s.right - strip_width);
         strip.right = s.right;
     }
-    wc_windows_stack(VW_LAYER_FLOATING, &strip, FLOATING_MAX, FLOATING_STEP_X, FLOATING_STEP_Y);
+    windows_stack(pass, VW_LAYER_FLOATING, strip, FLOATING_MAX, FLOATING_STEP_X, FLOATING_STEP_Y);
 }
 
 // Tiling for the two front document windows F and S.
-void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
+void tile(arrange_pass& pass, int32_t front, int32_t second, gm_2d_rect_type area) {
     gm_2d_rect_type screen{};
     gm_screen_rect_get(&screen);
     if (second == -1) {
-        wa_windows_arrange(front, -1, -1, -1, &area);
+        windows_arrange(pass, front, -1, -1, -1, area);
         return;
     }
     const int16_t front_kind = wa_view_window_services.get().kind_get_f(front),
@@ -139,17 +250,17 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
     const int32_t width = arrange_width_of(area) - (b.left + b.right);
     if (lists(front_kind) && lists(second_kind)) {
         const int32_t h = (height_of(screen) - 2 * (b.top + b.bottom)) / 2;
-        place(front, area.left + b.left, screen.top + b.top, width, h);
-        place(second, area.left + b.left, screen.top + 2 * b.top + b.bottom + h, width, h);
+        pass.place(front, area.left + b.left, screen.top + b.top, width, h);
+        pass.place(second, area.left + b.left, screen.top + 2 * b.top + b.bottom + h, width, h);
         return;
     }
     if (front_kind == VW_WINDOW_KIND_STANCE_EDIT || second_kind == VW_WINDOW_KIND_STANCE_EDIT) {
         const int32_t stance = second_kind == VW_WINDOW_KIND_STANCE_EDIT ? second : front;
         const int32_t other = stance == second ? front : second;
         const int32_t h = height_of(area) / 3;
-        place(stance, area.left + b.left, screen.bottom - h - b.bottom, width, h);
+        pass.place(stance, area.left + b.left, screen.bottom - h - b.bottom, width, h);
         area.bottom = int16_t(area.bottom - (b.bottom + h + b.top));
-        place(other, area.left + b.left, screen.top + b.top, width, height_of(area) - (b.top + b.bottom));
+        pass.place(other, area.left + b.left, screen.top + b.top, width, height_of(area) - (b.top + b.bottom));
         return;
     }
     const int32_t document = wa_view_window_services.get().document_get_f(front);
@@ -168,11 +279,8 @@ void tile(int32_t front, int32_t second, gm_2d_rect_type area) {
     }
     // The document's next window comes up to stand directly behind the front one.
     const int32_t behind = next_visible(document, ANY, front, ANY);
-    if (behind != -1) {
-        wa_view_window_services.get().send_behind(behind, front);
-        wa_view_window_services.get().send_behind(front, behind);
-    }
-    wa_windows_arrange(stage, timeline, figure_editor, stance_edit, &area);
+    if (behind != -1) pass.follow(behind, front);
+    windows_arrange(pass, stage, timeline, figure_editor, stance_edit, area);
 }
 
 CM_COMMAND_ENTRY_TYPE layer_back_entries[] = {
@@ -264,102 +372,36 @@ uint8_t wc_window_command_function_clone(int16_t, intptr_t, int32_t target, char
 }
 
 uint8_t wc_window_command_function_arrange(int16_t command, intptr_t, int32_t, char phase) {
-    if (phase != CM_PHASE_RUN) return phase_answer(phase, arrangeable());
-    floating_windows_arrange();
+    if (phase != CM_PHASE_RUN && phase != CM_PHASE_ENABLE) return CM_PHASE_NOT_HANDLED;
+    arrange_pass pass(phase == CM_PHASE_ENABLE);
+    floating_windows_arrange(pass);
+    // Grey while every window already stands where arranging would put it. Moved floating windows
+    // change the area the rest is arranged in, so a trial stops at them.
+    if (pass.changed()) return 1;
     gm_2d_rect_type area{};
     wa_window_arrange_background_layer_rect_get(&area);
     if (command == WC_COMMAND_STACK) {
         area.right = int16_t(area.right - STACK_AREA_RIGHT);
         area.left = int16_t(area.left + STACK_AREA_LEFT);
-        wc_windows_stack(VW_LAYER_DOCUMENT, &area, STACK_COUNT, STACK_STEP_X, STACK_STEP_Y);
-        return 1;
+        windows_stack(pass, VW_LAYER_DOCUMENT, area, STACK_COUNT, STACK_STEP_X, STACK_STEP_Y);
+    } else if (const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT); front != -1) {
+        tile(pass, front, next_visible(ANY, ANY, front, VW_LAYER_DOCUMENT), area);
     }
-    const int32_t front = next_visible(ANY, ANY, FRONT, VW_LAYER_DOCUMENT);
-    if (front != -1) tile(front, next_visible(ANY, ANY, front, VW_LAYER_DOCUMENT), area);
-    return 1;
+    return phase == CM_PHASE_RUN || pass.changed();
 }
 
 void wc_windows_stack(int16_t layer, const gm_2d_rect_type* area, int16_t count_per_cycle, int16_t step_x,
                       int16_t step_y) {
-    if (!area || count_per_cycle < 1) return;
-    const gm_2d_rect_type& r = *area;
-    const int32_t c = std::min<int32_t>(wc_view_window_count(ANY, ANY, FRONT, layer), count_per_cycle);
-    if (c == 0) return;
-    int32_t y = r.top + c * step_y;
-    int32_t i = 0;
-    for (int32_t w = next_visible(ANY, ANY, FRONT, layer); w != -1; w = next_visible(ANY, ANY, w, layer)) {
-        if (y < r.top + count_per_cycle) y = r.top + c * step_y;
-        const gm_2d_rect_type now = window_rect(w);
-        const int32_t width = arrange_width_of(now), height = height_of(now);
-        if (height <= STACK_MIN_HEIGHT) continue;
-        const int32_t x = r.left + (i % c) * step_x;
-        if (wa_view_window_services.get().resizable_f(w)) {
-            place(w, x, y, std::min<int32_t>(width, r.right - x), std::min<int32_t>(height, r.bottom - y));
-        } else {
-            const int32_t top =
-                y + height > r.bottom ? std::max<int32_t>(r.bottom - height, r.top + count_per_cycle) : y;
-            wa_view_window_services.get().move(w, int16_t(x), int16_t(top));
-        }
-        const int32_t document = wa_view_window_services.get().document_get_f(w);
-        if (document != -1) wa_view_window_services.get().document_changed_view_set(document);
-        ++i;
-        y -= step_y;
-    }
+    arrange_pass pass(false);
+    if (area) windows_stack(pass, layer, *area, count_per_cycle, step_x, step_y);
 }
 
 void wa_windows_arrange(int32_t stage, int32_t timeline, int32_t figure_editor, int32_t stance_edit,
                         const gm_2d_rect_type* area) {
-    if (!area) return;
-    gm_2d_rect_type r = *area;
-    if (stage == -1 && figure_editor == -1) {
-        if (stance_edit != -1) {
-            const gm_2d_rect_type b = border_of(stance_edit);
-            place(stance_edit, r.left + b.left, r.bottom - STANCE_STRIP_HEIGHT,
-                  arrange_width_of(r) - (b.left + b.right), STANCE_STRIP_HEIGHT);
-        }
-        if (timeline != -1) {
-            const gm_2d_rect_type b = border_of(timeline);
-            const int32_t h = height_of(r) / 3;
-            place(timeline, r.left + b.left, r.bottom - h, arrange_width_of(r) - (b.left + b.right), h);
-        }
-        return;
-    }
-    const int32_t m = std::max(min_height_of(stage), min_height_of(figure_editor));
-    const int32_t strip = stance_edit != -1 ? stance_edit : timeline;
-    gm_2d_rect_type bs{};
-    if (strip != -1) {
-        bs = border_of(strip);
-        int32_t h = height_of(r) / 3;
-        if (h >= min_height_of(strip) && height_of(r) - h - 2 * (bs.top + bs.bottom) < m)
-            h = height_of(r) - m - 2 * (bs.top + bs.bottom);
-        place(strip, r.left + bs.left, r.bottom - h - bs.bottom, arrange_width_of(r) - (bs.left + bs.right), h);
-        r.bottom = int16_t(r.bottom - (bs.top + bs.bottom + h));
-    }
-    const gm_2d_rect_type ba = border_of(stage), bc = border_of(figure_editor);
-    if (stage != -1 && figure_editor != -1 && strip != -1) {
-        const int32_t whole = arrange_width_of(r);
-        const int32_t height = height_of(r) - (bs.top + bs.bottom);
-        if (whole > NARROW_WIDTH) {
-            const int32_t w = (whole - 2 * (bs.left + bs.right)) / 2;
-            place(stage, r.left + ba.left, r.top + ba.top, w, height);
-            place(figure_editor, r.left + w + 2 * bs.left + bs.right, r.top + bc.top, w, height);
-        } else {
-            const int32_t w = 2 * (whole - 2 * (bs.left + bs.right)) / 3;
-            place(stage, r.left + ba.left, r.top + ba.top, w, height);
-            place(figure_editor, r.left + w / 2 + bs.left, r.top + bc.top, w, height);
-        }
-    } else if (stage != -1 && figure_editor != -1) {
-        const int32_t width = arrange_width_of(r) - (ba.left + ba.right);
-        place(stage, r.left + ba.left, r.top + ba.top, width, 2 * height_of(r) / 5 - (ba.top + ba.bottom));
-        const int32_t lower = 3 * (height_of(r) - (ba.top + ba.bottom)) / 5;
-        place(figure_editor, r.left + bc.left, r.bottom - lower, width, lower);
-    } else {
-        const int32_t only = stage != -1 ? stage : figure_editor;
-        const gm_2d_rect_type b = stage != -1 ? ba : bc;
-        place(only, r.left + b.left, r.top + b.top, arrange_width_of(r) - (b.left + b.right),
-              height_of(r) - (b.top + b.bottom));
-    }
+    arrange_pass pass(false);
+    if (area) windows_arrange(pass, stage, timeline, figure_editor, stance_edit, *area);
 }
+
 
 void wa_windows_fit_to_screen() {
     gm_2d_rect_type screen{};

@@ -268,6 +268,26 @@ TEST_F(Arrangement, HideTopAndHideAllButTop) {
     EXPECT_EQ(visible_order(), (std::vector<int32_t>{b, c}));
 }
 
+TEST_F(Arrangement, ArrangingIsGreyWhileTheWindowsStandWhereItWouldPutThem) {
+    const int32_t palette = make(VW_WINDOW_KIND_STAGE, -1, VW_LAYER_FLOATING);
+    const int32_t stage = make(VW_WINDOW_KIND_STAGE, 1);
+    const int32_t timeline = make(VW_WINDOW_KIND_TIMELINE, 1);
+    make(VW_WINDOW_KIND_FIGURE_EDITOR, 1);
+    for (const int16_t command : {WC_COMMAND_TILE, WC_COMMAND_STACK}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(wc_window_command_function_arrange(command, 0, stage, CM_PHASE_ENABLE), 1);
+        wc_window_command_function_arrange(command, 0, stage, CM_PHASE_RUN);
+        EXPECT_EQ(wc_window_command_function_arrange(command, 0, stage, CM_PHASE_ENABLE), 0) << "already arranged";
+        // Moved by hand, a document window or a floating one is arranged again.
+        for (const int32_t moved : {timeline, palette}) {
+            const gm_2d_rect_type was = rect_of(moved);
+            wm_window_move(slot_of(moved), int16_t(was.left + 30), int16_t(was.top + 40));
+            EXPECT_EQ(wc_window_command_function_arrange(command, 0, stage, CM_PHASE_ENABLE), 1) << moved;
+            wc_window_command_function_arrange(command, 0, stage, CM_PHASE_RUN);
+        }
+    }
+}
+
 TEST_F(Arrangement, PhasesAndTables) {
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, CM_PHASE_ENABLE), 0); // nothing to arrange
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, 2), CM_PHASE_NOT_HANDLED);

@@ -34,7 +34,7 @@ constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
     {kStage | kCamera | kEditor, {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DW_COMMAND_ATTRIBUTES, cm_command_function_null, 0, 0}},
-    {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
+    {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 1, 0}},
     {kStage | kCamera | kEditor, {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
     {kStage | kEditor, {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0}},

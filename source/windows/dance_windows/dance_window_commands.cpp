@@ -153,8 +153,10 @@ uint8_t dw_dance_window_command_function_select_last_paste(int16_t, intptr_t, in
     const DT_DATA_HNDL data = dc_document_data_hndl_get_f(document_of(window));
     const DT_DATA_HNDL pasted = data ? dt_data_field_hndl_get_f(data, DT_DATA_KIND_DANCE_SELECTION) : DT_DATA_HNDL();
     if (dn_dance_selection_count_get_f(pasted) == 0) return 0;
+    const DT_DATA_HNDL own = dn_dance_window_selection_get(window);
+    // Grey while the window already selects what was pasted: choosing it would change nothing.
+    if (own && dn_dance_selection_equal_f(own, pasted)) return 0;
     if (phase == CM_PHASE_RUN) {
-        const DT_DATA_HNDL own = dn_dance_window_selection_get(window);
         if (!own) return 0;
         if (dt_data_copy_e(pasted, own)) return 0;
         selection_spread(window, own);
@@ -249,6 +251,10 @@ uint8_t dw_dance_window_command_function_zoom_to_fit(int16_t command, intptr_t, 
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     v3c_view_3d_class* view = view_3d_of(window);
     if (!view) return 0;
+    // With no dancer selected there is nothing to zoom to.
+    if (command == DW_COMMAND_ZOOM_TO_SELECTION &&
+        dn_dance_selection_count_get_f(dn_dance_window_selection_get(window)) == 0)
+        return 0;
     if (phase == CM_PHASE_RUN) view->zoom_to_fit_f(command == DW_COMMAND_ZOOM_TO_SELECTION);
     return 1;
 }

@@ -46,6 +46,7 @@
 #include "skeleton/joint.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/joint_selection.h"
+#include "skeleton/joint_values.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_convert.h"
 #include "skeleton/skeleton_file.h"
@@ -395,8 +396,10 @@ uint8_t bc_body_command_function_revert_f(int16_t, intptr_t, int32_t window, cha
     SJV_VALUES_HNDL revert = view ? view->revert_joints_values_get_f() : SJV_VALUES_HNDL();
     SJV_VALUES_HNDL shown = view ? view->joints_values_get_f() : SJV_VALUES_HNDL();
     if (!revert || !shown) return 0;
-    const int32_t size = mm_handle_size_get_f(revert);
-    if (size == mm_handle_size_get_f(shown) && std::memcmp(*revert, *shown, size_t(size)) == 0) return 0;
+    // The same rotations on the same skeleton are the same pose, whatever else the records carry.
+    if (sjv_skeleton_hndl_get_f(revert) == sjv_skeleton_hndl_get_f(shown) &&
+        sjv_joints_values_equal_f(revert, shown, nullptr))
+        return 0;
     if (phase == CM_PHASE_RUN) {
         view->revert_e();
         dc_document_command_set(document_of(window), 34);

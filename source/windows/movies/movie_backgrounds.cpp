@@ -55,6 +55,20 @@ bool mbg_owner_movie_add(vic_view_item_class* item, DT_DATA_HNDL owner, const FM
 
 bool mbg_phase_valid(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN; }
 
+// Whether showing would put up a movie: the window's owner figure has channels. Asking makes no
+// stage floor figure.
+bool mbg_window_has_movies(int32_t window) {
+    DT_DATA_HNDL owner;
+    switch (vw_view_window_kind_get_f(window)) {
+    case VW_WINDOW_KIND_FIGURE_EDITOR: owner = mbg_window_movie_channel_container_get_f(window); break;
+    case VW_WINDOW_KIND_STAGE:
+    case VW_WINDOW_KIND_CAMERA: owner = sf_stage_floor_figure_find_f(vw_view_window_document_id_get_f(window)); break;
+    default: return false;
+    }
+    DT_DATA_HNDL directory = owner ? mch_movie_channel_directory_get_f(owner) : DT_DATA_HNDL();
+    return directory && dt_data_element_count_get_f(directory) > 0;
+}
+
 } // namespace
 
 // ---- the views of one 3D view item ----
@@ -262,15 +276,17 @@ bool mbg_window_movie_backgrounds_add_from_file_f(int32_t window, const FM_FILE_
 
 uint8_t mbg_window_command_show_f(int16_t command, intptr_t, int32_t window, char phase) {
     if (!mbg_phase_valid(phase)) return kMbgNotHandled;
-    if (phase == CM_PHASE_RUN) {
-        if (mbg_window_movie_background_exists_f(window))
-            mbg_window_movie_background_hide(window);
-        else
-            mbg_window_movie_background_show(window);
-        cm_commands_enable_handle();
-    } else {
-        cm_command_check_set(command, mbg_window_movie_background_exists_f(window));
+    const bool shown = mbg_window_movie_background_exists_f(window);
+    if (phase != CM_PHASE_RUN) {
+        cm_command_check_set(command, shown);
+        // Grey while there is nothing to hide and no movie to show.
+        return shown || mbg_window_has_movies(window);
     }
+    if (shown)
+        mbg_window_movie_background_hide(window);
+    else
+        mbg_window_movie_background_show(window);
+    cm_commands_enable_handle();
     return 1;
 }
 

@@ -238,12 +238,12 @@ bool qmw_movie_window_show_f(const FM_FILE_IDENTIFIER_TYPE* file) {
 // ---- commands ----
 
 uint8_t qmw_command_function_rewind(int16_t, intptr_t, int32_t window, char phase) {
-    return qmw_command(window, phase, true, [&] {
-        if (qmw_quicktime_movie_window_class* w = qmw_of(window))
-            if (qmv_quicktime_movie_view_class* v = w->movie_view_get_f()) {
-                v->rewind();
-                v->touch(nullptr);
-            }
+    qmw_quicktime_movie_window_class* w = qmw_of(window);
+    MovieType* movie = w ? w->movie_get_f() : nullptr;
+    return qmw_command(window, phase, movie && hmv_player_time_get_f(movie) != 0, [&] {
+        qmv_quicktime_movie_view_class* v = w->movie_view_get_f();
+        v->rewind();
+        v->touch(nullptr);
         return kQmwDone;
     });
 }
@@ -262,7 +262,9 @@ uint8_t qmw_command_function_last(int16_t, intptr_t, int32_t window, char phase)
 uint8_t qmw_command_function_animate(int16_t, intptr_t, int32_t window, char phase) {
     qmw_quicktime_movie_window_class* w = qmw_of(window);
     return qmw_command(window, phase, w && w->movie_get_f() && !w->playing_f(), [&] {
+        // The bar's play button shows the movie playing before its first frame is due.
         w->movie_view_get_f()->animate();
+        w->movie_view_get_f()->touch(nullptr);
         return kQmwDone;
     });
 }

@@ -36,6 +36,9 @@ PI_PICS_WINDOW_HNDL pi_record_of(int32_t window) { return pi_record_of_window(vw
 
 vic_view_item_class* pi_view_of(int32_t window) { return vi_view_item_hndl_get_f(window, PI_ITEM_PICTURES_VIEW); }
 
+// Whether the window's pictures are being played: the view takes idle time only then.
+bool pi_playing_f(const vic_view_item_class* view) { return view && view->idle_flag_get_f(); }
+
 // The picture of the window's current frame; null when the sequence has none.
 pic_picture_hndl pi_frame_picture_load_f(PI_PICS_WINDOW_HNDL record) {
     const int32_t number = (*record)->first_picture_id + (*record)->current_frame;
@@ -327,17 +330,22 @@ uint8_t pi_pics_view_command_function_copy(int16_t, intptr_t, int32_t window, ch
 }
 
 uint8_t pi_pics_view_command_function_animate(int16_t, intptr_t, int32_t window, char phase) {
+    if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     vic_view_item_class* view = pi_view_of(window);
-    if (phase == CM_PHASE_RUN && view) {
+    // A single picture has nothing to animate; answering no lets another table's Play take it.
+    if (!view || pi_playing_f(view) || pi_pics_window_number_of_frames_get_f(window) < 2) return 0;
+    if (phase == CM_PHASE_RUN) {
         // Where a play that does not loop comes back to.
         view->item_data_set(pi_pics_window_current_frame_get_f(window));
         // The first frame is due at once.
         vi_view_item_idle_set(view, ut_ticks_get_f() - pi_frame_ticks_get_f());
     }
-    return pi_phase_answer(phase);
+    return 1;
 }
 
 uint8_t pi_pics_view_command_function_stop(int16_t, intptr_t, int32_t window, char phase) {
-    if (phase == CM_PHASE_RUN) vi_view_item_idle_clear(pi_view_of(window));
+    vic_view_item_class* view = pi_view_of(window);
+    if (phase == CM_PHASE_ENABLE) return pi_playing_f(view);
+    if (phase == CM_PHASE_RUN && view) vi_view_item_idle_clear(view);
     return pi_phase_answer(phase);
 }

@@ -181,6 +181,10 @@ TEST_F(DanceWindowCommands, SelectAllFramesAndSelectLastPaste) {
         dw_dance_window_command_function_select_last_paste(DW_COMMAND_SELECT_LAST_PASTE, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_EQ(dn_dance_selection_count_get_f(selection()), 1);
     EXPECT_EQ(range(1), std::make_pair(5, 9));
+    EXPECT_EQ(
+        dw_dance_window_command_function_select_last_paste(DW_COMMAND_SELECT_LAST_PASTE, 0, window_, CM_PHASE_ENABLE),
+        0)
+        << "the window already selects the paste";
 
     EXPECT_EQ(dw_dance_window_command_function_select(DW_COMMAND_SELECT, 0, window_, CM_PHASE_ENABLE), 1);
 }

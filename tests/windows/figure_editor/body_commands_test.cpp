@@ -5,6 +5,7 @@
 
 #include "platform/dialog_script.h"
 
+#include <cstring>
 #include <set>
 
 #include "dance_windows/dance_window.h"
@@ -19,6 +20,7 @@
 #include "dt_data/dt_data_file.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_selection.h"
+#include "skeleton/joint_values.h"
 #include "skeleton/object_3d.h"
 #include "skeleton/skeleton_joint_ranges.h"
 
@@ -114,6 +116,24 @@ TEST_F(BodyCommands, MirrorSetIsDisabledWithThreeJointsSelected) {
     EXPECT_EQ(ask(bc_body_command_function_axis_set_f, 147), 0) << "a twist axis needs exactly one joint";
     select({kPartJoint});
     EXPECT_EQ(ask(bc_body_command_function_axis_set_f, 147), 1);
+}
+
+// The revert pose is a separate record from the one shown: only a changed rotation enables it.
+TEST_F(BodyCommands, RevertPoseIsGreyUntilAJointTurnsAndThenBringsThePoseBack) {
+    SJV_VALUES_HNDL pose = sjv_joints_values_create_f(skeleton_);
+    ASSERT_TRUE(pose);
+    ASSERT_FALSE(view()->edit_begin_e(pose, nullptr));
+    EXPECT_EQ(ask(bc_body_command_function_revert_f, BC_COMMAND_REVERT_POSE), 0) << "the pose as begun";
+    const uq_quaternion turned{8192, {0, 0, 14189}};
+    sjv_joint_orientation_set(pose, kNeck, &turned);
+    ASSERT_FALSE(view()->joints_values_change_e(pose, nullptr));
+    EXPECT_EQ(ask(bc_body_command_function_revert_f, BC_COMMAND_REVERT_POSE), 1) << "a joint turned";
+    EXPECT_EQ(run(bc_body_command_function_revert_f, BC_COMMAND_REVERT_POSE), 1);
+    uq_quaternion neck{};
+    sjv_joint_orientation_get(view()->joints_values_get_f(), kNeck, &neck);
+    EXPECT_NE(std::memcmp(&neck, &turned, sizeof neck), 0);
+    EXPECT_EQ(ask(bc_body_command_function_revert_f, BC_COMMAND_REVERT_POSE), 0) << "reverted";
+    sjv_joints_values_dispose(pose);
 }
 
 TEST_F(BodyCommands, JointRangeRemovesTheRangeStartingAtTheJointElseNamesOneAndUndoRestoresIt) {

@@ -61,6 +61,23 @@ TEST_F(MovieBackgrounds, ANewBackgroundFillsTheStageViewAndStepsWithTheDance) {
     EXPECT_FALSE(em_error_occurred_f());
 }
 
+TEST_F(MovieBackgrounds, ShowBackgroundIsGreyUntilAWindowHasAMovieToShowOrHide) {
+    DT_DATA_HNDL dancer = dancer_add(0.0f);
+    ASSERT_NE(enter(dancer, 0), nullptr);
+    const FM_FILE_IDENTIFIER_TYPE walk = movie("walk.mov", 10);
+    for (const int32_t window : {window_, editor_}) {
+        SCOPED_TRACE(vw_view_window_kind_get_f(window));
+        const bool floor_figure = bool(sf_stage_floor_figure_find_f(document_));
+        EXPECT_EQ(mbg_window_command_show_f(MBG_COMMAND_SHOW, 0, window, CM_PHASE_ENABLE), 0) << "no movie";
+        EXPECT_EQ(bool(sf_stage_floor_figure_find_f(document_)), floor_figure) << "asking makes no floor figure";
+        ASSERT_EQ(cm_command_do_f(MBG_COMMAND_SET, reinterpret_cast<intptr_t>(&walk), window, CM_PHASE_RUN), 1);
+        EXPECT_EQ(mbg_window_command_show_f(MBG_COMMAND_SHOW, 0, window, CM_PHASE_ENABLE), 1) << "shown: hides";
+        mbg_window_movie_background_hide(window);
+        EXPECT_EQ(mbg_window_command_show_f(MBG_COMMAND_SHOW, 0, window, CM_PHASE_ENABLE), 1) << "hidden: shows";
+    }
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 TEST_F(MovieBackgrounds, PlacementsStepKeyToKeyAndTheStartFrameShowsTheFirstPicture) {
     const FM_FILE_IDENTIFIER_TYPE walk = movie("walk.mov", 30);
     ASSERT_TRUE(mbg_window_movie_backgrounds_add_from_file_f(window_, &walk));

@@ -169,6 +169,33 @@ TEST_F(PicsWindow, PlayWrapsWithContinuousPlayAndOtherwiseStopsWhereItStarted) {
     ut_utility_hooks.reset();
 }
 
+// Play is on, and runs, only where there is something to play and it is not playing yet; Stop is
+// on only while it plays.
+TEST_F(PicsWindow, PlayAndStopAreGreyWhereTheyCannotAct) {
+    picture_write("one/o128.png", 20, 20, kPicsRed);
+    for (int n = 128; n <= 129; ++n) picture_write("two/t" + std::to_string(n) + ".png", 20, 20, kPicsGreen);
+    const struct {
+        const char* folder;
+        bool play; // started before asking
+        uint8_t play_enabled, stop_enabled;
+    } cases[] = {{"one", false, 0, 0}, {"two", false, 1, 0}, {"two", true, 0, 1}};
+    for (const auto& c : cases) {
+        const int32_t w = open(c.folder);
+        ASSERT_NE(w, -1) << c.folder;
+        EXPECT_EQ(pi_pics_view_command_function_stop(PI_COMMAND_STOP, 0, w, CM_PHASE_RUN), 1);
+        if (c.play) {
+            EXPECT_EQ(pi_pics_view_command_function_animate(PI_COMMAND_ANIMATE, 0, w, CM_PHASE_RUN), 1);
+        }
+        EXPECT_EQ(pi_pics_view_command_function_animate(PI_COMMAND_ANIMATE, 0, w, CM_PHASE_ENABLE), c.play_enabled)
+            << c.folder << " " << c.play;
+        EXPECT_EQ(pi_pics_view_command_function_stop(PI_COMMAND_STOP, 0, w, CM_PHASE_ENABLE), c.stop_enabled)
+            << c.folder << " " << c.play;
+        // A Play that cannot act answers no, so that the dance behind may take the command.
+        EXPECT_EQ(pi_pics_view_command_function_animate(PI_COMMAND_ANIMATE, 0, w, CM_PHASE_RUN), c.play_enabled)
+            << c.folder << " " << c.play;
+    }
+}
+
 TEST_F(PicsWindow, CopyPutsTheFramesPictureOnTheClipboardAndCloseClosesTheWindow) {
     picture_write("one/1.png", 10, 10, kPicsRed);
     const int32_t w = open("one");

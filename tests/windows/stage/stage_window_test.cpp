@@ -2,11 +2,14 @@
 // them, the view and body-style commands, playing and stopping, and its saved state.
 #include "stage_fixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "dance/dance_animate.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_window_state.h"
 #include "documents/preferences.h"
 #include "platform/menu.h"
@@ -210,6 +213,19 @@ TEST_F(StageWindow, ViewCommandsChooseTheSimpleViewsAndResetTurnsBack) {
     ASSERT_EQ(cm_command_do_f(SG_COMMAND_VIEW_RESET, 0, window_, CM_PHASE_RUN), 1);
     EXPECT_FLOAT_EQ(view_->rotate_get_f(0), -10.0f);
     EXPECT_FLOAT_EQ(view_->rotate_get_f(1), 0.0f);
+}
+
+TEST_F(StageWindow, ZoomToSelectionIsGreyWithNoDancerSelectedAndZoomsToTheOneSelected) {
+    DT_DATA_HNDL far = dancer_add(400.0f, 400.0f);
+    dancer_add();
+    EXPECT_EQ(cm_command_do_f(DW_COMMAND_ZOOM_TO_SELECTION, 0, window_, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(cm_command_do_f(DW_COMMAND_ZOOM_TO_FIT, 0, window_, CM_PHASE_ENABLE), 1);
+    select(far, 0, 1);
+    EXPECT_EQ(cm_command_do_f(DW_COMMAND_ZOOM_TO_SELECTION, 0, window_, CM_PHASE_ENABLE), 1);
+    const int32_t before[] = {view_->origin_get_f(0), view_->origin_get_f(1), view_->origin_get_f(2)};
+    ASSERT_EQ(cm_command_do_f(DW_COMMAND_ZOOM_TO_SELECTION, 0, window_, CM_PHASE_RUN), 1);
+    const int32_t after[] = {view_->origin_get_f(0), view_->origin_get_f(1), view_->origin_get_f(2)};
+    EXPECT_FALSE(std::equal(std::begin(before), std::end(before), std::begin(after))) << "the view moved";
 }
 
 TEST_F(StageWindow, TheWindowViewCanBeSetThroughItsSavedState) {
