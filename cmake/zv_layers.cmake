@@ -104,6 +104,11 @@ function(zv_tests)
     target_include_directories(test_${program} PRIVATE "${CMAKE_SOURCE_DIR}/tests"
       "${CMAKE_SOURCE_DIR}/tests/model" "${CMAKE_SOURCE_DIR}/tests/views" "${CMAKE_SOURCE_DIR}/tests/windows")
     target_precompile_headers(test_${program} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    if(ZV_SANITIZE AND NOT ZV_FUZZ)
+      # The pointer checks (null, alignment, vptr) double the compile time of test code, whose
+      # assertions touch members everywhere; the program's own code keeps every check.
+      target_compile_options(test_${program} PRIVATE -fno-sanitize=null,alignment,vptr)
+    endif()
     list(REMOVE_DUPLICATES libs_${program})
     target_link_libraries(test_${program} PRIVATE ${libs_${program}} zv_ffmpeg_linked GTest::gtest GTest::gmock)
     target_compile_definitions(test_${program} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
