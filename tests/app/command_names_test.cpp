@@ -11,6 +11,7 @@
 #include "app/file_commands.h"
 #include "camera/camera_commands.h"
 #include "core/command_manager.h"
+#include "dance/stance_palette.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
@@ -18,9 +19,11 @@
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_commands.h"
+#include "dance_windows/dance_window_state.h"
 #include "edit_motion/thin.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor/enter_body.h"
+#include "figure_editor/figure_editor_window.h"
 #include "host/resources/resources.h"
 #include "import_and_export/export_commands.h"
 #include "joint_map_window/joint_map_command.h"
@@ -31,11 +34,13 @@
 #include "palettes/stance_print.h"
 #include "platform/menu.h"
 #include "platform/window_arrange.h"
+#include "playback/stage_drag.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
 #include "sound/sound.h"
 #include "stage/stage_window.h"
 #include "stage_maker/stage_maker.h"
+#include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 
 namespace {
@@ -293,6 +298,17 @@ TEST(CommandNames, EveryCommandTheMenusNameIsCountedAndNamed) {
         char text[256] = {};
         EXPECT_NE(cm_command_name_get_f(int16_t(number), text)[0], 0)
             << name << " has no string " << CM_COMMAND_NAME_BASE + number;
+    }
+}
+
+// A step no menu item runs (typing, dragging, renaming) still names the Undo item.
+TEST(CommandNames, EveryStepUndoNamesWithoutAnItemIsNamed) {
+    const int16_t steps[] = {DN_COMMAND_DRAG_MOVE,     DN_COMMAND_DRAG_TURN, DN_COMMAND_DRAG_HEIGHT,
+                             FEW_COMMAND_POSE_DRAG,    SN_COMMAND_RENAME,    DW_COMMAND_NOTE,
+                             BC_COMMAND_PARTS_CHANGED, TV_COMMAND_MOVE_KEYS};
+    for (int16_t step : steps) {
+        char text[256] = {};
+        EXPECT_NE(cm_command_name_get_f(step, text)[0], 0) << step << " has no string " << CM_COMMAND_NAME_BASE + step;
     }
 }
 

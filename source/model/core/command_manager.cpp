@@ -58,6 +58,13 @@ bool command_stored(int16_t command) { return command >= 0 && command < CM_COMMA
 
 bool menu_id_valid(int16_t menu) { return menu >= 0 && menu < CM_MENU_HANDLER_COUNT; }
 
+// Text still being typed (a note, a name) goes into its document before a command runs, so its
+// undo step comes first and the command's own is the one Undo takes back. Undo itself leaves
+// it typed: storing it first would make it the step Undo undoes.
+void edits_store_before(int16_t command) {
+    if (command != kCommandUndo) vwh_window_registry_hooks.get().edits_store();
+}
+
 // The front window of the dialog layer, -1 when none.
 int32_t dialog_window_find() { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, VW_LAYER_MODAL); }
 
@@ -176,6 +183,7 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
     // The first active table holding the command runs it. When the caller named no target and
     // that table's handler answers 0 (nothing to do there: Stop while no stage plays), the
     // next active table holding the command has it.
+    bool edits_stored = false;
     for (int16_t order = 0; order < CT_COMMAND_TABLE_COUNT; ++order) {
         CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[order];
         CM_COMMAND_ENTRY_TYPE* entry = active_table_entry(table, command);
@@ -189,6 +197,10 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
         else if (table->target_kind != CM_TARGET_WINDOW && table->target_kind != CM_TARGET_DOCUMENT)
             resolved = 0;
         if (resolved == -1) return 0;
+        if (phase == CM_PHASE_RUN && !edits_stored) {
+            edits_store_before(command);
+            edits_stored = true;
+        }
         const uint8_t answer = entry->handler(command, parameter, resolved, phase);
         if (answer != 0 || target != -1) return answer;
     }
@@ -208,8 +220,10 @@ uint8_t cm_menu_item_execute(int16_t menu, int16_t item, int32_t) {
         uint8_t answer = cm_command_do_f(command, 0, -1, CM_PHASE_RUN);
         if (answer != 0) return answer;
     }
-    if (menu_id_valid(menu) && cm_menu_command_function_table[menu])
+    if (menu_id_valid(menu) && cm_menu_command_function_table[menu]) {
+        edits_store_before(command);
         return cm_menu_command_function_table[menu](menu, item, CM_PHASE_RUN);
+    }
     return 0;
 }
 

@@ -141,7 +141,8 @@ uint8_t cm_command_function_null(int16_t command, intptr_t parameter, int32_t ta
 // phase is not 0, finds the first active table holding the command and resolves a target
 // of -1 by that table. 0 when no active table holds it, its handler is null or no target
 // exists; otherwise the handler's answer. With a target of -1, a table whose handler answers
-// 0 passes the command on to the next active table holding it.
+// 0 passes the command on to the next active table holding it. Before a handler runs in phase
+// 1, the windows store what is being typed in them, unless the command is Undo (12).
 uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, char phase);
 // cm_command_do_f(command, 0, -1, 1).
 uint8_t cm_command_execute(int16_t command);
@@ -156,7 +157,8 @@ void cm_commands_handled_get(bool handled[CM_COMMAND_ENABLED_COUNT]);
 // *table; null (and *table null) when none. `table` may be null.
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);
 // Runs a menu selection: the item's command when it maps to one that runs, else the menu's
-// handler (menu ids 0..95) with phase 1. Returns the answer that was taken, 0 when none.
+// handler (menu ids 0..95) with phase 1, after the windows stored what is being typed in them.
+// Returns the answer that was taken, 0 when none.
 // The third argument is not read.
 uint8_t cm_menu_item_execute(int16_t menu, int16_t item, int32_t ignored);
 

@@ -14,9 +14,9 @@ int16_t default_item_command(vic_view_item_class*) { return -1; }
 
 bool default_item_bounds(int32_t, int16_t, gm_2d_rect_type*) { return false; }
 
-constexpr VWH_WINDOW_REGISTRY_HOOKS kRegistryDefaults = {registry_nothing,     default_find,           default_find,
-                                                         default_active,       default_selection_size, registry_nothing,
-                                                         default_item_command, default_item_bounds};
+constexpr VWH_WINDOW_REGISTRY_HOOKS kRegistryDefaults = {
+    registry_nothing, default_find,         default_find,        default_active,  default_selection_size,
+    registry_nothing, default_item_command, default_item_bounds, registry_nothing};
 
 } // namespace
 

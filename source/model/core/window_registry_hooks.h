@@ -1,7 +1,7 @@
 // The window registry's queries that the lower layers need (front window of a kind and
 // layer, the active window, a window's selection, view-item commands). The view framework
 // installs its own at start; until then the defaults answer as a program without windows:
-// no window, nothing active, nothing selected.
+// no window, nothing active, nothing selected, nothing being typed.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,8 @@ struct VWH_WINDOW_REGISTRY_HOOKS {
     // The bounds of the window's view item of that id into out; false (out untouched) when the
     // window or the item is missing.
     bool (*view_item_bounds_get_f)(int32_t window, int16_t item, gm_2d_rect_type* out);
+    // Has every window put what is being typed in it (a note, a name) into its document.
+    void (*edits_store)();
 };
 
 extern hk_hook_table<VWH_WINDOW_REGISTRY_HOOKS> vwh_window_registry_hooks;

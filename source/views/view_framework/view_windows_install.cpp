@@ -257,6 +257,7 @@ void vw_view_framework_install() {
     registry.windows_enable_handle = vw_view_windows_enable_handle;
     registry.view_item_command_get_f = vi_view_item_command_get_f;
     registry.view_item_bounds_get_f = view_item_bounds_get_f;
+    registry.edits_store = [] { vw_view_window_broadcast(-1, -1, 0, VW_MESSAGE_SAVE_DATA, nullptr); };
     vwh_window_registry_hooks.install(registry);
 
     EV_VIEW_WINDOW_SERVICES events{};

@@ -266,7 +266,8 @@ protected:
         folder_make("zv-sweep");
     }
     void TearDown() override {
-        documents_dispose_all();
+        // Each document with its windows, so a window's open note is stored while its dance stands.
+        for (int32_t d : sweep_documents_open()) dc_document_dispose_f(d, true);
         folder_remove();
         StartedProgramTest::TearDown();
     }

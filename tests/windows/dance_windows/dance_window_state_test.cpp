@@ -1,12 +1,16 @@
 // What a dance window keeps in its saved record, read back from the older generation of view
 // records alone and from a record of another kind of window; the channels a restore leaves on;
-// and the storing of a timeline's note at its edges (emptied, absent, unchanged, too long).
+// the storing of a timeline's note at its edges (emptied, absent, unchanged, too long), and
+// before a command, whose step Undo then takes back.
 #include "stage/stage_fixture.h"
 
 #include <string>
 
+#include "core/command_manager.h"
 #include "dance/dancer_frame.h"
+#include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_window_state.h"
+#include "documents/document.h"
 #include "dt_data/dt_data_variables.h"
 #include "stage/stage_view_edit.h"
 #include "timeline/timeline_window.h"
@@ -178,6 +182,57 @@ TEST_F(TimelineNotes, ANoteIsStoredDeletedOrLeftAloneAtItsEdges) {
             EXPECT_EQ(dc_document_command_get_f(document_), DW_COMMAND_NOTE) << c.name;
         }
     }
+}
+
+// A note being typed goes in before a command runs, so the command's step is the one Undo takes
+// back, after a save as before it; Undo itself leaves what is typed since for the note.
+TEST_F(TimelineNotes, ANoteBeingTypedGoesInBeforeACommandWhoseStepUndoTakesBack) {
+    constexpr int32_t kFrame = 5;
+    drf_dancer_frame_location_set(dancer_, 3, 1.0f, 0.0f, 1);
+    ASSERT_FALSE(dn_dance_selection_set_e(dn_dance_window_selection_get(window_), 0, 0, 8));
+    DT_DATA_HNDL note_selection = dn_dance_selection_create_f();
+    ASSERT_TRUE(note_selection);
+    dn_dance_selection_insert_e(note_selection, 0, kFrame, kFrame + 1);
+    const gm_2d_rect_type box{10, 10, 40, 200};
+    dw_dance_window_text_edit_click(timeline_, &box, &box, {12, 12}, note_selection,
+                                    dr_dancer_info_get_f(dancer_, DT_DATA_KIND_DANCER_NOTES), false);
+    dt_data_dispose(note_selection);
+    te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(timeline_);
+    ASSERT_TRUE(edit);
+    auto type = [edit](const std::string& text) { te_text_edit_text_set_e(edit, text.c_str(), int32_t(text.size())); };
+    auto undo_names = [this] {
+        char text[256] = {};
+        return std::string(cm_command_name_get_f(dc_document_command_get_f(document_), text));
+    };
+    auto x_at_3 = [this] {
+        float x = 0, z = 0;
+        drf_dancer_frame_location_get(dancer_, 3.0f, &x, &z);
+        return x;
+    };
+    auto save_data = [this] {
+        dc_document_hooks.get().window_broadcast(document_, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
+    };
+    char clear[256] = {};
+    cm_command_name_get_f(DNC_COMMAND_CLEAR_LOCATIONS, clear);
+
+    type("hop");
+    cm_commands_enable_handle();
+    ASSERT_EQ(cm_command_execute(DNC_COMMAND_CLEAR_LOCATIONS), 1);
+    EXPECT_EQ(x_at_3(), 0.0f);
+    EXPECT_EQ(note(kFrame), "hop") << "stored before the command";
+    EXPECT_EQ(undo_names(), clear);
+    save_data();
+    EXPECT_EQ(undo_names(), clear) << "a save stores nothing more";
+
+    type("hop and turn");
+    EXPECT_EQ(cm_command_execute(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(x_at_3(), 1.0f) << "Undo gives the location back";
+    EXPECT_EQ(dw_dance_window_text_edit_hndl_get_f(timeline_), edit) << "the note is still being typed";
+    save_data();
+    EXPECT_EQ(note(kFrame), "hop and turn");
+    EXPECT_EQ(undo_names(), "Note");
+    dw_dance_window_text_edit_off(timeline_);
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 // Whatever the saved channels said of the notes, a restored timeline shows them; the other
