@@ -10,6 +10,7 @@
 #include "view_framework/window_save.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"
+#include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
 #include "dance_windows/dance_windows.h"
@@ -30,12 +31,27 @@ bool front_insert_duplicate_e(DT_DATA_HNDL record, DT_DATA_HNDL child) {
 
 DW_DANCE_WINDOW_DATA_HNDL note_data_of(int32_t window) { return dw_dance_window_data_hndl_get_f(window); }
 
+// The notes record of the open note's dancer, looked up afresh and kept: an edit while the note
+// is open (a walk) may give the dancer a new record and free the one the note was opened in.
+DT_DATA_HNDL notes_current(int32_t window) {
+    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
+    if (!data) return {};
+    // Handles in the 2-byte packed block are copied out before use.
+    const DT_DATA_HNDL note = (*data)->note_selection;
+    if (!note) return (*data)->notes;
+    const int32_t document = vw_view_window_document_id_get_f(window);
+    DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, dn_dance_selection_dancer_id_get_f(note, 0));
+    const DT_DATA_HNDL notes = dancer ? dr_dancer_info_get_f(dancer, DT_DATA_KIND_DANCER_NOTES) : DT_DATA_HNDL();
+    (*data)->notes = notes;
+    return notes;
+}
+
 bool note_state_complete(int32_t window) {
     DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
     if (!data) return false;
-    // Handles in the 2-byte packed block are copied out before use.
+    const DT_DATA_HNDL notes = notes_current(window);
     const te_text_edit_hndl edit = (*data)->text_edit;
-    const DT_DATA_HNDL note = (*data)->note_selection, notes = (*data)->notes;
+    const DT_DATA_HNDL note = (*data)->note_selection;
     return edit && note && notes;
 }
 
@@ -375,10 +391,7 @@ void dw_dance_window_text_data_hndl_set(int32_t window, DT_DATA_HNDL notes) {
     if (DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window)) (*data)->notes = notes;
 }
 
-DT_DATA_HNDL dw_dance_window_text_data_hndl_get_f(int32_t window) {
-    DW_DANCE_WINDOW_DATA_HNDL data = note_data_of(window);
-    return data ? (*data)->notes : DT_DATA_HNDL();
-}
+DT_DATA_HNDL dw_dance_window_text_data_hndl_get_f(int32_t window) { return notes_current(window); }
 
 void dw_dance_window_function_save_data(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE*) {
     if (window) dw_dance_window_text_edit_store_e(vw_id_get_f(window), 0);

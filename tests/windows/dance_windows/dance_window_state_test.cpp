@@ -9,9 +9,11 @@
 #include "core/command_manager.h"
 #include "dance/dancer_frame.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_state.h"
 #include "documents/document.h"
 #include "dt_data/dt_data_variables.h"
+#include "edit_motion/edit_primitives.h"
 #include "stage/stage_view_edit.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/window_save.h"
@@ -108,8 +110,8 @@ protected:
         timeline_ = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Timeline");
         ASSERT_NE(timeline_, -1);
     }
-    // Opens the note at the frame, types the text over it and stores it with the length.
-    bool store(int32_t frame, const std::string& text, int32_t length) {
+    // Opens the note at the frame for typing; its text edit.
+    te_text_edit_hndl open(int32_t frame) {
         DT_DATA_HNDL notes = dr_dancer_info_get_f(dancer_, DT_DATA_KIND_DANCER_NOTES);
         EXPECT_TRUE(notes);
         DT_DATA_HNDL selection = dn_dance_selection_create_f();
@@ -119,6 +121,11 @@ protected:
         dt_data_dispose(selection);
         te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(timeline_);
         EXPECT_TRUE(edit);
+        return edit;
+    }
+    // Opens the note at the frame, types the text over it and stores it with the length.
+    bool store(int32_t frame, const std::string& text, int32_t length) {
+        te_text_edit_hndl edit = open(frame);
         if (!edit) return true;
         te_text_edit_text_set_e(edit, text.c_str(), int32_t(text.size()));
         const bool failed = dw_dance_window_text_edit_store_e(timeline_, length);
@@ -190,14 +197,7 @@ TEST_F(TimelineNotes, ANoteBeingTypedGoesInBeforeACommandWhoseStepUndoTakesBack)
     constexpr int32_t kFrame = 5;
     drf_dancer_frame_location_set(dancer_, 3, 1.0f, 0.0f, 1);
     ASSERT_FALSE(dn_dance_selection_set_e(dn_dance_window_selection_get(window_), 0, 0, 8));
-    DT_DATA_HNDL note_selection = dn_dance_selection_create_f();
-    ASSERT_TRUE(note_selection);
-    dn_dance_selection_insert_e(note_selection, 0, kFrame, kFrame + 1);
-    const gm_2d_rect_type box{10, 10, 40, 200};
-    dw_dance_window_text_edit_click(timeline_, &box, &box, {12, 12}, note_selection,
-                                    dr_dancer_info_get_f(dancer_, DT_DATA_KIND_DANCER_NOTES), false);
-    dt_data_dispose(note_selection);
-    te_text_edit_hndl edit = dw_dance_window_text_edit_hndl_get_f(timeline_);
+    te_text_edit_hndl edit = open(kFrame);
     ASSERT_TRUE(edit);
     auto type = [edit](const std::string& text) { te_text_edit_text_set_e(edit, text.c_str(), int32_t(text.size())); };
     auto undo_names = [this] {
@@ -250,6 +250,25 @@ TEST_F(TimelineNotes, ARestoredTimelineAlwaysShowsTheNotes) {
     EXPECT_TRUE(ac_data_active_get_f(active, DW_CHANNEL_NOTES));
     EXPECT_FALSE(ac_data_active_get_f(active, DW_CHANNEL_TURNS));
     EXPECT_TRUE(ac_data_active_get_f(active, DW_CHANNEL_BODY_ANGLES));
+}
+
+// Edits while a note is open, a walk among them giving the dancer a new notes record: the note
+// goes into the record the dancer has now, not the freed one it was opened in.
+TEST_F(TimelineNotes, ANoteOpenAcrossAWalkGoesIntoTheDancersRecord) {
+    constexpr int32_t kFrame = 4;
+    te_text_edit_hndl edit = open(kFrame);
+    ASSERT_TRUE(edit);
+    te_text_edit_text_set_e(edit, "hop", 3);
+    DT_DATA_HNDL all = dn_dance_selection_create_f();
+    ASSERT_TRUE(all);
+    de_dance_edit_select_all_e(document_, all);
+    ASSERT_FALSE(de_dance_edit_frame_rate_change_e(document_, all, 3600));
+    ASSERT_FALSE(de_dance_edit_walk(document_, all, true));
+    dt_data_dispose(all);
+    dc_document_hooks.get().window_broadcast(document_, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(note(kFrame), "hop");
+    dw_dance_window_text_edit_off(timeline_);
 }
 
 } // namespace
