@@ -693,9 +693,9 @@ TEST_F(Movies, PixmapSharersTakeUpEachNewImageOnce) {
     pix_pixmap_dispose(p);
 }
 
-// First Frame is grey where the movie already is at its first frame; Play shows itself at once
-// (the bar's play button), not only when the first frame is due.
-TEST_F(Movies, FirstFrameIsGreyAtTheStartAndPlayShowsAtOnce) {
+// First Frame is grey where the movie already is at its first frame, Last Frame at its last;
+// Play shows itself at once (the bar's play button), not only when the first frame is due.
+TEST_F(Movies, FirstAndLastFrameAreGreyAtTheirEndsAndPlayShowsAtOnce) {
     const FM_FILE_IDENTIFIER_TYPE f = movie("start.mov", 10);
     ASSERT_TRUE(qmw_movie_window_show_f(&f));
     auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
@@ -704,12 +704,15 @@ TEST_F(Movies, FirstFrameIsGreyAtTheStartAndPlayShowsAtOnce) {
     MovieType* m = w->movie_get_f();
     const struct {
         int16_t command;
-        bool first_frame_enabled; // after it ran
-    } steps[] = {{QMW_COMMAND_LAST, true}, {QMW_COMMAND_REWIND, false}};
+        bool first_frame_enabled, last_frame_enabled; // after it ran
+    } steps[] = {{QMW_COMMAND_LAST, true, false}, {QMW_COMMAND_REWIND, false, true}};
     EXPECT_EQ(qmw_command_function_rewind(QMW_COMMAND_REWIND, 0, id, CM_PHASE_ENABLE), 0) << "at the start";
+    EXPECT_EQ(qmw_command_function_last(QMW_COMMAND_LAST, 0, id, CM_PHASE_ENABLE), 1) << "at the start";
     for (const auto& step : steps) {
         EXPECT_EQ(cm_command_do_f(step.command, 0, id, CM_PHASE_RUN), 1) << step.command;
         EXPECT_EQ(qmw_command_function_rewind(QMW_COMMAND_REWIND, 0, id, CM_PHASE_ENABLE), step.first_frame_enabled)
+            << step.command;
+        EXPECT_EQ(qmw_command_function_last(QMW_COMMAND_LAST, 0, id, CM_PHASE_ENABLE), step.last_frame_enabled)
             << step.command;
     }
     EXPECT_EQ(hmv_player_time_get_f(m), 0);
