@@ -21,6 +21,7 @@
 #include "dance/dance_selection.h"
 #include "dance_windows/dance_selection_grid.h"
 #include "dance_windows/dance_window_commands.h"
+#include "dance_windows/dance_window_state.h"
 #include "dance_windows/dance_windows.h"
 #include "model_file/model_file.h"
 #include "documents/document.h"
@@ -206,7 +207,14 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
     const int32_t document = vw_view_window_document_id_get_f(window);
     const bool enabled = dc_document_undo_state_get_f(document) != DC_UNDO_NOTHING;
     const int32_t dancers = dn_dancer_count_get_f(document);
+    const bool note = dc_document_command_get_f(document) == DW_COMMAND_NOTE;
     if (phase == CM_PHASE_RUN && enabled && !de_dance_edit_undo(document)) {
+        // A timeline still editing the note shows it as the undo left it, rather than keeping
+        // the typing undone (which the next save would store again).
+        if (note)
+            for (int32_t w = vw_view_window_find_f(document, VW_WINDOW_KIND_TIMELINE, -2, 0); w != -1;
+                 w = vw_view_window_find_f(document, VW_WINDOW_KIND_TIMELINE, w, 0))
+                dw_dance_window_text_edit_read_e(w);
         DT_DATA_HNDL own = dn_dance_window_selection_get(window);
         DT_DATA_HNDL previous = dt_data_duplicate_f(own);
         if (DT_DATA_HNDL restored = de_dance_edit_undo_selection_get_f(document)) {

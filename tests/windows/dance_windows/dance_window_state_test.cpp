@@ -252,6 +252,34 @@ TEST_F(TimelineNotes, ARestoredTimelineAlwaysShowsTheNotes) {
     EXPECT_TRUE(ac_data_active_get_f(active, DW_CHANNEL_BODY_ANGLES));
 }
 
+// Undo of a note's step while the note is still open shows the note as the undo left it, and
+// Redo brings the typing back into the open note; a save then stores nothing of its own.
+TEST_F(TimelineNotes, UndoOfANoteStillOpenShowsItInTheNote) {
+    constexpr int32_t kFrame = 6;
+    te_text_edit_hndl edit = open(kFrame);
+    ASSERT_TRUE(edit);
+    auto shown = [edit] {
+        Handle text = te_text_edit_text_get_e(edit);
+        return text ? std::string(*text.as<char>(), size_t(te_text_edit_text_size_get_f(edit))) : std::string();
+    };
+    te_text_edit_text_set_e(edit, "hop", 3);
+    dc_document_hooks.get().window_broadcast(document_, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
+    ASSERT_EQ(note(kFrame), "hop");
+    const struct {
+        const char* stored;
+        std::string shown;
+    } steps[] = {{"<none>", ""}, {"hop", "hop"}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(cm_command_execute(DNC_COMMAND_UNDO), 1) << step.stored;
+        EXPECT_EQ(note(kFrame), step.stored);
+        EXPECT_EQ(shown(), step.shown);
+        const int32_t stamp = dc_document_command_stamp_last_get_f(document_);
+        dc_document_hooks.get().window_broadcast(document_, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
+        EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), stamp) << "a save after " << step.stored;
+    }
+    dw_dance_window_text_edit_off(timeline_);
+}
+
 // Edits while a note is open, a walk among them giving the dancer a new notes record: the note
 // goes into the record the dancer has now, not the freed one it was opened in.
 TEST_F(TimelineNotes, ANoteOpenAcrossAWalkGoesIntoTheDancersRecord) {
