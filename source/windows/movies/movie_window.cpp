@@ -76,6 +76,22 @@ uint8_t qmw_saved_as_reopen(int32_t window, MovieType* written, const FM_FILE_ID
     return qmw_movie_window_show_f(&file) ? 1 : 0;
 }
 
+// First Frame and Last Frame: each is grey where the movie already stands at its end.
+uint8_t end_command(int32_t window, char phase, bool to_last) {
+    qmw_quicktime_movie_window_class* w = qmw_of(window);
+    MovieType* movie = w ? w->movie_get_f() : nullptr;
+    qmv_quicktime_movie_view_class* v = w ? w->movie_view_get_f() : nullptr;
+    const int32_t end = movie && to_last ? hmv_player_duration_get_f(movie) : 0;
+    return qmw_command(window, phase, movie && v && hmv_player_time_get_f(movie) != end, [&] {
+        if (to_last)
+            v->last();
+        else
+            v->rewind();
+        v->touch(nullptr);
+        return kQmwDone;
+    });
+}
+
 } // namespace
 
 // ---- the window ----
@@ -236,26 +252,6 @@ bool qmw_movie_window_show_f(const FM_FILE_IDENTIFIER_TYPE* file) {
 }
 
 // ---- commands ----
-
-namespace {
-
-// First Frame and Last Frame: each is grey where the movie already stands at its end.
-uint8_t end_command(int32_t window, char phase, bool to_last) {
-    qmw_quicktime_movie_window_class* w = qmw_of(window);
-    MovieType* movie = w ? w->movie_get_f() : nullptr;
-    qmv_quicktime_movie_view_class* v = w ? w->movie_view_get_f() : nullptr;
-    const int32_t end = movie && to_last ? hmv_player_duration_get_f(movie) : 0;
-    return qmw_command(window, phase, movie && v && hmv_player_time_get_f(movie) != end, [&] {
-        if (to_last)
-            v->last();
-        else
-            v->rewind();
-        v->touch(nullptr);
-        return kQmwDone;
-    });
-}
-
-} // namespace
 
 uint8_t qmw_command_function_rewind(int16_t, intptr_t, int32_t window, char phase) {
     return end_command(window, phase, false);
