@@ -155,16 +155,28 @@ TEST(HostCode, AProbeKeptFromTheProcessorIsNotTakenForHung) {
 }
 
 TEST(HostCode, AProbeSilentFromTheStartIsKilledWithEverythingItStarted) {
-    const std::filesystem::path mark =
-        std::filesystem::temp_directory_path() / ("zv-probe-" + std::to_string(getpid()));
-    std::filesystem::remove(mark);
-    // The job it leaves would write the mark after the probe was killed.
-    std::vector<HC_PROBE_TYPE> probes = {shell("(sleep 1; touch '" + mark.string() + "') & sleep 30")};
+    const std::filesystem::path job_pid =
+        std::filesystem::temp_directory_path() / ("zv-probe-job-" + std::to_string(getpid()));
+    std::filesystem::remove(job_pid);
+    // The job it leaves behind says who it is and would run on long after the probe; no timing is
+    // assumed, since a loaded machine may take its time to kill the probe.
+    std::vector<HC_PROBE_TYPE> probes = {shell("sleep 300 & echo $! > '" + job_pid.string() + "'; sleep 300")};
     hc_probes_run(&probes, 1, 200, 200);
     EXPECT_EQ(probes[0].end, HC_PROBE_TIMED_OUT);
-    sleep(2);
-    EXPECT_FALSE(std::filesystem::exists(mark)) << "the probe's group outlived it";
-    std::filesystem::remove(mark);
+    pid_t job = 0;
+    std::ifstream(job_pid) >> job;
+    std::filesystem::remove(job_pid);
+    if (job <= 0) return; // killed before it started the job: nothing could outlive it
+    // A killed job may stand a moment as a zombie until it is reaped.
+    const auto outlived = [job] {
+        std::string state;
+        std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
+        std::getline(stat, state);
+        const size_t close = state.rfind(')');
+        return close != std::string::npos && close + 2 < state.size() && state[close + 2] != 'Z';
+    };
+    for (int look = 0; look < 600 && outlived(); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(outlived()) << "the probe's group outlived it";
 }
 
 TEST(HostCode, AFileRewrittenOrReplacedGetsAnotherIdentity) {
