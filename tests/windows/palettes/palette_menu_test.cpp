@@ -370,6 +370,59 @@ TEST_F(PaletteMenu, AFolderMenuListsWhatIsSavedIntoItAndTheUsersOwnFolderServes)
     EXPECT_EQ(item_text(host, 1), "Arms");
 }
 
+// The Palettes menu lists stance palettes only: a dance there at start, or saved there anew, is
+// no palette, in the folder or in a sub-folder's menu.
+TEST_F(PaletteMenu, ThePalettesMenuListsStancePalettesOnly) {
+    const std::string palettes = folder_ + "/Palettes";
+    int16_t volume = 0;
+    int32_t directory = 0;
+    const auto in_palettes = [&](const std::string& name, const std::string& sub = "") {
+        std::filesystem::create_directories(palettes + sub);
+        EXPECT_EQ(hf_path_to_folder(palettes + sub, volume, directory), 0);
+        FM_FILE_IDENTIFIER_TYPE file = this->file(name);
+        file.volume_ref_num = volume;
+        file.directory_id = directory;
+        return file;
+    };
+    palette_saved("Arms.zvp", "Palettes");
+    palette_saved("Inner.zvp", "Palettes/More");
+    FM_FILE_IDENTIFIER_TYPE dance = in_palettes("Old Dance.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &dance));
+    dance = in_palettes("Inner Dance.zva", "/More");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &dance));
+    const FM_FILE_IDENTIFIER_TYPE program = en_application_file_identifier;
+    en_application_file_identifier = file("zelvatrope"); // its Palettes folder is the test's
+    const int16_t host = mn_menu_create("Palettes");
+    made_menus_.push_back(host);
+    const int32_t listed = pm_palette_menu_named_directory_menu_append_f("Palettes", host);
+    en_application_file_identifier = program; // where the built-in figure is
+    ASSERT_NE(listed, -1);
+    std::vector<std::string> names = labels(listed);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Arms", "More"}));
+    const std::vector<std::string> in_order = labels(listed);
+    const int16_t more = int16_t(1 + (std::find(in_order.begin(), in_order.end(), "More") - in_order.begin()));
+    const int16_t submenu = mn_item_submenu_get_f(host, more);
+    ASSERT_NE(submenu, 0);
+    made_menus_.push_back(submenu);
+    EXPECT_EQ(labels(pm_palette_menu_document_id_get_f(submenu)), (std::vector<std::string>{"Inner"}));
+
+    static FM_FILE_IDENTIFIER_TYPE chosen;
+    DC_DOCUMENT_HOOKS documents{};
+    documents.save_file_name_get_f = [](FM_FILE_IDENTIFIER_TYPE* out, const char*, const char*, int32_t) {
+        *out = chosen;
+        return true;
+    };
+    dc_document_hooks.install(documents);
+    chosen = in_palettes("Six Dancers.zva");
+    ASSERT_FALSE(dc_document_save_as_e(document_));
+    chosen = in_palettes("Legs.zvp");
+    ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
+    names = labels(listed);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Arms", "Legs", "More"}));
+}
+
 // A new user has no Palettes folder: the Palettes menu makes it ($XDG_DATA_HOME/Zelvatrope),
 // the first save of a new stance palette opens there, and the palette saved is listed at once.
 TEST_F(PaletteMenu, ANewUsersPalettesFolderIsMadeAndAPaletteSavedThereIsListedAtOnce) {
