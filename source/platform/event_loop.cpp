@@ -362,7 +362,9 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     switch (part) {
     case HS_IN_CONTENT: content_click(event, slot, host_window, window); break;
     case HS_IN_DRAG:
+        // Taken by its title bar, a window takes the keys as a click in it does.
         services.select(window);
+        ev_keyboard_focus_move(window);
         wm_window_drag(slot, event->where);
         services.moved(window);
         break;

@@ -560,12 +560,15 @@ TEST_F(FileCommands, SaveActsOnTheFloatingPaletteJustClicked) {
     const auto [palette, strip] = changed_document("palette", FC_WINDOW_STANCE_EDIT, {60, 500, 300, 700});
     vw_view_window_layer_set(strip, VW_LAYER_FLOATING); // as the windows layer makes a palette's
     vw_view_window_select(strip);
-    const auto click = [](int32_t window) {
+    const auto click_at = [](int h, int v) {
+        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+            hs_headless_event_push(sdl_mouse_event(type, h, v), 0);
+        for (int i = 0; i < 4; ++i) ev_event_handle_e(0);
+    };
+    const auto click = [&](int32_t window) {
         gm_2d_rect_type r{};
         vw_view_window_screen_rect_get(window, &r);
-        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-            hs_headless_event_push(sdl_mouse_event(type, (r.left + r.right) / 2, (r.top + r.bottom) / 2), 0);
-        for (int i = 0; i < 4; ++i) ev_event_handle_e(0);
+        click_at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
     const auto saved = [&](int32_t clicked, void (*choose)(int32_t)) {
         for (int32_t id : {dance, palette}) dc_document_changed_set(id);
@@ -578,6 +581,10 @@ TEST_F(FileCommands, SaveActsOnTheFloatingPaletteJustClicked) {
     EXPECT_EQ(saved(strip, nullptr), palette) << "the palette just clicked";
     EXPECT_EQ(saved(stage, nullptr), dance) << "a click on the dance's window";
     EXPECT_EQ(saved(strip, wdm_document_select), dance) << "the dance chosen from the Window menu";
+    gm_2d_rect_type r{};
+    vw_view_window_screen_rect_get(strip, &r);
+    click_at((r.left + r.right) / 2, r.top - 4);
+    EXPECT_EQ(saved(-1, nullptr), palette) << "the palette taken by its title bar";
     click(strip);
     vw_view_window_hide(strip);
     EXPECT_EQ(saved(-1, nullptr), dance) << "the palette clicked, then hidden";
