@@ -7,6 +7,7 @@
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
 #include "file/file_manager.h"
+#include "platform/event_loop.h"
 #include "platform/menu.h"
 
 boolean wdm_window_menu_build_flag = false;
@@ -98,6 +99,12 @@ void windowless_document_show(int32_t document) {
 }
 
 void window_title_get(int32_t window, char* out) { vw_view_window_title_get(window, out); }
+
+// A window chosen from a menu comes forward and takes the keys, as a click on it does.
+void window_choose(int32_t window) {
+    vw_view_window_select(window);
+    ev_keyboard_focus_move(window);
+}
 
 int16_t document_submenu_f(int32_t document, const char* name) {
     if (!menu_array_cleared) {
@@ -227,7 +234,10 @@ void wdm_next_document_window_activate(int32_t document, int32_t window) {
 void wdm_document_select(int32_t document) {
     int32_t floating = vw_view_window_find_layer_f(document, -1, -2, 1, VW_LAYER_FLOATING);
     if (floating >= 0) vw_view_window_select(floating);
-    wdm_next_document_window_activate(document, vw_view_window_find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT));
+    const int32_t front = vw_view_window_find_layer_f(document, -1, -2, 1, VW_LAYER_DOCUMENT);
+    wdm_next_document_window_activate(document, front);
+    // The document chosen takes the keys, and with them the commands on the front document.
+    if (front >= 0 || floating >= 0) ev_keyboard_focus_move(front >= 0 ? front : floating);
 }
 
 uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
@@ -252,7 +262,7 @@ uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
     if (window_is_document_item_f(window, &document))
         wdm_document_select(document);
     else
-        vw_view_window_select(window);
+        window_choose(window);
     return 1;
 }
 
@@ -269,6 +279,6 @@ uint8_t wdm_document_window_command_function_f(int16_t menu, int16_t item, char 
     }
     int32_t window = next_window_f(document, -2);
     for (int16_t n = 2; n < item && window >= 0; ++n) window = next_window_f(document, window);
-    if (window >= 0) vw_view_window_select(window);
+    if (window >= 0) window_choose(window);
     return 1;
 }

@@ -168,15 +168,6 @@ void command_by_menu_run(int16_t command) {
     mn_menu_selection_handle(menu, item);
 }
 
-// Hands the keys to the clicked window and drops the focus of the window that held them.
-void keyboard_focus_move(int32_t window) {
-    if (window == focus_view_window_id) return;
-    int32_t losing = focus_view_window_id;
-    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT)
-        losing = window_find_layer(VW_LAYER_DOCUMENT);
-    if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
-    focus_view_window_id = services.layer_get_f(window) != VW_LAYER_DOCUMENT ? window : -1;
-}
 
 // Follows a captured click until the button is released or the window goes away.
 void click_track(int16_t slot, int32_t host_window, int32_t window, ev_button button, gm_2d_point_type point,
@@ -197,7 +188,7 @@ void content_click(EventRecord* event, int16_t slot, int32_t host_window, int32_
         services.select(window);
         services.activate(window);
     }
-    keyboard_focus_move(window);
+    ev_keyboard_focus_move(window);
     if (!hs_window_exists_f(host_window) || !services.live_f(window)) return;
     wm_current_window_push_set(slot);
     const gm_2d_point_type point = local_point(host_window, event->where);
@@ -371,7 +362,9 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     switch (part) {
     case HS_IN_CONTENT: content_click(event, slot, host_window, window); break;
     case HS_IN_DRAG:
+        // Taken by its title bar, a window takes the keys as a click in it does.
         services.select(window);
+        ev_keyboard_focus_move(window);
         wm_window_drag(slot, event->where);
         services.moved(window);
         break;
@@ -400,6 +393,15 @@ void ev_event_handle_mouse_down(EventRecord* event) {
     }
     default: break;
     }
+}
+
+void ev_keyboard_focus_move(int32_t window) {
+    if (window == focus_view_window_id) return;
+    int32_t losing = focus_view_window_id;
+    if (losing == -1 && services.layer_get_f(window) != VW_LAYER_DOCUMENT)
+        losing = window_find_layer(VW_LAYER_DOCUMENT);
+    if (losing != -1 && services.live_f(losing)) services.keyboard_child_clear(losing);
+    focus_view_window_id = services.layer_get_f(window) != VW_LAYER_DOCUMENT ? window : -1;
 }
 
 void ev_event_handle_mouse_up(EventRecord*) { en_active_set(true); }

@@ -73,6 +73,9 @@ extern hk_hook_table<EV_VIEW_WINDOW_SERVICES> ev_view_window_services;
 // The view window outside the document layer that got the last click (it gets the keys);
 // -1 when the last click went to a document window.
 extern int32_t focus_view_window_id;
+// Hands the keys to the window, as a click on it does, and drops the focus of the window that
+// held them: one outside the document layer keeps them until a document window takes them.
+void ev_keyboard_focus_move(int32_t window);
 
 // One turn: waits for an event (3 ticks; 10 in the background; 600 when no window wants
 // idle time), dispatches it or gives idle time, then the upkeep. Returns whether an error is

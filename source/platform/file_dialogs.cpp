@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
+#include "host/image/image.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/dialog.h"
@@ -66,6 +68,18 @@ int16_t last_item_index = 0;
 std::optional<FM_FILE_IDENTIFIER_TYPE> fmd_default_location;
 bool last_read_only = false;
 std::optional<DIR_DIRECTORY_IDENTIFIER_TYPE> last_folder;
+// Where each kind of file was last saved (save_kind_of), so that one kind saved into a folder of
+// its own (a palette into Palettes) leaves where the others go as it was.
+std::map<int32_t, DIR_DIRECTORY_IDENTIFIER_TYPE> saved_folders;
+constexpr int32_t SAVE_KIND_PICTURES = fourcc("PICT");
+
+// The kind a format's files are remembered under: every picture format is one kind (a PNG goes
+// where the last JPEG went), any other format its own.
+int32_t save_kind_of(int32_t format) {
+    for (const HI_IMAGE_FORMAT& f : hi_image_formats())
+        if (int32_t(f.type) == format) return SAVE_KIND_PICTURES;
+    return format;
+}
 
 // ---- the drawn dialogs ----
 constexpr int16_t OK_ITEM = 1;
@@ -301,14 +315,18 @@ bool folder_up(dm_dialog_ptr dialog, ListState& state) {
     return true;
 }
 
-// The folder a dialog starts in: the default location's, the last one used, else Documents.
-DIR_DIRECTORY_IDENTIFIER_TYPE start_folder_f(std::string* selected_name) {
+// The folder a dialog starts in: the default location's, else the remembered one while it is
+// still there, else Documents.
+DIR_DIRECTORY_IDENTIFIER_TYPE start_folder_f(std::string* selected_name,
+                                             const std::optional<DIR_DIRECTORY_IDENTIFIER_TYPE>& remembered) {
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
     if (fmd_default_location && dir_file_identifier_directory_get_f(&*fmd_default_location, &folder)) {
         if (selected_name) *selected_name = name_of(*fmd_default_location);
         return folder;
     }
-    if (last_folder) return *last_folder;
+    FM_FILE_IDENTIFIER_TYPE item{};
+    if (remembered && dir_directory_to_file_identifier_f(&*remembered, &item) && dir_file_exists_f(&item))
+        return *remembered;
     if (!dir_directory_find_by_index_f(&folder, DIR_INDEX_DOCUMENTS))
         dir_directory_find_by_index_f(&folder, DIR_INDEX_USER);
     return folder;
@@ -684,7 +702,7 @@ bool fmd_open_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     state.item = std::min<int16_t>(last_item_index, count);
     if (state.item >= count) state.item = 0;
     std::string selected_name;
-    state.folder = start_folder_f(&selected_name);
+    state.folder = start_folder_f(&selected_name, last_folder);
     fmd_default_location.reset();
     list_fill(state);
     for (size_t i = 0; i < state.entries.size(); ++i)
@@ -765,7 +783,11 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     state.files_shown = false;
     state.has_name_field = true;
     state.names_folders = false;
-    state.folder = start_folder_f(nullptr);
+    const int32_t kind = save_kind_of(format);
+    const auto saved = saved_folders.find(kind);
+    state.folder = start_folder_f(nullptr, saved == saved_folders.end()
+                                               ? std::nullopt
+                                               : std::optional<DIR_DIRECTORY_IDENTIFIER_TYPE>(saved->second));
     fmd_default_location.reset();
     list_fill(state);
     dm_dialog_ptr dialog = dialog_open_f(FMD_SAVE_DIALOG, state, SAVE_FOLDER_ITEM);
@@ -791,7 +813,11 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
         return true;
     });
     dialog_close(dialog, state);
-    if (chosen) recent_place_remember(*out);
+    if (chosen) {
+        recent_place_remember(*out);
+        DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
+        if (dir_file_identifier_directory_get_f(out, &folder)) saved_folders[kind] = folder;
+    }
     return chosen;
 }
 
@@ -800,13 +826,21 @@ bool fmd_default_location_set_f(const FM_FILE_IDENTIFIER_TYPE* file) {
     return true;
 }
 
+void fmd_default_folder_set(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder) {
+    FM_FILE_IDENTIFIER_TYPE place;
+    fmi_file_identifier_null_set(&place);
+    place.volume_ref_num = folder->volume_ref_num;
+    place.directory_id = folder->directory_id;
+    fmd_default_location = place;
+}
+
 bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const FM_FILE_IDENTIFIER_TYPE*,
                                             const char* prompt, bool, bool folders_flag, bool items_flag, bool) {
     if (!folders_flag) return false;
     ListState state;
     state.files_shown = items_flag;
     state.folders_only = !items_flag;
-    state.folder = start_folder_f(nullptr);
+    state.folder = start_folder_f(nullptr, last_folder);
     fmd_default_location.reset();
     list_fill(state);
     dm_dialog_ptr dialog = dialog_open_f(FMD_CHOOSE_DIALOG, state, CHOOSE_FOLDER_ITEM);

@@ -92,15 +92,19 @@ bool fmd_open_read_only_get_f();
 int16_t fmd_last_item_index_get_f();
 int16_t fmd_last_kind_active_menu_id_get_f();
 // The save dialog proposing the file name `proposed` (empty: "." and the format's default
-// extension) for a file of the format: true when a place and name were chosen into out. The
-// shown folder's path is above its list; a typed path goes to its folder; a typed name gets the
-// format's extension unless it has one of a known format; an empty name, one with ':' or
-// beginning with '.' is refused, saying why; a name too long for the disk is shortened before
-// its extension, shown, and used when chosen again; an existing file is replaced only after
-// the user answered Replace (FMD_REPLACE_ALERT), Cancel going back to the dialog.
+// extension) for a file of the format: true when a place and name were chosen into out. It
+// starts at the default location, else where a file of the format's kind was last saved (every
+// picture format one kind), else in Documents. The shown folder's path is above its list; a
+// typed path goes to its folder; a typed name gets the format's extension unless it has one of
+// a known format; an empty name, one with ':' or beginning with '.' is refused, saying why; a
+// name too long for the disk is shortened before its extension, shown, and used when chosen
+// again; an existing file is replaced only after the user answered Replace (FMD_REPLACE_ALERT),
+// Cancel going back to the dialog.
 bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char* ignored, const char* proposed, int32_t format);
 // The next open or save dialog starts at this file's place (null changes nothing); true.
 bool fmd_default_location_set_f(const FM_FILE_IDENTIFIER_TYPE* file);
+// The next open or save dialog starts in the folder, nothing selected.
+void fmd_default_folder_set(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder);
 // Chooses a folder (or, with items_flag, any item); nothing and false without folders_flag.
 bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const FM_FILE_IDENTIFIER_TYPE* ignored1,
                                             const char* prompt, bool ignored2, bool folders_flag, bool items_flag,

@@ -15,6 +15,7 @@
 #include "skeleton/joint.h"
 #include "skeleton/skeleton_file.h"
 #include "sound/sound.h"
+#include "support/sdl_mouse_event.h"
 #include "windows/movies/bar_movie.h"
 
 namespace {
@@ -537,6 +538,56 @@ TEST_F(FileCommands, CommandsWithoutAndWithAWindowInFront) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->handler, fc_command_function_data_browser);
     EXPECT_EQ(fc_command_function_data_browser(FC_COMMAND_DATA_BROWSER, 0, -1, CM_PHASE_ENABLE), 1);
+}
+
+// Save acts on the document whose window took the keys: a floating palette just clicked is saved,
+// not the document in front of the document windows; a click on that document's window, or the
+// document chosen from the Window menu, gives Save back to it.
+TEST_F(FileCommands, SaveActsOnTheFloatingPaletteJustClicked) {
+    const auto changed_document = [&](const char* name, int16_t kind, const gm_2d_rect_type& rect) {
+        int32_t id = -1;
+        EXPECT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
+        dc_document_data_hndl_set(id, dt_data_directory_create_f(fourcc("TDOC")));
+        FM_FILE_IDENTIFIER_TYPE f = file(name);
+        EXPECT_FALSE(dc_document_save_as_file_e(id, &f)) << first_error();
+        dc_document_changed_set(id);
+        const int32_t window = vw_view_window_create_f(kind, id, &rect, 0, name);
+        vw_view_window_show(window);
+        vw_view_window_select(window);
+        return std::pair{id, window};
+    };
+    const auto [dance, stage] = changed_document("dance", FC_WINDOW_STAGE, {40, 10, 300, 400});
+    const auto [palette, strip] = changed_document("palette", FC_WINDOW_STANCE_EDIT, {60, 500, 300, 700});
+    vw_view_window_layer_set(strip, VW_LAYER_FLOATING); // as the windows layer makes a palette's
+    vw_view_window_select(strip);
+    const auto click_at = [](int h, int v) {
+        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+            hs_headless_event_push(sdl_mouse_event(type, h, v), 0);
+        for (int i = 0; i < 4; ++i) ev_event_handle_e(0);
+    };
+    const auto click = [&](int32_t window) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(window, &r);
+        click_at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const auto saved = [&](int32_t clicked, void (*choose)(int32_t)) {
+        for (int32_t id : {dance, palette}) dc_document_changed_set(id);
+        if (clicked != -1) click(clicked);
+        if (choose) choose(dance);
+        EXPECT_EQ(cm_command_do_f(FC_COMMAND_SAVE, 0, -1, CM_PHASE_RUN), 1);
+        return dc_document_changed_get_f(dance) ? palette : dance;
+    };
+    EXPECT_EQ(saved(-1, nullptr), dance) << "no click: the front document";
+    EXPECT_EQ(saved(strip, nullptr), palette) << "the palette just clicked";
+    EXPECT_EQ(saved(stage, nullptr), dance) << "a click on the dance's window";
+    EXPECT_EQ(saved(strip, wdm_document_select), dance) << "the dance chosen from the Window menu";
+    gm_2d_rect_type r{};
+    vw_view_window_screen_rect_get(strip, &r);
+    click_at((r.left + r.right) / 2, r.top - 4);
+    EXPECT_EQ(saved(-1, nullptr), palette) << "the palette taken by its title bar";
+    click(strip);
+    vw_view_window_hide(strip);
+    EXPECT_EQ(saved(-1, nullptr), dance) << "the palette clicked, then hidden";
 }
 
 TEST_F(FileCommands, TheFileBrowserStaysClosedAtStartWhenItWasClosedAtQuit) {

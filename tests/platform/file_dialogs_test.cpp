@@ -22,6 +22,7 @@
 #include "platform/dialog_script.h"
 #include "platform/window.h"
 #include "platform_fixture.h"
+#include "support/environment_kept.h"
 
 namespace {
 
@@ -492,6 +493,41 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
         EXPECT_EQ(alerts[0].rfind(before, 0), 0u) << alerts[0];
     }
     ps_platform_services.reset();
+}
+
+// Each kind of file starts where files of its kind were last saved, in Documents the first
+// time: a palette saved into a folder of its own leaves where dances and movies go, and every
+// picture format is one kind.
+TEST_F(FileDialogs, EachKindOfFileStartsWhereItsKindWasLastSaved) {
+    for (const char* sub : {"documents", "palettes", "dances", "pictures"})
+        std::filesystem::create_directory(folder_ + "/" + sub);
+    environment_kept documents("XDG_DOCUMENTS_DIR");
+    setenv("XDG_DOCUMENTS_DIR", (folder_ + "/documents").c_str(), 1);
+    const struct {
+        int32_t format;
+        const char* typed; // into the dialog shown in the test's folder; null: Return where it starts
+        const char* folder;
+    } saves[] = {
+        {fourcc("STN2"), "palettes/poses", "palettes"}, {fourcc("DAN2"), nullptr, "documents"},
+        {fourcc("MooV"), nullptr, "documents"},         {fourcc("DAN2"), "dances/six", "dances"},
+        {fourcc("PNGf"), nullptr, "documents"},         {fourcc("PNGf"), "pictures/still", "pictures"},
+        {fourcc("JPEG"), nullptr, "pictures"},          {fourcc("DAN2"), nullptr, "dances"},
+        {fourcc("STN2"), nullptr, "palettes"},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(testing::Message() << c.folder << " " << (c.typed ? c.typed : "(start)"));
+        if (c.typed) {
+            dialog_in_folder();
+            ctrl_key('a');
+            text_type(c.typed);
+        }
+        return_key();
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "proposed", c.format));
+        char path[1024];
+        ASSERT_TRUE(fm_file_identifier_path_get_f(&chosen, path, sizeof path));
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(folder_) / c.folder);
+    }
 }
 
 TEST_F(FileDialogs, TheChoiceDialogNeedsTheFoldersFlagAndChoosesTheShownFolder) {

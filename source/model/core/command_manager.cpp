@@ -48,6 +48,8 @@ std::array<CM_COMMAND_ENTRY_TYPE, kGeneralEntryCount> general_entries = general_
 
 int32_t default_top_document_find_layer(int16_t, int16_t) { return -1; }
 
+int32_t default_window_document_find(int32_t, int16_t) { return -1; }
+
 // The table in force until the menus, as they load, hand down the rows their items name.
 constexpr CM_COMMAND_MENU_TYPE kNoCommandMenuRows[] = {{-1, 0, 0, 0}};
 
@@ -68,14 +70,33 @@ void edits_store_before(int16_t command) {
 // The front window of the dialog layer, -1 when none.
 int32_t dialog_window_find() { return vwh_window_registry_hooks.get().find_layer_f(-1, -1, -2, 1, VW_LAYER_MODAL); }
 
+// The document a table of documents serves, and into *window (when given) the window standing
+// for it when that is not the document's front window of the table's layer: for the document
+// layer, the document of the window that took the keys by a click when it is of the table's
+// kind (a stance palette just clicked is what Save and Close act on, as the desktop's active
+// window is), else the front document of the layer.
+int32_t document_target_find(const CM_COMMAND_TABLE_TYPE& table, int32_t* window) {
+    const CM_DOCUMENT_HOOKS& documents = cm_document_hooks.get();
+    if (table.layer == VW_LAYER_DOCUMENT) {
+        const int32_t key = vwh_window_registry_hooks.get().key_window_get_f();
+        const int32_t document = documents.window_document_find_f(key, table.document_kind);
+        if (document != -1) {
+            if (window) *window = key;
+            return document;
+        }
+    }
+    return documents.top_document_find_layer_f(table.document_kind, table.layer);
+}
+
 // Whether the table is enabled for the present windows and documents, and its target.
 bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t* target) {
     const VWH_WINDOW_REGISTRY_HOOKS& vw = vwh_window_registry_hooks.get();
     switch (table.target_kind) {
     case CM_TARGET_DOCUMENT: {
-        *target = cm_document_hooks.get().top_document_find_layer_f(table.document_kind, table.layer);
+        int32_t window = -1;
+        *target = document_target_find(table, &window);
         if (*target == -1) return false;
-        int32_t window = vw.find_layer_visable_f(*target, -1, -2, 1, table.layer);
+        if (window == -1) window = vw.find_layer_visable_f(*target, -1, -2, 1, table.layer);
         if (dialog != -1) return window == dialog;
         if (!table.needs_active_window) return true;
         return window != -1 && vw.active_get_f(window);
@@ -94,7 +115,8 @@ bool table_state_get(const CM_COMMAND_TABLE_TYPE& table, int32_t dialog, int32_t
 
 } // namespace
 
-constinit hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks{{default_top_document_find_layer}};
+constinit hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks{
+    {default_top_document_find_layer, default_window_document_find}};
 
 CM_COMMAND_TABLE_TYPE ct_command_table = {
     0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, general_entries.data()};
@@ -193,7 +215,7 @@ uint8_t cm_command_do_f(int16_t command, intptr_t parameter, int32_t target, cha
         if (table->target_kind == CM_TARGET_WINDOW && resolved == -1)
             resolved = vwh_window_registry_hooks.get().find_layer_f(-1, table->window_kind, -2, 1, table->layer);
         else if (table->target_kind == CM_TARGET_DOCUMENT && resolved == -1)
-            resolved = cm_document_hooks.get().top_document_find_layer_f(table->document_kind, table->layer);
+            resolved = document_target_find(*table, nullptr);
         else if (table->target_kind != CM_TARGET_WINDOW && table->target_kind != CM_TARGET_DOCUMENT)
             resolved = 0;
         if (resolved == -1) return 0;

@@ -216,10 +216,12 @@ int16_t cm_command_name_id_get_f(const char* text);
 // them. The last three arguments are not read.
 bool ckd_command_key_dispatch_f(char character, int32_t key_code, int32_t modifiers, int32_t time);
 
-// The document lookup the command tables need until the document layer installs its own:
-// the front document of a kind (-1 any) among the windows of a layer; -1 when none.
+// The document lookups the command tables need until the document layer installs its own: the
+// front document of a kind (-1 any) among the windows of a layer, and the document of a window
+// when it is of the kind; -1 when none.
 struct CM_DOCUMENT_HOOKS {
     int32_t (*top_document_find_layer_f)(int16_t kind, int16_t layer);
+    int32_t (*window_document_find_f)(int32_t window, int16_t kind);
 };
 // Its default finds no document.
 extern hk_hook_table<CM_DOCUMENT_HOOKS> cm_document_hooks;

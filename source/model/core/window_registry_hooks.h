@@ -20,6 +20,9 @@ struct VWH_WINDOW_REGISTRY_HOOKS {
     // The same, visible windows only.
     int32_t (*find_layer_visable_f)(int32_t document, int16_t kind, int32_t after, uint8_t front_to_back,
                                     int16_t layer);
+    // The window outside the document layer that took the keys by a click (a stance palette),
+    // while it is there and shown; -1 when a document window has them.
+    int32_t (*key_window_get_f)();
     // Whether the window is the active one (false for no window).
     bool (*active_get_f)(int32_t window);
     // Size of the window's selection; 0 when nothing is selected.

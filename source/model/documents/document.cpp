@@ -408,7 +408,7 @@ constinit hk_hook_table<DC_DOCUMENT_HOOKS> dc_document_hooks{kDocumentDefaults};
 
 void dc_initialize() {
     for (auto& entry : dc_document_directory) entry.document = nullptr;
-    cm_document_hooks.install({dc_top_document_find_layer_f});
+    cm_document_hooks.install({dc_top_document_find_layer_f, dc_window_document_find_f});
 }
 
 bool dc_function_table_install(int16_t kind, const FN_TABLE_RECORD_TYPE* table) {
@@ -602,14 +602,20 @@ int32_t dc_document_find_any_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE*
 int32_t dc_top_document_find_layer_f(int16_t kind, int16_t layer) {
     for (int32_t window = window_find(-1, -2, true, layer); window != -1;
          window = window_find(-1, window, true, layer)) {
-        const int32_t id = dc_document_hooks.get().window_document_id_get_f(window);
-        const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
-        if (d && (kind == DC_KIND_ANY || d->kind == kind)) return id;
+        const int32_t id = dc_window_document_find_f(window, kind);
+        if (id != DC_NO_DOCUMENT) return id;
     }
     return DC_NO_DOCUMENT;
 }
 
 int32_t dc_top_document_find_f(int16_t kind) { return dc_top_document_find_layer_f(kind, -1); }
+
+int32_t dc_window_document_find_f(int32_t window, int16_t kind) {
+    if (window == -1) return DC_NO_DOCUMENT;
+    const int32_t id = dc_document_hooks.get().window_document_id_get_f(window);
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    return d && (kind == DC_KIND_ANY || d->kind == kind) ? id : DC_NO_DOCUMENT;
+}
 
 // ---- Creating and opening ----
 

@@ -239,6 +239,8 @@ int32_t dc_document_find_any_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE*
 int32_t dc_top_document_find_layer_f(int16_t kind, int16_t layer);
 // The same over the windows of every layer.
 int32_t dc_top_document_find_f(int16_t kind);
+// The window's document when it is of the kind (-1 any); -1 when none.
+int32_t dc_window_document_find_f(int32_t window, int16_t kind);
 
 // ---- Creating, opening, saving and closing ----
 // Takes the first free slot with a fresh block; the id, or -1 (error 1: all 80 taken; error 4:

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "component_manager/component_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -46,6 +47,23 @@ int32_t skeleton_document_open_f(const FM_FILE_IDENTIFIER_TYPE* file) {
     const int32_t document = dc_document_find_by_file_idenitier_f(file);
     return document != DC_NO_DOCUMENT && dc_document_kind_get_f(document) == DC_KIND_SKELETON ? document
                                                                                               : DC_NO_DOCUMENT;
+}
+
+// The file of that name in the folder, the name made safe and given the skeleton extension when
+// it has none.
+void file_in_folder_get(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, const char* name, FM_FILE_IDENTIFIER_TYPE* out) {
+    char file_name[NAME_SIZE], extension[FM_EXTENSION_LENGTH];
+    st_str_copy_f(file_name, name, NAME_SIZE);
+    sdc_file_name_sanitize(file_name);
+    char base[NAME_SIZE];
+    st_str_copy_f(base, file_name, NAME_SIZE);
+    if (!fme_file_extension_get_f(file_name, extension) &&
+        ffr_file_format_extension_default_get_f(SDC_FILE_TYPE, extension) && extension[0])
+        fme_file_extension_add(file_name, NAME_SIZE, base, extension);
+    fmi_file_identifier_null_set(out);
+    fmi_file_identifier_name_set_f(out, file_name);
+    out->volume_ref_num = folder->volume_ref_num;
+    out->directory_id = folder->directory_id;
 }
 
 } // namespace
@@ -104,6 +122,20 @@ bool hms_human_skeleton_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     return dir_file_to_directory_identifier_f(&folder, out);
 }
 
+bool hms_user_figures_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out, bool make) {
+    char name[NAME_SIZE] = {};
+    return st_string_get_f(name, HMS_STRING_USER_FOLDER) && cca_user_directory_get_f(name, out, make);
+}
+
+bool hms_figure_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE* out, const char* name) {
+    DIR_DIRECTORY_IDENTIFIER_TYPE own;
+    if (hms_user_figures_directory_get_f(&own, false)) {
+        file_in_folder_get(&own, name, out);
+        if (dir_file_exists_f(out)) return true;
+    }
+    return hms_human_skeleton_file_identifier_get_given_name_f(out, name);
+}
+
 bool hms_human_skeleton_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
     char name[NAME_SIZE] = {};
     return st_string_get_f(name, HMS_STRING_HUMAN_FILE) &&
@@ -113,20 +145,10 @@ bool hms_human_skeleton_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* out) {
 bool hms_human_skeleton_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE* out, const char* name) {
     DIR_DIRECTORY_IDENTIFIER_TYPE folder;
     if (!hms_human_skeleton_directory_get_f(&folder)) return false;
-    char file_name[NAME_SIZE], extension[FM_EXTENSION_LENGTH];
-    st_str_copy_f(file_name, name, NAME_SIZE);
-    sdc_file_name_sanitize(file_name);
-    char base[NAME_SIZE];
-    st_str_copy_f(base, file_name, NAME_SIZE);
-    if (!fme_file_extension_get_f(file_name, extension) &&
-        ffr_file_format_extension_default_get_f(SDC_FILE_TYPE, extension) && extension[0])
-        fme_file_extension_add(file_name, NAME_SIZE, base, extension);
-    fmi_file_identifier_null_set(out);
-    fmi_file_identifier_name_set_f(out, file_name);
-    out->volume_ref_num = folder.volume_ref_num;
-    out->directory_id = folder.directory_id;
+    file_in_folder_get(&folder, name, out);
     return true;
 }
+
 
 SK_SKELETON_HNDL hms_human_skeleton_get_by_name_f(const char* name) {
     FM_FILE_IDENTIFIER_TYPE file;

@@ -14,6 +14,7 @@ constexpr int32_t HMS_STRING_FOLDER = 15030;
 constexpr int32_t HMS_STRING_HUMAN_FILE = 15031;
 constexpr int32_t HMS_STRING_JOINT_MAP_FILE = 15032;
 constexpr int32_t HMS_STRING_NOT_FOUND = 15033;
+constexpr int32_t HMS_STRING_USER_FOLDER = 15034; // the user's own figures folder
 constexpr int32_t HMS_JOINT_MAP_FILE_TYPE = fourcc("ZVI ");
 constexpr const char* HMS_FALLBACK_NAME = "Female.zvs";
 constexpr int16_t HMS_JOINT_COUNT = 44;
@@ -28,6 +29,14 @@ bool hms_human_skeleton_check_f(SK_SKELETON_HNDL skeleton);
 bool hms_human_skeleton_is_f(SK_SKELETON_HNDL skeleton);
 // The built-in folder; false when it cannot be had.
 bool hms_human_skeleton_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out);
+// The user's own figures folder, beside Palettes in $XDG_DATA_HOME's program folder (string
+// 15034), made when missing and `make` is set: where the user's figures are saved, since the
+// built-in folder is the program's and never written; false when there is none.
+bool hms_user_figures_directory_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out, bool make);
+// The figure file the figure menus mean by the name (given the skeleton extension when it has
+// none): the user's own figure of that name when there is one, else the built-in folder's;
+// false when neither folder can be had.
+bool hms_figure_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE* out, const char* name);
 // The human skeleton file; false when the folder cannot be had.
 bool hms_human_skeleton_file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* out);
 // The file of that name (made safe, given the skeleton extension when it has none) in the

@@ -238,6 +238,12 @@ bool front_window_kind_get(int16_t* kind) {
 
 bool window_active_get_f(int32_t window) { return vw_view_window_active_get_f(window); }
 
+int32_t key_window_get_f() {
+    const int32_t window = focus_view_window_id;
+    return vw_view_window_visable_get_f(window) && vw_view_window_layer_get_f(window) != VW_LAYER_DOCUMENT ? window
+                                                                                                           : -1;
+}
+
 bool view_item_bounds_get_f(int32_t window, int16_t item, gm_2d_rect_type* out) {
     vic_view_item_class* view = vi_view_item_hndl_get_f(window, item);
     if (!view) return false;
@@ -252,6 +258,7 @@ void vw_view_framework_install() {
     registry.layer_maintain_do = vw_view_window_layer_maintain_do;
     registry.find_layer_f = vw_view_window_find_layer_f;
     registry.find_layer_visable_f = vw_view_window_find_layer_visable_f;
+    registry.key_window_get_f = key_window_get_f;
     registry.active_get_f = window_active_get_f;
     registry.selection_size_get_f = vw_view_window_selection_size_get_f;
     registry.windows_enable_handle = vw_view_windows_enable_handle;

@@ -30,6 +30,8 @@
 #include "file/file_manager.h"
 #include "dance/animation_file_reader.h"
 #include "platform/file_choosers.h"
+#include "platform/file_dialogs.h"
+#include "skeleton/human_skeleton.h"
 
 namespace {
 
@@ -110,6 +112,9 @@ bool range_notes_wanted() {
 DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
     FM_FILE_IDENTIFIER_TYPE chosen{};
     if (!file) {
+        // The dialog starts among the user's own figures, where Save Skeleton File puts them.
+        DIR_DIRECTORY_IDENTIFIER_TYPE figures{};
+        if (hms_user_figures_directory_get_f(&figures, true)) fmd_default_folder_set(&figures);
         bool flag = false;
         if (!fc_file_identifier_get_import_figures_f(&chosen, &flag)) return nullptr;
         file = &chosen;

@@ -381,15 +381,22 @@ uint8_t drc_dancer_command_get_skeleton_info_from_file_f(int16_t command, intptr
 // ---- menus ----
 
 void dnc_figure_type_menu_build(int16_t menu) {
+    // A name stands once: for the user's own figure when there is one of it, as choosing it
+    // finds (hms_figure_file_identifier_get_given_name_f).
+    const auto list = [menu](const DIR_DIRECTORY_IDENTIFIER_TYPE& folder) {
+        int32_t index = 0;
+        FM_FILE_IDENTIFIER_TYPE file{};
+        while (dir_file_next_get_f(&folder, &index, nullptr, &file)) {
+            char name[256] = "";
+            if (hms_human_skeleton_file_check_f(&file) && hms_human_skeleton_name_get_from_file_id_f(&file, name) &&
+                mn_menu_item_find_f(menu, name) == 0)
+                mn_item_append(menu, name);
+        }
+        dir_directory_search_ref_dispose(index);
+    };
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    if (!hms_human_skeleton_directory_get_f(&folder)) return;
-    int32_t index = 0;
-    FM_FILE_IDENTIFIER_TYPE file{};
-    while (dir_file_next_get_f(&folder, &index, nullptr, &file)) {
-        char name[256] = "";
-        if (hms_human_skeleton_file_check_f(&file) && hms_human_skeleton_name_get_from_file_id_f(&file, name))
-            mn_item_append(menu, name);
-    }
+    if (hms_human_skeleton_directory_get_f(&folder)) list(folder);
+    if (hms_user_figures_directory_get_f(&folder, false)) list(folder);
     em_error_reset();
 }
 
@@ -410,7 +417,7 @@ uint8_t dr_dancer_menu_command_function_figure_type_f(int16_t menu, int16_t item
         char name[256] = "";
         mn_item_string_get(menu, item, name);
         FM_FILE_IDENTIFIER_TYPE file{};
-        SK_SKELETON_HNDL figure = hms_human_skeleton_file_identifier_get_given_name_f(&file, name)
+        SK_SKELETON_HNDL figure = hms_figure_file_identifier_get_given_name_f(&file, name)
                                       ? hms_human_skeleton_get_by_file_identifier_f(&file)
                                       : SK_SKELETON_HNDL();
         if (!figure) return 0;
@@ -449,7 +456,7 @@ uint8_t dr_dancer_menu_command_function_figure_new_f(int16_t menu, int16_t item,
     char name[256] = "";
     mn_item_string_get(menu, item, name);
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (!hms_human_skeleton_file_identifier_get_given_name_f(&file, name)) return 0;
+    if (!hms_figure_file_identifier_get_given_name_f(&file, name)) return 0;
     return cm_command_do_f(131, reinterpret_cast<intptr_t>(&file), -1, CM_PHASE_RUN);
 }
 

@@ -424,9 +424,12 @@ uint8_t bc_body_command_function_save_skeleton_file_f(int16_t, intptr_t, int32_t
     char extension[10] = {}, name[sizeof from.name] = {};
     ffr_file_format_extension_default_get_f(kSkeletonType, extension);
     fme_file_extension_add(name, int16_t(sizeof name), base, extension);
+    // The user's own figures folder, which the figure menus list beside the built-in figures: the
+    // built-in folder is the program's and never written.
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
     FM_FILE_IDENTIFIER_TYPE place{};
-    if (hms_human_skeleton_directory_get_f(&folder) && dir_directory_child_file_identifier_get_f(&folder, name, &place))
+    if (hms_user_figures_directory_get_f(&folder, true) &&
+        dir_directory_child_file_identifier_get_f(&folder, name, &place))
         fmd_default_location_set_f(&place);
     FM_FILE_IDENTIFIER_TYPE file{};
     if (!fmd_save_file_name_get_f(&file, kSaveSkeletonPrompt, name, kSkeletonType)) return 1;
@@ -438,8 +441,10 @@ uint8_t bc_body_command_function_save_skeleton_file_f(int16_t, intptr_t, int32_t
         DT_DATA_HNDL own = skj_skeleton_joints_color_table_get_f(copy);
         if (colours && own) dt_data_copy_e(colours, own);
         sdc_skeleton_document_skeleton_set(document, copy);
-        if (!dc_document_save_as_file_e(document, &file))
+        if (!dc_document_save_as_file_e(document, &file)) {
             fm_file_type_and_creator_set_e(&file, kSkeletonType, kCreator);
+            drc_model_menus_rebuild();
+        }
     }
     dc_document_dispose_f(document, false);
     return em_error_occurred_f() ? 0 : 1;

@@ -51,6 +51,11 @@ int16_t menu_of(int32_t document) {
 
 bool directory_menu_f(int32_t document) { return pm_palette_menu_document_kind_get_f(document) == PM_KIND_DIRECTORY; }
 
+bool palettes_only_f(int32_t document) {
+    PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(document);
+    return record && directory_menu_f(document) && (*record)->palettes_only;
+}
+
 FP_FILE_PATH_TYPE entry_of(int32_t document, int32_t index) {
     return dt_data_element_hndl_get_f(pm_palette_menu_hndl_get_f(document).as<DT_DATA_HEADER_TYPE_STRUCT>(), index);
 }
@@ -127,6 +132,54 @@ void menu_items_state_set(int32_t document, int16_t menu) {
     mn_item_enable_set(menu, PM_ITEM_REMOVE, pm_palette_menu_entry_count_get_f(document) > 0);
     mn_item_enable_set(menu, PM_ITEM_CLOSE, true);
     if (pm_palette_menu_entry_count_get_f(document) > 0) mn_item_enable_set(menu, PM_ITEM_DIVIDER, false);
+}
+
+// Whether a directory menu lists the file: never a palette menu, and in a menu of stance
+// palettes only those (a dance saved into the Palettes folder is no palette).
+bool file_listed_f(const FM_FILE_IDENTIFIER_TYPE* file, bool palettes_only) {
+    const int16_t kind = dc_file_document_kind_get_f(file);
+    return palettes_only ? kind == DC_KIND_STANCE_PALETTE : kind != DC_KIND_PALETTE_MENU;
+}
+
+// A directory menu over the folder (pm_palette_menu_directory_directory_menu_build_f), listing
+// stance palettes and sub-folders only when asked; its sub-folders' menus list alike.
+int32_t directory_menu_build_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, int16_t menu,
+                               const FM_FILE_IDENTIFIER_TYPE* folder_file, bool palettes_only) {
+    int32_t document = -1;
+    if (!folder || dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return -1;
+    FM_FILE_IDENTIFIER_TYPE item;
+    for (int32_t index = 0; dir_file_next_get_f(folder, &index, nullptr, &item);) {
+        if (!fm_file_visable_get_f(&item)) continue;
+        char name[256];
+        fmi_file_identifier_name_get_f(&item, name, sizeof name);
+        if (dir_directory_file_identifier_f(&item) ? name[0] == '.' : !file_listed_f(&item, palettes_only)) continue;
+        pm_palette_menu_file_add_f(document, &item);
+    }
+    PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(document);
+    if (!record) return document;
+    (*record)->document_kind = PM_KIND_DIRECTORY;
+    (*record)->folder = *folder;
+    (*record)->palettes_only = palettes_only ? 1 : 0;
+    if (menu != 0) {
+        (*record)->menu_id = menu;
+        const int16_t items = mn_menu_item_count_get_f(menu);
+        (*record)->first_item = int16_t(items > 0 ? items + 2 : 1);
+    } else {
+        char title[256];
+        if (folder_file)
+            fmi_file_identifier_name_get_f(folder_file, title, sizeof title);
+        else
+            dc_document_name_get(document, title);
+        if (pm_palette_menu_menu_create_e(document, title)) return document;
+        (*pm_palette_menu_hndl_get_f(document))->first_item = 1;
+    }
+    pm_palette_menu_menu_build(document);
+    if (menu == 0 && !em_error_occurred_f()) {
+        mn_menu_insert(menu_of(document), 0);
+        mn_menu_bar_draw();
+    }
+    if (menu != 0) cm_menu_command_function_set(menu, pm_palette_menu_command_function_f);
+    return document;
 }
 
 } // namespace
@@ -284,7 +337,7 @@ void pm_palette_menu_menu_build(int32_t document) {
             DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
             if (submenu != 0 && dir_file_to_directory_identifier_f(&file, &folder)) {
                 mn_menu_insert(submenu, -1);
-                pm_palette_menu_directory_directory_menu_build_f(&folder, submenu, &file);
+                directory_menu_build_f(&folder, submenu, &file, palettes_only_f(document));
                 mn_item_submenu_set(menu, item, submenu);
             }
         }
@@ -393,7 +446,8 @@ bool pm_palette_menu_auto_add_f(int32_t document) {
              d = dc_document_find_f(d, DC_KIND_PALETTE_MENU)) {
             PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(d);
             if (record && directory_menu_f(d) && (*record)->folder.volume_ref_num == file.volume_ref_num &&
-                (*record)->folder.directory_id == file.directory_id)
+                (*record)->folder.directory_id == file.directory_id &&
+                (!(*record)->palettes_only || kind == DC_KIND_STANCE_PALETTE))
                 pm_palette_menu_document_add_f(d, document, true);
         }
     for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PALETTE_MENU); d != DC_NO_DOCUMENT;
@@ -561,42 +615,7 @@ void pm_palette_menu_document_kind_dialog_do(int32_t document) {
 
 int32_t pm_palette_menu_directory_directory_menu_build_f(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, int16_t menu,
                                                          const FM_FILE_IDENTIFIER_TYPE* folder_file) {
-    int32_t document = -1;
-    if (!folder || dc_document_create_e(DC_KIND_PALETTE_MENU, &document)) return -1;
-    FM_FILE_IDENTIFIER_TYPE item;
-    for (int32_t index = 0; dir_file_next_get_f(folder, &index, nullptr, &item);) {
-        if (!fm_file_visable_get_f(&item)) continue;
-        char name[256];
-        fmi_file_identifier_name_get_f(&item, name, sizeof name);
-        if (dir_directory_file_identifier_f(&item) ? name[0] == '.'
-                                                   : dc_file_document_kind_get_f(&item) == DC_KIND_PALETTE_MENU)
-            continue;
-        pm_palette_menu_file_add_f(document, &item);
-    }
-    PM_PALETTE_MENU_HNDL record = pm_palette_menu_hndl_get_f(document);
-    if (!record) return document;
-    (*record)->document_kind = PM_KIND_DIRECTORY;
-    (*record)->folder = *folder;
-    if (menu != 0) {
-        (*record)->menu_id = menu;
-        const int16_t items = mn_menu_item_count_get_f(menu);
-        (*record)->first_item = int16_t(items > 0 ? items + 2 : 1);
-    } else {
-        char title[256];
-        if (folder_file)
-            fmi_file_identifier_name_get_f(folder_file, title, sizeof title);
-        else
-            dc_document_name_get(document, title);
-        if (pm_palette_menu_menu_create_e(document, title)) return document;
-        (*pm_palette_menu_hndl_get_f(document))->first_item = 1;
-    }
-    pm_palette_menu_menu_build(document);
-    if (menu == 0 && !em_error_occurred_f()) {
-        mn_menu_insert(menu_of(document), 0);
-        mn_menu_bar_draw();
-    }
-    if (menu != 0) cm_menu_command_function_set(menu, pm_palette_menu_command_function_f);
-    return document;
+    return directory_menu_build_f(folder, menu, folder_file, false);
 }
 
 int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t menu) {
@@ -604,7 +623,9 @@ int32_t pm_palette_menu_named_directory_menu_append_f(const char* name, int16_t 
     FM_FILE_IDENTIFIER_TYPE file;
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
     if (!named_folder_get_f(name, &folder, &file)) return -1;
-    const int32_t document = pm_palette_menu_directory_directory_menu_build_f(&folder, menu, &file);
+    char palettes[256] = "";
+    st_string_get_f(palettes, PM_STRING_PALETTES_FOLDER);
+    const int32_t document = directory_menu_build_f(&folder, menu, &file, std::strcmp(name, palettes) == 0);
     em_error_reset();
     return document;
 }
@@ -621,9 +642,5 @@ void pm_palette_menu_save_place_propose(int32_t document) {
         dc_document_file_identifier_get_f(document, &file) || !st_string_get_f(name, PM_STRING_PALETTES_FOLDER) ||
         !named_folder_get_f(name, &folder, &file))
         return;
-    // The dialog opens where a file in that folder would be.
-    file.volume_ref_num = folder.volume_ref_num;
-    file.directory_id = folder.directory_id;
-    fmi_file_identifier_name_set_f(&file, "");
-    fmd_default_location_set_f(&file);
+    fmd_default_folder_set(&folder);
 }

@@ -3,7 +3,8 @@
 // entry opens its file. The menu's first three items add the front document of its kind, remove
 // entries and close the palette menu. Directory menus (kind -2) list every visible file and
 // sub-folder of a folder (sub-folders as submenus), on a menu of their own or after the items of
-// an existing menu; they are built at start and live until the program ends. Documents go into a
+// an existing menu; they are built at start and live until the program ends. The Palettes
+// folder's menu lists only its stance palettes and sub-folders. Documents go into a
 // palette menu of their kind whose auto add is on when they are opened or saved under a new name.
 #pragma once
 
@@ -41,7 +42,10 @@ struct PM_PALETTE_MENU_TYPE {
     // A directory menu's folder, which documents saved into it join; memory only (directory
     // menus are never saved), zero in palette menus.
     DIR_DIRECTORY_IDENTIFIER_TYPE folder;
-    char unused[4];
+    // A directory menu that lists stance palettes (and sub-folders) only, as the Palettes menu
+    // does; memory only, zero in palette menus.
+    boolean palettes_only;
+    char unused[3];
     // elements: child records of kind 26 (stored file paths), one per entry in menu order
 };
 #pragma pack(pop)

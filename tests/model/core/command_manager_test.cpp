@@ -176,7 +176,7 @@ protected:
         mn.item_submenu_set = [](int16_t m, int16_t i, int16_t s) { menus.submenus[{m, i}] = s; };
         mn.system_window_flag_get_f = [] { return menus.system_window; };
         mnh_menu_hooks.install(mn);
-        cm_document_hooks.install({fake_top_document});
+        cm_document_hooks.install({fake_top_document, nullptr});
         cm_command_mgr_initialize();
         cm_command_menu_table_set(kMenuRows);
         for (auto& enabled : cm_command_enabled_table) enabled = 0;

@@ -14,10 +14,13 @@
 #include "figure_editor/body_commands.h"
 #include "figure_editor/figure_editor_window.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_commands/dancer_commands.h"
 #include "core/memory_manager.h"
 #include "core/utilities.h"
 #include "dance_windows/dance_window_commands.h"
 #include "dt_data/dt_data_file.h"
+#include "platform/menu.h"
+#include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_selection.h"
 #include "skeleton/joint_values.h"
@@ -177,43 +180,63 @@ TEST_F(BodyCommands, RecontourGivesSixContoursAboutYTwiceTheSameAndUndoRestores)
     EXPECT_EQ(image(), once) << "a second run replaces, never adds";
 }
 
-TEST_F(BodyCommands, SaveSkeletonWritesASkeletonFileThatReopens) {
-    // The program stands in a folder of its own here, so that the dialog starts in a built-in
-    // figures folder the test may write to.
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("zv-body-" + std::to_string(getpid()));
-    const std::filesystem::path folder = root / "Built-in Figures";
-    std::filesystem::create_directories(folder);
+// The dialog starts in the user's own figures folder, made for it: the program's built-in folder
+// is never written. The file reopens as a figure, and the figure menus list it by its name beside
+// the built-in figures.
+TEST_F(BodyCommands, SaveSkeletonWritesAFigureOfTheUsersOwnThatTheFigureMenusList) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(data);
+    const std::filesystem::path folder = std::filesystem::path(data) / "Zelvatrope" / "Figures";
     struct remove_at_end {
         std::filesystem::path path;
         ~remove_at_end() {
             std::error_code ec;
             std::filesystem::remove_all(path, ec);
         }
-    } cleanup{root};
-    int16_t volume = 0;
-    int32_t directory = 0;
-    ASSERT_EQ(hf_path_to_folder(root.string(), volume, directory), 0);
-    const DIR_DIRECTORY_IDENTIFIER_TYPE program{volume, directory};
-    const FM_FILE_IDENTIFIER_TYPE built_in = en_application_file_identifier;
-    dir_directory_child_file_identifier_get_f(&program, "zelvatrope", &en_application_file_identifier);
+    } cleanup{folder};
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    DIR_DIRECTORY_IDENTIFIER_TYPE built_in{};
+    ASSERT_TRUE(hms_human_skeleton_directory_get_f(&built_in));
+    char built_in_path[1024] = "";
+    FM_FILE_IDENTIFIER_TYPE built_in_item{};
+    ASSERT_TRUE(dir_directory_to_file_identifier_f(&built_in, &built_in_item));
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&built_in_item, built_in_path, sizeof built_in_path));
+    const auto built_in_files = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(built_in_path))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = built_in_files();
+    mn_menu_load(DRC_MENU_FIGURE_TYPE);
+    struct menu_disposed {
+        ~menu_disposed() { mn_menu_dispose(DRC_MENU_FIGURE_TYPE); }
+    } menu_at_end;
 
     return_key(); // the proposed name
     EXPECT_EQ(run(bc_body_command_function_save_skeleton_file_f, 216), 1);
-    en_application_file_identifier = built_in; // the built-in figures again, for reading it back
+    EXPECT_EQ(built_in_files(), before);
     std::vector<std::filesystem::path> written;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) written.push_back(entry.path());
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].extension(), ".zvs");
-    ASSERT_EQ(hf_path_to_folder(folder.string(), volume, directory), 0);
-    const DIR_DIRECTORY_IDENTIFIER_TYPE where{volume, directory};
+    const std::string name = written[0].stem().string();
     FM_FILE_IDENTIFIER_TYPE file{};
-    dir_directory_child_file_identifier_get_f(&where, written[0].filename().c_str(), &file);
+    ASSERT_TRUE(hms_figure_file_identifier_get_given_name_f(&file, name.c_str()));
+    char path[1024] = "";
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&file, path, sizeof path));
+    EXPECT_EQ(std::filesystem::path(path), written[0]);
     int32_t type = 0, creator = 0;
     EXPECT_FALSE(fm_file_type_and_creator_get_e(&file, &type, &creator));
     EXPECT_EQ(type, fourcc("ZVHS"));
     DT_DATA_HNDL again = dn_dancer_add_from_skeleton_file_f(document_, &file);
     ASSERT_TRUE(again) << "the file reopens as a figure";
     EXPECT_EQ(skj_joint_count_get_f(dr_dancer_skeleton_get_f(again)), skj_joint_count_get_f(skeleton_));
+
+    // Rebuilt at the save: the built-in figures, then the user's.
+    const int16_t item = mn_menu_item_find_f(DRC_MENU_FIGURE_TYPE, name.c_str());
+    EXPECT_EQ(item, mn_menu_item_count_get_f(DRC_MENU_FIGURE_TYPE)) << name;
+    EXPECT_NE(mn_menu_item_find_f(DRC_MENU_FIGURE_TYPE, "Human"), 0);
     EXPECT_FALSE(em_error_occurred_f());
 }
 

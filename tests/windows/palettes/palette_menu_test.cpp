@@ -44,9 +44,8 @@ protected:
         pm_palette_menu_menu_build(document);
         return document;
     }
-    // A new palette saved as `name` in the folder (or `where`).
-    int32_t palette_saved(const std::string& name, const std::string& where = "") {
-        const int32_t palette = sn_stance_create_from_dancer_f(nullptr);
+    // The identifier of `name` in the folder (or its sub-folder `where`, made when missing).
+    FM_FILE_IDENTIFIER_TYPE file_in(const std::string& name, const std::string& where = "") const {
         FM_FILE_IDENTIFIER_TYPE file = this->file(name);
         if (!where.empty()) {
             std::filesystem::create_directories(folder_ + "/" + where);
@@ -56,8 +55,25 @@ protected:
             file.volume_ref_num = volume;
             file.directory_id = directory;
         }
+        return file;
+    }
+    // A new palette saved as `name` in the folder (or `where`).
+    int32_t palette_saved(const std::string& name, const std::string& where = "") {
+        const int32_t palette = sn_stance_create_from_dancer_f(nullptr);
+        const FM_FILE_IDENTIFIER_TYPE file = file_in(name, where);
         EXPECT_FALSE(dc_document_save_as_file_e(palette, &file));
         return palette;
+    }
+    // The save dialog answers `file` from now on.
+    static void save_dialog_answer(const FM_FILE_IDENTIFIER_TYPE& file) {
+        static FM_FILE_IDENTIFIER_TYPE answer;
+        answer = file;
+        DC_DOCUMENT_HOOKS documents{};
+        documents.save_file_name_get_f = [](FM_FILE_IDENTIFIER_TYPE* out, const char*, const char*, int32_t) {
+            *out = answer;
+            return true;
+        };
+        dc_document_hooks.install(documents);
     }
     static int16_t menu_of(int32_t document) { return (*pm_palette_menu_hndl_get_f(document))->menu_id; }
     static std::string item_text(int16_t menu, int16_t item) {
@@ -73,6 +89,21 @@ protected:
             out.emplace_back(label);
         }
         return out;
+    }
+    static std::vector<std::string> sorted_labels(int32_t document) {
+        std::vector<std::string> out = labels(document);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The labels of the submenu hung at the entry `label` of the directory menu's `menu`.
+    std::vector<std::string> submenu_labels(int32_t document, int16_t menu, const std::string& label) {
+        const std::vector<std::string> in_order = labels(document);
+        const auto item = int16_t(pm_palette_menu_first_item_get_f(document) +
+                                  (std::find(in_order.begin(), in_order.end(), label) - in_order.begin()));
+        const int16_t submenu = mn_item_submenu_get_f(menu, item);
+        if (submenu == 0) return {};
+        made_menus_.push_back(submenu);
+        return labels(pm_palette_menu_document_id_get_f(submenu));
     }
     static std::string entry_folder(int32_t document, int32_t index) {
         FM_FILE_IDENTIFIER_TYPE file;
@@ -276,17 +307,10 @@ TEST_F(PaletteMenu, DirectoryMenusListFilesAndFoldersButNotPaletteMenusOrDotFold
     ASSERT_NE(own, -1);
     const int16_t menu = menu_of(own);
     made_menus_.push_back(menu);
-    std::vector<std::string> names = labels(own);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Bend", "Notes", "Sub"}));
+    EXPECT_EQ(sorted_labels(own), (std::vector<std::string>{"Bend", "Notes", "Sub"}));
     EXPECT_EQ(mn_menu_item_count_get_f(menu), 3);
     EXPECT_EQ(pm_palette_menu_first_item_get_f(own), 1);
-    const std::vector<std::string> in_order = labels(own);
-    const int16_t sub_item = int16_t(1 + (std::find(in_order.begin(), in_order.end(), "Sub") - in_order.begin()));
-    const int16_t submenu = mn_item_submenu_get_f(menu, sub_item);
-    ASSERT_NE(submenu, 0);
-    made_menus_.push_back(submenu);
-    EXPECT_EQ(labels(pm_palette_menu_document_id_get_f(submenu)), (std::vector<std::string>{"Inner"}));
+    EXPECT_EQ(submenu_labels(own, menu, "Sub"), (std::vector<std::string>{"Inner"}));
 
     // Appended to a menu of two items, which keeps both, then a divider and the entries.
     const int16_t host = mn_menu_create("Host");
@@ -348,26 +372,46 @@ TEST_F(PaletteMenu, AFolderMenuListsWhatIsSavedIntoItAndTheUsersOwnFolderServes)
     ASSERT_NE(listed, -1);
     EXPECT_EQ(mn_menu_item_count_get_f(host), 0);
 
-    static FM_FILE_IDENTIFIER_TYPE chosen;
-    DC_DOCUMENT_HOOKS documents{};
-    documents.save_file_name_get_f = [](FM_FILE_IDENTIFIER_TYPE* out, const char*, const char*, int32_t) {
-        *out = chosen;
-        return true;
-    };
-    dc_document_hooks.install(documents);
-    chosen = file("Elsewhere.zvp");
+    save_dialog_answer(file("Elsewhere.zvp"));
     ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
     EXPECT_EQ(mn_menu_item_count_get_f(host), 0);
     int16_t volume = 0;
     int32_t directory = 0;
     ASSERT_EQ(hf_path_to_folder(palettes, volume, directory), 0);
-    chosen = file("Arms.zvp");
-    chosen.volume_ref_num = volume;
-    chosen.directory_id = directory;
+    FM_FILE_IDENTIFIER_TYPE arms = file("Arms.zvp");
+    arms.volume_ref_num = volume;
+    arms.directory_id = directory;
+    save_dialog_answer(arms);
     ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
     EXPECT_EQ(labels(listed), (std::vector<std::string>{"Arms"}));
     EXPECT_EQ(mn_menu_item_count_get_f(host), 1);
     EXPECT_EQ(item_text(host, 1), "Arms");
+}
+
+// The Palettes menu lists stance palettes only: a dance there at start, or saved there anew, is
+// no palette, in the folder or in a sub-folder's menu.
+TEST_F(PaletteMenu, ThePalettesMenuListsStancePalettesOnly) {
+    palette_saved("Arms.zvp", "Palettes");
+    palette_saved("Inner.zvp", "Palettes/More");
+    for (const auto& [name, where] : {std::pair{"Old Dance.zva", "Palettes"}, {"Inner Dance.zva", "Palettes/More"}}) {
+        const FM_FILE_IDENTIFIER_TYPE dance = file_in(name, where);
+        ASSERT_FALSE(dc_document_save_as_file_e(document_, &dance));
+    }
+    const FM_FILE_IDENTIFIER_TYPE program = en_application_file_identifier;
+    en_application_file_identifier = file("zelvatrope"); // its Palettes folder is the test's
+    const int16_t host = mn_menu_create("Palettes");
+    made_menus_.push_back(host);
+    const int32_t listed = pm_palette_menu_named_directory_menu_append_f("Palettes", host);
+    en_application_file_identifier = program; // where the built-in figure is
+    ASSERT_NE(listed, -1);
+    EXPECT_EQ(sorted_labels(listed), (std::vector<std::string>{"Arms", "More"}));
+    EXPECT_EQ(submenu_labels(listed, host, "More"), (std::vector<std::string>{"Inner"}));
+
+    save_dialog_answer(file_in("Six Dancers.zva", "Palettes"));
+    ASSERT_FALSE(dc_document_save_as_e(document_));
+    save_dialog_answer(file_in("Legs.zvp", "Palettes"));
+    ASSERT_FALSE(dc_document_save_as_e(sn_stance_create_from_dancer_f(nullptr)));
+    EXPECT_EQ(sorted_labels(listed), (std::vector<std::string>{"Arms", "Legs", "More"}));
 }
 
 // A new user has no Palettes folder: the Palettes menu makes it ($XDG_DATA_HOME/Zelvatrope),
