@@ -180,8 +180,8 @@ TEST_F(EulerAnglesTest, WholeDegreeConstructionReplacesTheSixteenBitTop) {
 // The quick conversion against the plain one: every order, an unknown code, edges where the
 // plain one changes which component it keeps positive (w^2 = 1/8 near 138.59 degrees), whole
 // and half turns, large and non-finite angles, turns so small that the plain one makes them
-// none (its float w rounds to 1) and turns just past those, then angles spread at random, wide
-// and within a tenth of a degree.
+// none (its float w rounds to 1), alone or after a whole turn, and turns just past those, then
+// angles spread at random, wide and within a tenth of a degree.
 TEST_F(EulerAnglesTest, QuickConversionIsWithinAUnitOfThePlainOne) {
     const float nan = std::nanf(""), inf = INFINITY;
     std::vector<coord3> angles = {{0, 0, 0},
@@ -206,7 +206,8 @@ TEST_F(EulerAnglesTest, QuickConversionIsWithinAUnitOfThePlainOne) {
                                   {0, 0, -0.06f},
                                   {0.01f, -0.02f, 0.015f},
                                   {360.02f, 0, 0},
-                                  {0, 0.2f, 0}};
+                                  {0, 0.2f, 0},
+                                  {360, 0.0077f, -0.03f}};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
