@@ -22,9 +22,9 @@
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
 #include "quaternion/euler_angles.h"
-#include "skeleton/joint_data.h"
 #include "skeleton/joint_values.h"
 #include "walk_generator/gaitor_dancer.h"
+#include "../tests/model/walk_generator/walk_records.h"
 
 namespace {
 
@@ -91,17 +91,25 @@ double keys_store(int32_t document, const std::vector<frame_keys>& keys) {
     return seconds;
 }
 
-void BM_HundredStepWalk(benchmark::State& state) {
+// A dance document over the human figure, the managers started; -1 (the bench told) when the
+// figure does not load.
+int32_t dance_open(benchmark::State& state) {
     bench_managers_start();
     dnd_dance_document_initialize();
     bench_human_figure_load();
     if (!bench_figure()) {
         state.SkipWithError("the human figure did not load");
-        return;
+        return -1;
     }
     int32_t document = -1;
     dc_document_create_e(DC_KIND_GENERIC, &document);
     dc_document_data_hndl_set(document, dn_dance_create_f(document));
+    return document;
+}
+
+void BM_HundredStepWalk(benchmark::State& state) {
+    const int32_t document = dance_open(state);
+    if (document == -1) return;
     std::vector<frame_keys> keys;
     std::vector<double> walks, floors, ratios;
     int64_t walk_extra_kb = 0;
@@ -125,25 +133,8 @@ void BM_HundredStepWalk(benchmark::State& state) {
     dc_document_dispose_f(document, false);
 }
 
-// One joint's angles in one walk record, and their axis order.
-struct joint_angles {
-    coord3 degrees;
-    int16_t order;
-};
-
-// Keeps every walk record the engine hands on.
-struct recording_gaitor : gdc_gaitor_dancer_class {
-    std::vector<GTC_WALK_DATA_TYPE> records;
-    int32_t state_do_f() override {
-        const int32_t result = gdc_gaitor_dancer_class::state_do_f();
-        const int32_t count = number_of_frames_get_f() + (engine_get_f().state == GTC_STATE_END ? 1 : 0);
-        records.insert(records.end(), walk_get_f(), walk_get_f() + count);
-        return result;
-    }
-};
-
 // Every human joint's angles over the records of a 100-step walk; empty when the walk fails.
-std::vector<joint_angles> walk_angles(int32_t document) {
+std::vector<walk_joint_angles> walk_angles(int32_t document) {
     DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
     auto* gaitor = new recording_gaitor;
     gaitor->gaitor_dancer_setup_f(document, dancer, 0, 1, dc_document_command_stamp_next_get_f(document), 30, -1);
@@ -151,22 +142,8 @@ std::vector<joint_angles> walk_angles(int32_t document) {
     gaitor->include_end_step_set(1);
     gaitor->step_count_set(100);
     gaitor->start_pose_setup_f();
-    std::vector<joint_angles> angles;
-    if (gaitor->walk_do_f() == 0) {
-        SK_SKELETON_HNDL human = bench_figure();
-        SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human);
-        const auto joints = int16_t(sjv_joints_values_orientation_count_get_f(pose));
-        sjv_joints_values_dispose(pose);
-        for (int16_t j = 0; j < joints; ++j) {
-            char name[64] = {};
-            skj_joint_internal_name_get_e(human, j, name);
-            for (const GTC_WALK_DATA_TYPE& w : gaitor->records) {
-                joint_angles a{};
-                a.degrees = gdc_gaitor_dancer_class::walk_joint_angles_get(w, name, &a.order);
-                angles.push_back(a);
-            }
-        }
-    }
+    std::vector<walk_joint_angles> angles;
+    if (gaitor->walk_do_f() == 0) angles = walk_joint_angles_all(gaitor->records, bench_figure());
     gaitor->dispose();
     dr_dancer_delete_e(document, dr_dancer_id_get_f(dancer));
     return angles;
@@ -174,10 +151,10 @@ std::vector<joint_angles> walk_angles(int32_t document) {
 
 // Seconds of this thread's processor time to convert every value; the sum of the results is
 // kept so the work cannot be left out.
-double conversions_time(const std::vector<joint_angles>& angles,
+double conversions_time(const std::vector<walk_joint_angles>& angles,
                         void (*convert)(uq_quaternion*, const coord3*, int16_t), int64_t* sum) {
     const double start = thread_cpu_now();
-    for (const joint_angles& a : angles) {
+    for (const walk_joint_angles& a : angles) {
         uq_quaternion q{};
         convert(&q, &a.degrees, a.order);
         *sum += q.w + q.axis.x + q.axis.y + q.axis.z;
@@ -186,17 +163,9 @@ double conversions_time(const std::vector<joint_angles>& angles,
 }
 
 void BM_WalkAngleConversion(benchmark::State& state) {
-    bench_managers_start();
-    dnd_dance_document_initialize();
-    bench_human_figure_load();
-    if (!bench_figure()) {
-        state.SkipWithError("the human figure did not load");
-        return;
-    }
-    int32_t document = -1;
-    dc_document_create_e(DC_KIND_GENERIC, &document);
-    dc_document_data_hndl_set(document, dn_dance_create_f(document));
-    const std::vector<joint_angles> angles = walk_angles(document);
+    const int32_t document = dance_open(state);
+    if (document == -1) return;
+    const std::vector<walk_joint_angles> angles = walk_angles(document);
     dc_document_dispose_f(document, false);
     if (angles.empty()) {
         state.SkipWithError("the walk failed");

@@ -21,9 +21,9 @@
 #include "quaternion/euler_angles.h"
 #include "dance/human_dancer_fixture.h"
 #include "skeleton/joint.h"
-#include "skeleton/joint_data.h"
 #include "skeleton/joint_map_list.h"
 #include "core/status_recorder.h"
+#include "walk_generator/walk_records.h"
 
 namespace {
 
@@ -540,16 +540,6 @@ TEST_F(GaitorDancer, AWalkGoesTowardsTheEndOfItsSelectionInEveryDirection) {
 // The walk turns its joint angles into orientations by the quick conversion: over every record of
 // a 100-step walk, each joint of the human figure comes within one unit of the plain conversion.
 TEST_F(GaitorDancer, AHundredStepWalksOrientationsAreWithinAUnitOfThePlainConversion) {
-    // Keeps every walk record the engine hands on.
-    struct recording_gaitor : gdc_gaitor_dancer_class {
-        std::vector<GTC_WALK_DATA_TYPE> records;
-        int32_t state_do_f() override {
-            const int32_t result = gdc_gaitor_dancer_class::state_do_f();
-            const int32_t count = number_of_frames_get_f() + (engine_get_f().state == GTC_STATE_END ? 1 : 0);
-            records.insert(records.end(), walk_get_f(), walk_get_f() + count);
-            return result;
-        }
-    };
     auto* g = new recording_gaitor;
     gaitors_.push_back(g);
     DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
@@ -557,31 +547,21 @@ TEST_F(GaitorDancer, AHundredStepWalksOrientationsAreWithinAUnitOfThePlainConver
         g->gaitor_dancer_setup_f(document_, dancer, 0, 1, dc_document_command_stamp_next_get_f(document_), 30, -1), 0);
     walk(g, 100);
     ASSERT_EQ(g->records.size(), size_t(g->walk_frame_count_get_f()));
-    SJV_VALUES_HNDL pose = sjv_joints_values_create_f(human_);
-    const auto joints = int16_t(sjv_joints_values_orientation_count_get_f(pose));
-    sjv_joints_values_dispose(pose);
     int apart = 0;
     std::string first;
-    for (int16_t j = 0; j < joints; ++j) {
-        char name[64] = {};
-        skj_joint_internal_name_get_e(human_, j, name);
-        for (const GTC_WALK_DATA_TYPE& w : g->records) {
-            int16_t order = 0;
-            const coord3 a = gdc_gaitor_dancer_class::walk_joint_angles_get(w, name, &order);
-            uq_quaternion plain{}, quick{};
-            uq_angles_to_quat(&plain, &a, order);
-            uq_angles_to_quat_quick(&quick, &a, order);
-            const int gaps[4] = {plain.w - quick.w, plain.axis.x - quick.axis.x, plain.axis.y - quick.axis.y,
-                                 plain.axis.z - quick.axis.z};
-            for (const int gap : gaps) {
-                if (std::abs(gap) <= 1) continue;
-                if (apart++ == 0) {
-                    char text[200];
-                    std::snprintf(text, sizeof text, "%s (%.9g, %.9g, %.9g) order %d: %d units", name, a.x, a.y, a.z,
-                                  order, gap);
-                    first = text;
-                }
-            }
+    for (const walk_joint_angles& a : walk_joint_angles_all(g->records, human_)) {
+        uq_quaternion plain{}, quick{};
+        uq_angles_to_quat(&plain, &a.degrees, a.order);
+        uq_angles_to_quat_quick(&quick, &a.degrees, a.order);
+        const int gaps[4] = {plain.w - quick.w, plain.axis.x - quick.axis.x, plain.axis.y - quick.axis.y,
+                             plain.axis.z - quick.axis.z};
+        for (const int gap : gaps) {
+            if (std::abs(gap) <= 1 || apart++ > 0) continue;
+            char name[64] = {}, text[200];
+            skj_joint_internal_name_get_e(human_, a.joint, name);
+            std::snprintf(text, sizeof text, "%s (%.9g, %.9g, %.9g) order %d: %d units", name, a.degrees.x, a.degrees.y,
+                          a.degrees.z, a.order, gap);
+            first = text;
         }
     }
     EXPECT_EQ(apart, 0) << "the first: " << first;
