@@ -4,7 +4,10 @@
 // back from the finished walk) stored onto a new dancer one after another under one stamp.
 // Reported in milliseconds per walk and per floor by this thread's processor time, with the
 // median of the runs' ratios and the load average; beside them the process's resident memory and
-// the most a walk added to it at its peak.
+// the most a walk added to it at its peak. A second bench turns every joint's angles of that walk
+// into orientations by the quick conversion the walk uses and by the plain one, in turns: their
+// nanoseconds a value (the first pass, on a cold cache, beside the median) and the quick one's
+// share of the plain one's time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,8 +21,10 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
+#include "quaternion/euler_angles.h"
 #include "skeleton/joint_values.h"
 #include "walk_generator/gaitor_dancer.h"
+#include "../tests/model/walk_generator/walk_records.h"
 
 namespace {
 
@@ -86,17 +91,25 @@ double keys_store(int32_t document, const std::vector<frame_keys>& keys) {
     return seconds;
 }
 
-void BM_HundredStepWalk(benchmark::State& state) {
+// A dance document over the human figure, the managers started; -1 (the bench told) when the
+// figure does not load.
+int32_t dance_open(benchmark::State& state) {
     bench_managers_start();
     dnd_dance_document_initialize();
     bench_human_figure_load();
     if (!bench_figure()) {
         state.SkipWithError("the human figure did not load");
-        return;
+        return -1;
     }
     int32_t document = -1;
     dc_document_create_e(DC_KIND_GENERIC, &document);
     dc_document_data_hndl_set(document, dn_dance_create_f(document));
+    return document;
+}
+
+void BM_HundredStepWalk(benchmark::State& state) {
+    const int32_t document = dance_open(state);
+    if (document == -1) return;
     std::vector<frame_keys> keys;
     std::vector<double> walks, floors, ratios;
     int64_t walk_extra_kb = 0;
@@ -120,6 +133,68 @@ void BM_HundredStepWalk(benchmark::State& state) {
     dc_document_dispose_f(document, false);
 }
 
+// Every human joint's angles over the records of a 100-step walk; empty when the walk fails.
+std::vector<walk_joint_angles> walk_angles(int32_t document) {
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
+    auto* gaitor = new recording_gaitor;
+    gaitor->gaitor_dancer_setup_f(document, dancer, 0, 1, dc_document_command_stamp_next_get_f(document), 30, -1);
+    gaitor->include_start_step_set(1);
+    gaitor->include_end_step_set(1);
+    gaitor->step_count_set(100);
+    gaitor->start_pose_setup_f();
+    std::vector<walk_joint_angles> angles;
+    if (gaitor->walk_do_f() == 0) angles = walk_joint_angles_all(gaitor->records, bench_figure());
+    gaitor->dispose();
+    dr_dancer_delete_e(document, dr_dancer_id_get_f(dancer));
+    return angles;
+}
+
+// Seconds of this thread's processor time to convert every value; the sum of the results is
+// kept so the work cannot be left out.
+double conversions_time(const std::vector<walk_joint_angles>& angles,
+                        void (*convert)(uq_quaternion*, const coord3*, int16_t), int64_t* sum) {
+    const double start = thread_cpu_now();
+    for (const walk_joint_angles& a : angles) {
+        uq_quaternion q{};
+        convert(&q, &a.degrees, a.order);
+        *sum += q.w + q.axis.x + q.axis.y + q.axis.z;
+    }
+    return thread_cpu_now() - start;
+}
+
+void BM_WalkAngleConversion(benchmark::State& state) {
+    const int32_t document = dance_open(state);
+    if (document == -1) return;
+    const std::vector<walk_joint_angles> angles = walk_angles(document);
+    dc_document_dispose_f(document, false);
+    if (angles.empty()) {
+        state.SkipWithError("the walk failed");
+        return;
+    }
+    const double per_value = 1e9 / static_cast<double>(angles.size());
+    int64_t sum = 0;
+    const double quick_cold = conversions_time(angles, uq_angles_to_quat_quick, &sum) * per_value;
+    const double plain_cold = conversions_time(angles, uq_angles_to_quat, &sum) * per_value;
+    std::vector<double> quick, plain, ratios;
+    for (auto _ : state) {
+        const double q = conversions_time(angles, uq_angles_to_quat_quick, &sum);
+        const double p = conversions_time(angles, uq_angles_to_quat, &sum);
+        quick.push_back(q * per_value);
+        plain.push_back(p * per_value);
+        ratios.push_back(q / p);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["values"] = static_cast<double>(angles.size());
+    state.counters["quick_first_ns"] = quick_cold;
+    state.counters["plain_first_ns"] = plain_cold;
+    state.counters["quick_ns"] = bench_median(quick);
+    state.counters["plain_ns"] = bench_median(plain);
+    state.counters["quick_share"] = bench_median(ratios);
+    state.counters["load"] = bench_load_average();
+    state.counters["resident_kb"] = static_cast<double>(bench_resident_kb("VmRSS:"));
+}
+
 } // namespace
 
 BENCHMARK(BM_HundredStepWalk)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_WalkAngleConversion)->Unit(benchmark::kMillisecond)->Iterations(9);

@@ -131,6 +131,11 @@ void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t 
     default: uq_angles_to_quat(out, degrees, code); return;
     }
     const double angle[3] = {degrees->x, degrees->y, degrees->z};
+    // No turn at all, as the plain conversion gives it: the joints a walk leaves alone.
+    if (angle[0] == 0 && angle[1] == 0 && angle[2] == 0) {
+        *out = {uq_unit_from_float_f(1), {0, 0, 0}};
+        return;
+    }
     if (!std::isfinite(angle[0]) || !std::isfinite(angle[1]) || !std::isfinite(angle[2])) {
         uq_angles_to_quat(out, degrees, code);
         return;
@@ -141,8 +146,14 @@ void uq_angles_to_quat_quick(uq_quaternion* out, const coord3* degrees, int16_t 
     quad q{1, 0, 0, 0};
     for (const int a : axes) q = turned(q, a, c[a], s[a]);
     // The plain conversion keeps w positive where w^2 >= 1/8, else the first of x, y, z that
-    // reaches it; near those edges its float rounding decides, so it decides.
-    constexpr double kEdge = 0.125, kMargin = 1e-5;
+    // reaches it; near those edges its float rounding decides, so it decides. It also makes a
+    // turn whose float w rounds to 1 none at all, which within a band of float rounding of 1
+    // (turns below about a tenth of a degree; this w is good to about 1e-7) it decides too.
+    constexpr double kEdge = 0.125, kMargin = 1e-5, kNoTurnBand = 1e-6;
+    if (1 - std::fabs(q.w) < kNoTurnBand) {
+        uq_angles_to_quat(out, degrees, code);
+        return;
+    }
     const double v[4] = {q.w, q.x, q.y, q.z};
     int kept = -1;
     for (int k = 0; k < 4 && kept < 0; ++k) {

@@ -171,6 +171,11 @@ struct gdc_gaitor_dancer_class::walk_joint {
 gdc_gaitor_dancer_class::gdc_gaitor_dancer_class() = default;
 gdc_gaitor_dancer_class::~gdc_gaitor_dancer_class() = default;
 
+coord3 gdc_gaitor_dancer_class::walk_joint_angles_get(const GTC_WALK_DATA_TYPE& w, const char* joint_name,
+                                                      int16_t* order) {
+    return joint_angles(w, joint_part_of(joint_name), order);
+}
+
 void gdc_gaitor_dancer_class::walk_joints_find(SK_SKELETON_HNDL human, size_t count) {
     walk_joints_.assign(count, {});
     for (size_t j = 0; j < count; ++j) {

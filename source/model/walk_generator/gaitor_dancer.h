@@ -91,6 +91,10 @@ public:
     int32_t selection_start_get_f() const { return selection_start_; }
     int32_t selection_end_get_f() const { return selection_end_; }
 
+    // The angles (degrees) and their axis order that the walk record gives the human joint of
+    // the internal name; (0, 0, 0) for a joint the walk leaves alone.
+    static coord3 walk_joint_angles_get(const GTC_WALK_DATA_TYPE& w, const char* joint_name, int16_t* order);
+
     // The offset of a human joint's mapped joint from the mapped joint of its parent in the
     // pose `values` of the mapped figure; (0, 0, 0) when the joint is not mapped.
     static void mapped_offset_get(JTM_JOINTS_MAPS_TYPE map, SK_SKELETON_HNDL human, SJV_VALUES_HNDL values,

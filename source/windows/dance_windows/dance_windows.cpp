@@ -362,8 +362,8 @@ void dw_dance_window_playing_frame_show(int32_t window, int32_t frame) {
     if (document == -1 || !p || p->dont_sychronize_windows) return;
     // Only what draws in 2D at once: the playing view is part way through a frame.
     windows_each(document, VW_WINDOW_KIND_ANY, true, [&](int32_t w) {
-        const DW_WINDOW_OPERATIONS_TYPE* operations = operations_of(w);
-        if (w != window && operations && operations->follows_playing_frame) operations->current_frame_set(w, frame);
+        if (auto follow = operation(w, &DW_WINDOW_OPERATIONS_TYPE::playing_frame_follow); follow && w != window)
+            follow(w, frame);
     });
 }
 

@@ -130,8 +130,9 @@ bool dw_dance_window_animate_start_f(int32_t window, int16_t mode, DT_DATA_HNDL 
 // Stops the window's playing; nothing for windows that do not play.
 void dw_dance_window_animate_stop(int32_t window);
 // Playback's hook, at most every 5 ticks while a window plays: its frame labels show the frame
-// and, while windows are synchronised, the document's timelines move to it at once. Its other
-// windows are left to the end of playback, which puts them on the frame it leaves.
+// and, while windows are synchronised, the document's windows that can draw at once (stages and
+// timelines) move to it. Its other windows are left to the end of playback, which puts them on
+// the frame it leaves.
 void dw_dance_window_playing_frame_show(int32_t window, int32_t frame);
 // The first window, front to back, of the document (-1 any) of a kind that plays (2 or 15);
 // -1 when none.

@@ -30,8 +30,9 @@ struct DW_WINDOW_OPERATIONS_TYPE {
     // ---- frame and selection travel ----
     // Moves the window to the frame (null: a class-based window's frame_change only).
     void (*current_frame_set)(int32_t window, int32_t frame){};
-    // The window follows a playing window's frame at once (with current_frame_set).
-    bool follows_playing_frame{};
+    // Moves the window to the frame a window of its dance is playing and draws it at once: an
+    // update left waiting would pause the playback (null: the window waits for its end).
+    void (*playing_frame_follow)(int32_t window, int32_t frame){};
     // After the Go To command moved the window and its document's others.
     void (*frame_goto_follow)(int32_t window, int32_t frame){};
     // Takes a copy of the selection (null: copied into the window's own, then selection_changed).

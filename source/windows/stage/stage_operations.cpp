@@ -28,6 +28,12 @@ void stage_goto_follow(int32_t window, int32_t frame) {
     dn_dance_enter_body_current_frame_set(vw_view_window_document_id_get_f(window), window, frame);
 }
 
+// A stage follows another window's playback frame by frame, drawn at once.
+void stage_playing_frame_follow(int32_t window, int32_t frame) {
+    sg_stage_current_frame_set(window, frame);
+    vw_view_window_draw(window, 0);
+}
+
 void stage_frames_changed(int32_t window, int32_t frames) {
     if (dw_dance_window_current_frame_get_f(window) > frames) dw_dance_window_current_frame_set(window, frames);
 }
@@ -44,6 +50,7 @@ const DW_WINDOW_OPERATIONS_TYPE stage_operations = {
     .frame_number_item = SG_ITEM_FRAME_NUMBER,
     .keeps_data_block = true,
     .current_frame_set = sg_stage_current_frame_set,
+    .playing_frame_follow = stage_playing_frame_follow,
     .frame_goto_follow = stage_goto_follow,
     .selection_set = stage_selection_set,
     .selection_synchronize = dw_dance_window_selection_take,

@@ -113,7 +113,7 @@ bool tv_time_view_class::notes_strip_click_f(gm_2d_point_type point, int32_t mod
         dw_dance_window_text_edit_click(window, &box, &visible, point, scratch, notes, (modifiers & UT_SHIFT_KEY) != 0);
         vw_view_window_keyboard_item_set(window, id_get_f());
         idle_change(true);
-        dw_dance_window_current_frame_set(window, f);
+        dw_dance_window_current_frame_set_all(window, f);
         hit = true;
         break;
     }

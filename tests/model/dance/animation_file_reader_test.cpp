@@ -18,19 +18,25 @@ namespace {
 
 constexpr int32_t FORMAT_A = fourcc("AAAA");
 constexpr int32_t FORMAT_B = fourcc("BBBB");
+constexpr int32_t FORMAT_C = fourcc("CCCC");
 
-// Two animation import filters in the registry: A always fails with an error; B reads any
-// file as a dance of one dancer keyed joint by joint at frames 0 and 250, unless told to fail too.
+// Three animation import filters in the registry, tried A, B, C: A always fails with its
+// reason; B reads any file as a dance of one dancer keyed joint by joint at frames 0 and 250,
+// unless told to fail with its reason or to say silently that the file is not its; C never
+// reads and says nothing.
 struct fake_filters {
+    enum class answer { reads, fails, not_mine };
     inline static std::vector<int32_t> called;
-    inline static bool b_reads = true;
+    inline static answer b = answer::reads;
     inline static void (*keys)(DT_DATA_HNDL dancer) = nullptr;
 
     static int32_t read(int32_t format, int32_t selector, intptr_t document_cell) {
         called.push_back(format);
         if (selector != ZV_SELECTOR_IMPORT_ANIMATION) return EXC_ANSWER_NOT_HANDLED;
-        if (format != FORMAT_B || !b_reads) {
-            em_error_report_with_string("cannot read");
+        const answer given = format == FORMAT_A ? answer::fails : format == FORMAT_B ? b : answer::not_mine;
+        if (given != answer::reads) {
+            if (given == answer::fails)
+                em_error_report_with_string(format == FORMAT_A ? "A cannot read" : "B cannot read");
             return 4;
         }
         auto* document = reinterpret_cast<int32_t*>(document_cell);
@@ -40,13 +46,10 @@ struct fake_filters {
         chn_channels_orientation_separate_e(dancer, dancer);
         return EXC_ANSWER_DONE;
     }
-    static int32_t a(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
-                     intptr_t) {
-        return read(FORMAT_A, selector, a3);
-    }
-    static int32_t b(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
-                     intptr_t) {
-        return read(FORMAT_B, selector, a3);
+    template <int32_t format>
+    static int32_t entry(int32_t selector, intptr_t, intptr_t, intptr_t a3, intptr_t, intptr_t, intptr_t, intptr_t,
+                         intptr_t) {
+        return read(format, selector, a3);
     }
 };
 
@@ -59,13 +62,15 @@ protected:
     void SetUp() override {
         DanceFixture::SetUp();
         dnd_dance_document_initialize();
-        // Newest first: A is tried before B.
-        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_B, false, 0, "B", fake_filters::b, 0, 0,
-                                     nullptr);
-        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_A, false, 0, "A", fake_filters::a, 0, 0,
-                                     nullptr);
+        // Newest first: A is tried before B, B before C.
+        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_C, false, 0, "C",
+                                     fake_filters::entry<FORMAT_C>, 0, 0, nullptr);
+        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_B, false, 0, "B",
+                                     fake_filters::entry<FORMAT_B>, 0, 0, nullptr);
+        flt_filter_format_register_e(FLT_FILTER_KIND_ANIMATION_IMPORT, FORMAT_A, false, 0, "A",
+                                     fake_filters::entry<FORMAT_A>, 0, 0, nullptr);
         fake_filters::called.clear();
-        fake_filters::b_reads = true;
+        fake_filters::b = fake_filters::answer::reads;
         static AnimationFileReader* self;
         self = this;
         fake_filters::keys = [](DT_DATA_HNDL dancer) {
@@ -132,7 +137,7 @@ TEST_F(AnimationFileReader, WhenItsOwnFilterFailsTheOthersAreTriedAndTheImportIs
 }
 
 TEST_F(AnimationFileReader, AFileNoFilterReadsAnswersMinusOneWithTheError) {
-    fake_filters::b_reads = false;
+    fake_filters::b = fake_filters::answer::fails;
     FM_FILE_IDENTIFIER_TYPE id = file("walk.aaa");
     EXPECT_EQ(amf_animation_file_read_f(&id, 1, 0), DC_NO_DOCUMENT);
     EXPECT_TRUE(em_error_occurred_f());
@@ -144,6 +149,22 @@ TEST_F(AnimationFileReader, AFileNoFilterReadsAnswersMinusOneWithTheError) {
     std::filesystem::create_directories(root_ + "/sub");
     EXPECT_FALSE(amf_animation_file_check_f(&folder, 0));
     em_error_reset();
+}
+
+// The file's own filter fails with its reason and every other one fails after it: the user reads
+// the owner's reason, neither a later filter's nor the general "no filter" one.
+TEST_F(AnimationFileReader, TheOwnFiltersReasonOutlivesTheOthersFailures) {
+    for (const auto later : {fake_filters::answer::not_mine, fake_filters::answer::fails}) {
+        fake_filters::b = later;
+        fake_filters::called.clear();
+        FM_FILE_IDENTIFIER_TYPE id = file("walk.aaa");
+        EXPECT_EQ(amf_animation_file_read_f(&id, 1, 0), DC_NO_DOCUMENT);
+        EXPECT_EQ(fake_filters::called, (std::vector<int32_t>{FORMAT_A, FORMAT_B, FORMAT_C}));
+        char message[256] = "";
+        em_error_message_get(message, sizeof message);
+        EXPECT_STREQ(message, "A cannot read") << "B " << (later == fake_filters::answer::fails ? "fails" : "not mine");
+        em_error_reset();
+    }
 }
 
 } // namespace

@@ -179,20 +179,42 @@ TEST_F(EulerAnglesTest, WholeDegreeConstructionReplacesTheSixteenBitTop) {
 
 // The quick conversion against the plain one: every order, an unknown code, edges where the
 // plain one changes which component it keeps positive (w^2 = 1/8 near 138.59 degrees), whole
-// and half turns, large and non-finite angles, then angles spread at random.
+// and half turns, large and non-finite angles, turns so small that the plain one makes them
+// none (its float w rounds to 1), alone or after a whole turn, and turns just past those, then
+// angles spread at random, wide and within a tenth of a degree.
 TEST_F(EulerAnglesTest, QuickConversionIsWithinAUnitOfThePlainOne) {
     const float nan = std::nanf(""), inf = INFINITY;
-    std::vector<coord3> angles = {{0, 0, 0},          {138.59f, 0, 0},  {0, -138.5904f, 0}, {0, 0, 221.41f},
-                                  {180, 0, 0},        {-180, 180, 90},  {90, 90, 90},       {360, -720, 45},
-                                  {1e6f, -3e5f, 7},   {nan, 0, 0},      {0, inf, 0},        {-90, 0.001f, -0.001f},
-                                  {100, 138.59f, 5},  {45, 45, 138.6f}, {-40, 100, -150},   {719.9f, -719.9f, 540},
-                                  {-270, 630, 720.5f}};
+    std::vector<coord3> angles = {{0, 0, 0},
+                                  {138.59f, 0, 0},
+                                  {0, -138.5904f, 0},
+                                  {0, 0, 221.41f},
+                                  {180, 0, 0},
+                                  {-180, 180, 90},
+                                  {90, 90, 90},
+                                  {360, -720, 45},
+                                  {1e6f, -3e5f, 7},
+                                  {nan, 0, 0},
+                                  {0, inf, 0},
+                                  {-90, 0.001f, -0.001f},
+                                  {100, 138.59f, 5},
+                                  {45, 45, 138.6f},
+                                  {-40, 100, -150},
+                                  {719.9f, -719.9f, 540},
+                                  {-270, 630, 720.5f},
+                                  {0, -0.0200171359f, 0},
+                                  {0.03f, 0, 0},
+                                  {0, 0, -0.06f},
+                                  {0.01f, -0.02f, 0.015f},
+                                  {360.02f, 0, 0},
+                                  {0, 0.2f, 0},
+                                  {360, 0.0077f, -0.03f}};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / 16777216.0f * 1600 - 800;
     };
     for (int i = 0; i < 20000; ++i) angles.push_back({next(), next(), next()});
+    for (int i = 0; i < 20000; ++i) angles.push_back({next() / 8000, next() / 8000, next() / 8000});
     for (const int16_t code : {12, 21, 102, 120, 201, 210, 7}) {
         SCOPED_TRACE(code);
         for (const coord3& a : angles) {

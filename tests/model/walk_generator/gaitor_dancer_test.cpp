@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,10 +18,12 @@
 #include "dance/key_frame_data.h"
 #include "dt_data/dt_ordered_array.h"
 #include "edit_motion/edit_bracket.h"
+#include "quaternion/euler_angles.h"
 #include "dance/human_dancer_fixture.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map_list.h"
 #include "core/status_recorder.h"
+#include "walk_generator/walk_records.h"
 
 namespace {
 
@@ -532,6 +535,36 @@ TEST_F(GaitorDancer, AWalkGoesTowardsTheEndOfItsSelectionInEveryDirection) {
         EXPECT_NEAR(x, end.x, 0.05f) << end.x << ", " << end.y;
         EXPECT_NEAR(z, end.y, 0.05f) << end.x << ", " << end.y;
     }
+}
+
+// The walk turns its joint angles into orientations by the quick conversion: over every record of
+// a 100-step walk, each joint of the human figure comes within one unit of the plain conversion.
+TEST_F(GaitorDancer, AHundredStepWalksOrientationsAreWithinAUnitOfThePlainConversion) {
+    auto* g = new recording_gaitor;
+    gaitors_.push_back(g);
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document_, nullptr);
+    ASSERT_EQ(
+        g->gaitor_dancer_setup_f(document_, dancer, 0, 1, dc_document_command_stamp_next_get_f(document_), 30, -1), 0);
+    walk(g, 100);
+    ASSERT_EQ(g->records.size(), size_t(g->walk_frame_count_get_f()));
+    int apart = 0;
+    std::string first;
+    for (const walk_joint_angles& a : walk_joint_angles_all(g->records, human_)) {
+        uq_quaternion plain{}, quick{};
+        uq_angles_to_quat(&plain, &a.degrees, a.order);
+        uq_angles_to_quat_quick(&quick, &a.degrees, a.order);
+        const int gaps[4] = {plain.w - quick.w, plain.axis.x - quick.axis.x, plain.axis.y - quick.axis.y,
+                             plain.axis.z - quick.axis.z};
+        for (const int gap : gaps) {
+            if (std::abs(gap) <= 1 || apart++ > 0) continue;
+            char name[64] = {}, text[200];
+            skj_joint_internal_name_get_e(human_, a.joint, name);
+            std::snprintf(text, sizeof text, "%s (%.9g, %.9g, %.9g) order %d: %d units", name, a.degrees.x, a.degrees.y,
+                          a.degrees.z, a.order, gap);
+            first = text;
+        }
+    }
+    EXPECT_EQ(apart, 0) << "the first: " << first;
 }
 
 } // namespace

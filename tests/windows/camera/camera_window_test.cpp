@@ -6,6 +6,7 @@
 
 #include "camera/camera_commands.h"
 #include "camera/camera_window.h"
+#include "control_panel/control_panel_window.h"
 #include "camera_fixture.h"
 #include "dance/dance_animate.h"
 #include "dance/dance_recorder.h"
@@ -289,8 +290,10 @@ TEST_F(CameraPlay, PlaysToTheEndAndStartsAgainFromTheFirstFrameAtTheSecondToLast
     EXPECT_EQ(camera()->frame_get_f(), camera()->frame_before_playback_get_f());
 }
 
-// Stopped midway by the Stop command, the camera, the stage and a timeline all stand on the
-// frame playback reached; while it plays, the camera's frame label and the timeline follow.
+// Played by the control panel's Play and stopped midway by the Stop command, the camera, the
+// stage and a timeline all stand on the frame playback reached; while it plays, the camera's
+// frame label, the timeline and the stage follow, the stage drawn at once (an update left
+// waiting would pause the playback).
 TEST_F(CameraPlay, StoppedMidwayEveryWindowStandsOnTheFrameReached) {
     pf_preferences_document_kind_install();
     int32_t preferences = -1;
@@ -300,13 +303,19 @@ TEST_F(CameraPlay, StoppedMidwayEveryWindowStandsOnTheFrameReached) {
     const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Timeline");
     ASSERT_NE(timeline, -1);
     hs_headless_ticks_advance(1 << 24);
-    ASSERT_TRUE(dw_dance_window_animate_start_f(camera_, 0, nullptr, false));
+    const std::vector<uint32_t> label_at_start = frame_label_pixels();
+    ASSERT_EQ(cm_command_do_f(CP_COMMAND_PLAY, 0, -1, CM_PHASE_RUN), 1);
     DT_DATA_HNDL data = view()->animate_data_get_f();
-    for (int i = 0; i < 30 && da_animate_data_get_f(data)->current_frame < 11; ++i) view()->idle();
+    ASSERT_TRUE(data) << "the camera plays";
+    for (int i = 0; i < 30 && view()->animating_f() && da_animate_data_get_f(data)->current_frame < 11; ++i)
+        view()->idle();
+    ASSERT_TRUE(view()->animating_f()) << "still playing";
     const int32_t reached = da_animate_data_get_f(data)->current_frame;
     ASSERT_GT(reached, 5);
     EXPECT_EQ(dw_dance_window_shown_frame_get_f(camera_), reached) << "what its frame label shows";
     EXPECT_NEAR(tl_time_line_current_frame_get_f(timeline), reached, 3) << "following while it plays";
+    EXPECT_NEAR(sg_stage_current_frame_get_f(window_), reached, 3) << "following while it plays";
+    EXPECT_NE(frame_label_pixels(), label_at_start) << "the stage drawn as it follows";
     ASSERT_EQ(cm_command_do_f(21, 0, -1, CM_PHASE_RUN), 1);
     EXPECT_FALSE(view()->animating_f());
     EXPECT_EQ(camera()->frame_get_f(), reached);

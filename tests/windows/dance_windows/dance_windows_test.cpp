@@ -11,8 +11,10 @@
 #include "control_panel/control_panel_window.h"
 #include "dance/dance_animate.h"
 #include "dance_windows/dance_window_commands.h"
+#include "dance_windows/dance_window_state.h"
 #include "dance_windows/window_operations.h"
 #include "documents/preferences.h"
+#include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/up_down_and_slider.h"
 #include "view_framework/window_save.h"
@@ -58,20 +60,6 @@ protected:
         return selection;
     }
 
-    // The pixels of the stage's frame label as shown.
-    std::vector<uint32_t> stage_label_pixels() const {
-        gm_2d_rect_type b{};
-        vi_view_item_hndl_get_f(window_, SG_ITEM_FRAME_NUMBER)->bounds_get(&b);
-        const int32_t host =
-            wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
-        const hs_surface* s = hs_window_content_surface_get_f(host);
-        std::vector<uint32_t> pixels;
-        for (int v = b.top; v < b.bottom; ++v)
-            for (int h = b.left; h < b.right; ++h)
-                pixels.push_back(
-                    reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)]);
-        return pixels;
-    }
 
     int32_t timeline_ = -1;
     int32_t other_document_ = -1;
@@ -194,6 +182,31 @@ TEST_F(DanceWindows, AShorterDanceBringsAStagePastItsEndBack) {
     }
 }
 
+// A press in the timeline's notes strip opens the note at that frame for typing and takes the
+// timeline there; while synchronised the stage goes there too, unsynchronised it stays.
+TEST_F(DanceWindows, OpeningANoteTakesTheDancesWindowsToItsFrame) {
+    vw_view_window_show(timeline_);
+    vw_view_window_layer_maintain_do();
+    auto* view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline_, TL_ITEM_TIME_VIEW));
+    ASSERT_NE(view, nullptr);
+    constexpr int32_t kNote = 6;
+    gm_2d_rect_type b{};
+    view->bounds_get(&b);
+    const gm_2d_point_type in_strip{int16_t(b.top + view->row_top_get_f(0) + view->cell_height_get_f() -
+                                            (*view->record_get_f())->note_height / 2 - 2),
+                                    int16_t(b.left + view->column_left_get_f(kNote) + view->cell_width_get_f() / 4)};
+    for (const auto& [synchronised, expected] : {std::pair{true, "6 6 0"}, std::pair{false, "20 6 0"}}) {
+        frames_reset();
+        dw_dance_window_current_frame_set(window_, 20);
+        synchronize(synchronised);
+        bool opened = false;
+        vi_in_view_port(view, [&] { opened = view->notes_strip_click_f(in_strip, 0); });
+        ASSERT_TRUE(opened && dw_dance_window_text_edit_hndl_get_f(timeline_)) << "the note is open for typing";
+        EXPECT_EQ(frames(), expected) << "synchronised " << synchronised;
+        dw_dance_window_text_edit_off(timeline_);
+    }
+}
+
 // While the stage plays, its frame label shows the frame playing and the dance's timeline
 // follows it (at most 5 ticks late); unsynchronised, the timeline stays.
 TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) {
@@ -204,7 +217,7 @@ TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) 
         synchronize(synchronised);
         vw_view_window_touch(window_, nullptr);
         turns();
-        const std::vector<uint32_t> label_at_start = stage_label_pixels();
+        const std::vector<uint32_t> label_at_start = frame_label_pixels();
         ASSERT_TRUE(dw_dance_window_animate_start_f(window_, 0, nullptr, false));
         // Playing runs until the user does something: a click on the desktop some seconds on.
         clock_install(true);
@@ -219,7 +232,7 @@ TEST_F(DanceWindows, WhileTheStagePlaysTheTimelineFollowsOnlyWhileSynchronised) 
         const int32_t shown = da_animate_data_get_f(playing)->current_frame;
         ASSERT_GT(shown, 5);
         EXPECT_EQ(dw_dance_window_shown_frame_get_f(window_), shown);
-        EXPECT_NE(stage_label_pixels(), label_at_start) << "the label follows";
+        EXPECT_NE(frame_label_pixels(), label_at_start) << "the label follows";
         if (synchronised)
             EXPECT_NEAR(tl_time_line_current_frame_get_f(timeline_), shown, 3);
         else

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "support/sdl_key_event.h"
 #include "support/sdl_mouse_event.h"
@@ -193,6 +194,20 @@ protected:
         }
         turns(10);
         hs_headless_ticks_advance(60);
+    }
+    // The pixels of the stage's frame label as shown.
+    std::vector<uint32_t> frame_label_pixels() const {
+        gm_2d_rect_type b{};
+        vi_view_item_hndl_get_f(window_, SG_ITEM_FRAME_NUMBER)->bounds_get(&b);
+        const int32_t host =
+            wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+        const hs_surface* s = hs_window_content_surface_get_f(host);
+        std::vector<uint32_t> pixels;
+        for (int v = b.top; v < b.bottom; ++v)
+            for (int h = b.left; h < b.right; ++h)
+                pixels.push_back(
+                    reinterpret_cast<const uint32_t*>(s->pixels)[size_t(v) * size_t(s->stride / 4) + size_t(h)]);
+        return pixels;
     }
     static void turns(int n = 6) {
         for (int i = 0; i < n; ++i) ev_event_handle_e(0);
