@@ -3,6 +3,7 @@
 #include "platform/standard_dialogs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +179,23 @@ bool frame_rate_filter(dm_dialog_ptr dialog, EventRecord* event, int16_t* item) 
     return true;
 }
 
+// The texts the frame-rate fields last showed, in the order of FRAME_RATE_FIELDS.
+using frame_rate_texts = std::array<std::array<char, TEXT_SIZE>, FRAME_RATE_FIELD_COUNT>;
+
+// Notes what the three fields show now.
+void frame_rate_texts_keep(dm_dialog_ptr dialog, frame_rate_texts* shown) {
+    for (int32_t i = 0; i < FRAME_RATE_FIELD_COUNT; ++i)
+        dm_item_str_get(dialog, FRAME_RATE_FIELDS[i], (*shown)[i].data());
+}
+
+// Whether the user changed the field's text since the dialog last wrote it: a rounded value
+// merely shown (the length to 2 digits) is never read back over the rate it came from.
+bool frame_rate_field_edited(dm_dialog_ptr dialog, const frame_rate_texts& shown, int16_t item) {
+    char text[TEXT_SIZE] = "";
+    dm_item_str_get(dialog, item, text);
+    return std::strcmp(text, shown[size_t(frame_rate_field_index(item))].data()) != 0;
+}
+
 // The three frame-rate fields from frames per minute.
 void frame_rate_fields_set(dm_dialog_ptr dialog, int32_t frames_per_minute, int32_t frames) {
     dm_item_long_set(dialog, 3, frames_per_minute);
@@ -319,11 +337,17 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
     if (!dialog) return false;
     int32_t rate = frames_per_minute;
     frame_rate_fields_set(dialog, rate, frames);
+    frame_rate_texts shown{};
+    frame_rate_texts_keep(dialog, &shown);
     dm_item_select_set(dialog, 3, 0, DM_SELECT_ALL_END);
     int16_t last = 0, item = 0;
     for (;;) {
         item = modal_step(dialog, frame_rate_filter);
         if (item == ALERT_CANCEL_ITEM) break;
+        // A field reached by Tab or a click and left as shown was not typed into: the rate
+        // stays what the field typed before it made it.
+        if (frame_rate_field_index(last) != FRAME_RATE_FIELD_COUNT && !frame_rate_field_edited(dialog, shown, last))
+            last = 0;
         bool valid = true, changed = false;
         if (last == 3 && item != 3) {
             int32_t typed = 0;
@@ -352,6 +376,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
         }
         if (item == 9) dn_dance_preferred_frame_rate_set(rate);
         if (changed) frame_rate_fields_set(dialog, rate, frames);
+        if (last != 0 && item != last) frame_rate_texts_keep(dialog, &shown); // a refused field shows its default
         // A field reached by Tab takes the focus, all selected, unless the one left was refused.
         if (valid && frame_rate_field_index(item) != FRAME_RATE_FIELD_COUNT &&
             dm_dialog_edit_item_get_f(dialog, nullptr, nullptr) != item)

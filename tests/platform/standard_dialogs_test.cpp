@@ -177,6 +177,30 @@ TEST_F(StandardDialogs, TabReadsTheFieldLeftAndTheOthersFollow) {
     EXPECT_EQ(rate, 1800);
 }
 
+// A field reached by Tab or a click and left as it was shown is not read at OK: the length the
+// typed 24 frames a second made (4.17 s, rounded) would store 1438 a minute. A length typed there
+// is still read.
+TEST_F(StandardDialogs, AFieldOnlyShownNeverOverridesWhatWasTyped) {
+    struct step_case {
+        const char* name;
+        std::function<void()> keys;
+        int32_t rate;
+    };
+    const step_case cases[] = {
+        {"24, Tab, OK", [] { tab_key(), type("24"), tab_key(), return_key(); }, 1440},
+        {"24, click the length, OK", [] { tab_key(), type("24"), click_template_item(605, false, 8), return_key(); },
+         1440},
+        {"24, Tab, Tab, Tab, OK", [] { tab_key(), type("24"), tab_key(), tab_key(), tab_key(), return_key(); }, 1440},
+        {"24, Tab, 5 s typed, OK", [] { tab_key(), type("24"), tab_key(), type("5"), return_key(); }, 1200},
+    };
+    for (const step_case& c : cases) {
+        int32_t rate = -1;
+        c.keys();
+        EXPECT_TRUE(di_dance_frame_rate_get_f(1800, &rate, 100)) << c.name;
+        EXPECT_EQ(rate, c.rate) << c.name;
+    }
+}
+
 // 100 frames in 0.1 s would be 60000 frames a minute, past the 10000 the frames per minute field
 // takes: the length is refused with the shortest one allowed, 0.6 s, and nothing is stored.
 TEST_F(StandardDialogs, ALengthShorterThanTheHighestRateAllowsIsRefused) {

@@ -1,5 +1,6 @@
 #include "edit_motion/time_scaling.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -148,6 +149,13 @@ bool kye_key_frame_selection_compress_f(DT_DATA_HNDL dancer, dt_stamp_type, cons
         return true;
     });
     int32_t placed = at_start ? start : start - 1;
+    // A key that truncation puts on its neighbour's frame is pushed on by one: near the end of the
+    // range that would push the last keys past it, though they fit. So each key goes no later
+    // than leaves a frame for every key of the range after it.
+    int32_t after = 0;
+    for (int32_t f = ky_key_frame_next_key_id_get_f(dancer, start, active); f >= 0 && f < end;
+         f = ky_key_frame_next_key_id_get_f(dancer, f, active))
+        ++after;
     bool answer = true;
     bool end_checked = false;
     int32_t k = ky_key_frame_next_key_id_get_f(dancer, start - 1, active);
@@ -162,7 +170,8 @@ bool kye_key_frame_selection_compress_f(DT_DATA_HNDL dancer, dt_stamp_type, cons
         int32_t moved = start;
         if (k < end) {
             if (k != start) {
-                moved = k == end - 1 ? new_end - 1 : start + scaled(k - start, x);
+                --after;
+                moved = k == end - 1 ? new_end - 1 : std::min(start + scaled(k - start, x), new_end - 1 - after);
                 placed = moved > placed ? moved : placed + 1;
                 moved = placed;
             }

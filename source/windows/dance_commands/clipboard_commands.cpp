@@ -1,6 +1,7 @@
 #include "dance_commands/clipboard_commands.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/command_manager.h"
 #include "core/error_manager.h"
@@ -369,10 +370,11 @@ bool dnc_paste_params_verify_f(int32_t destination_document, DT_DATA_HNDL destin
                                          &start, &end);
                 const DT_SELECTION_TYPE range{start, end, start, end};
                 const int32_t dancers = dn_dancer_count_get_f(source_document);
-                for (int32_t id = 0; id < dancers && p.adjust_clipboard; ++id)
+                // By place: the clipboard's dancers keep the ids they had in the dance copied from.
+                for (int32_t index = 0; index < dancers && p.adjust_clipboard; ++index)
                     // Only asked: the paste itself compresses the source to the destination's rate.
-                    if (!kye_key_frame_selection_compress_f(dn_dancer_hndl_get_f(source_document, id), 0, &range,
-                                                            DT_DATA_HNDL(), ratio, true))
+                    if (!kye_key_frame_selection_compress_f(dn_dancer_hndl_indexed_get_f(source_document, index), 0,
+                                                            &range, DT_DATA_HNDL(), ratio, true))
                         p.adjust_clipboard = 0;
                 em_error_reset();
             }
@@ -380,6 +382,9 @@ bool dnc_paste_params_verify_f(int32_t destination_document, DT_DATA_HNDL destin
                 if (!ask || to == 1 || from == 1) {
                     p.adjust_timing = 0;
                 } else {
+                    // The answer that keeps the timing changes this dance: the alert names its new rate.
+                    const std::string faster = std::to_string(from), own = std::to_string(to);
+                    dm_parameter_text_set(faster.c_str(), own.c_str(), "", "");
                     const int16_t answer = dm_alert_note_do_f(DNC_ALERT_FRAME_RATE_SLOWER);
                     if (answer == 2) keep = false;
                     if (answer == 3) p.adjust_timing = 0;

@@ -40,7 +40,9 @@ enum : int16_t {
 };
 
 constexpr int16_t DNC_MENU_CLEAR_CHANNELS = 25;
-constexpr int16_t DNC_ALERT_FRAME_RATE_SLOWER = 1260; // answers: 1 adjust, 2 cancel, 3 keep the timing
+// Answers: 1 change this dance to the clipboard's rate, 2 cancel, 3 keep the frame numbers; ^0 the
+// clipboard's rate, ^1 this dance's.
+constexpr int16_t DNC_ALERT_FRAME_RATE_SLOWER = 1260;
 constexpr int16_t DNC_STRING_COPY_PICTURE = 17032;
 
 struct PSP_PASTE_PARAM_TYPE_STRUCT;

@@ -355,11 +355,14 @@ bool psd_paste_special_dialog_class::preview_setup_f() {
             if (maps) first_preview_ = false;
             pasted = dep_dance_edit_paste_f(target_, target, source_, source, parameters);
         }
+        if (pasted) {
+            // The frames as the paste timed them: the clipboard at the dance's rate, ending where
+            // the paste left the caret (a dance converted to the clipboard's rate moved it).
+            dn_dance_selection_move(target, -dn_dance_selection_size_get_f(source));
+            dep_frames_pasted_selection_get(target, source, preview_selection_);
+            preview_seletion_set(preview_selection_);
+        }
         dc_document_data_hndl_set(source_, own_root);
-    }
-    if (pasted) {
-        dep_frames_pasted_selection_get(target_selection_, source_selection_, preview_selection_);
-        preview_seletion_set(preview_selection_);
     }
     for (DT_DATA_HNDL copy : {root, target, parameters}) dt_data_dispose(copy);
     return pasted;

@@ -39,6 +39,32 @@ TEST_F(TimeScalingTest, DestructiveCompressDropsKeysThatMeet) {
     EXPECT_EQ(keys(dancer), (std::vector<int32_t>{0, 1, 7}));
 }
 
+// Keys that fit the compressed range keep their order there, whatever truncation does near its
+// end: a walk's fifteen frames at 1800 a minute into 1438 (11 frames) keep all seven keys, the
+// next-to-last no longer on the last one's frame. More keys than frames are refused.
+TEST_F(TimeScalingTest, KeepingCompressFitsEveryKeyThatHasAFrame) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> before;
+        double x;
+        bool fits;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"a walk's keys", {0, 2, 3, 7, 11, 13, 14}, 1438.0 / 1800.0, true, {0, 1, 2, 5, 8, 9, 10}},
+        {"two last keys, one after", {0, 13, 14, 20}, 0.8, true, {0, 10, 11, 17}},
+        {"a key every frame", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 0.8, false, {}},
+    };
+    for (const auto& c : cases) {
+        DT_DATA_HNDL dancer = dancer_with_keys(c.before);
+        const DT_SELECTION_TYPE range = {0, 15, 0, 0};
+        EXPECT_EQ(kye_key_frame_selection_compress_f(dancer, 5, &range, nullptr, c.x, true), c.fits) << c.name;
+        EXPECT_EQ(keys(dancer), c.before) << c.name << ": the check changes nothing";
+        if (!c.fits) continue;
+        EXPECT_TRUE(kye_key_frame_selection_compress_f(dancer, 5, &range, nullptr, c.x, false)) << c.name;
+        EXPECT_EQ(keys(dancer), c.after) << c.name;
+    }
+}
+
 // A key dropped below the last one kept does not let the next key land on a kept one.
 TEST_F(TimeScalingTest, DestructiveCompressKeepsTheKeptKeysApart) {
     DT_DATA_HNDL dancer = dancer_with_keys({0, 1, 9, 16});

@@ -54,6 +54,7 @@ TEST_F(DanceCommandsScreenshot, TheFrameRateQuestionAndThePasteNoteStandWithThei
                       [&] { EXPECT_FALSE(dnc_dance_frame_rate_adjust_f(document_, all, 360.0f)); }),
               50);
     EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 180) << "Escape keeps the rate";
+    dm_parameter_text_set("1800", "1438", "", "");
     EXPECT_GT(shot_of(DNC_ALERT_FRAME_RATE_SLOWER, 4, "dance_paste_slower_note.png",
                       [] { EXPECT_EQ(dm_alert_note_do_f(DNC_ALERT_FRAME_RATE_SLOWER), 2); }),
               50);

@@ -15,7 +15,9 @@
 #include "dance_commands/paste_special_dialog.h"
 #include "edit_dialogs_fixture.h"
 #include "edit_motion/edit_primitives.h"
+#include "paste_engine/paste_params.h"
 #include "platform/clipboard.h"
+#include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
 #include "support/file_identifier.h"
 #include "view_framework/popup_menus.h"
@@ -155,6 +157,75 @@ TEST_F(PasteSpecial, ThePreviewPastesTheKeysOKPastes) {
     ASSERT_GE(pasted.size(), 2u);
     EXPECT_EQ(pasted[0], 20);
     EXPECT_EQ(pasted[1], 22);
+}
+
+// A walk's frames 1 to 15 copied at 1800 frames a minute, and the dance then at 1438: the
+// clipboard is slowed to the dance's rate (fifteen frames to eleven, every key kept) and pasted at
+// the frame selected, without a question; the dance keeps its rate and its other dancers their
+// keys. The preview pastes the same keys over the same frames.
+TEST_F(PasteSpecial, FromAFasterDanceTheClipboardIsSlowedAndTheDanceKeepsItsRate) {
+    DT_DATA_HNDL walker = keyed_dancer(0);
+    for (int32_t f : {0, 2, 3, 7, 11, 13, 14}) ASSERT_FALSE(ky_key_frame_key_frame_e(walker, f, -1, 0));
+    dn_dance_frame_rate_set(document_, 1800);
+    select(2, 0, 15);
+    DT_DATA_HNDL copied = de_dance_edit_copy_f(document_, selection(), nullptr);
+    ASSERT_TRUE(copied);
+    ASSERT_FALSE(sr_scrap_dance_put_e(copied));
+    dt_data_dispose(copied);
+    dn_dance_frame_rate_set(document_, 1438);
+    select(1, 15, 16);
+    const std::vector<int32_t> walked = keys(walker, 0, 100), slowed = {15, 16, 17, 20, 23, 24, 25};
+
+    open();
+    ASSERT_EQ(dialog_->childs_message_f(dialog_->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0),
+              PVD_PREVIEW_APPLIED);
+    EXPECT_EQ(keys(target_dancer_, 15, 100), slowed) << "the preview";
+    int32_t start = 0, end = 0;
+    EXPECT_TRUE(dn_dance_selection_get_f(dialog_->preview_selection_get_f(), 1, &start, &end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(15, 26)) << "the preview plays the frames pasted";
+    escape_key();
+    ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
+
+    dm_alert_last_shown_reset();
+    return_key();
+    ASSERT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_NE(dm_alert_last_shown_f(), DNC_ALERT_FRAME_RATE_SLOWER) << "nothing to ask";
+    EXPECT_EQ(keys(target_dancer_, 15, 100), slowed);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1438);
+    EXPECT_EQ(keys(source_dancer_, 0, 100), source_keys_);
+    EXPECT_EQ(keys(walker, 0, 100), walked);
+    ASSERT_EQ(dn_command_function_dance_undo(DNC_COMMAND_UNDO, 0, window_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(keys(target_dancer_, 0, 100), target_keys_);
+}
+
+// Converting this dance instead of the clipboard is asked first, in words that say the dance's
+// rate becomes the clipboard's and its keys move; its first answer does so.
+TEST_F(PasteSpecial, ConvertingTheDanceSaysItsNewRateFirst) {
+    const int32_t rate = dn_dance_frame_rate_get_f(document_);
+    dn_dance_frame_rate_set(document_, rate / 2);
+    DT_DATA_HNDL previous = psp_previous_params_get_f();
+    PSP_PASTE_PARAM_TYPE_STRUCT p{};
+    ASSERT_TRUE(psp_paste_params_read_f(previous, &p));
+    p.adjust_clipboard = 0;
+    psp_paste_params_write_f(previous, &p);
+    dm_alert_last_shown_reset();
+    return_key(); // the dialog's OK
+    return_key(); // the alert's first answer
+    EXPECT_EQ(dn_command_function_dance_paste(PSD_COMMAND_PASTE_SPECIAL, 0, window_, CM_PHASE_RUN), 1);
+    p.adjust_clipboard = 1;
+    psp_paste_params_write_f(previous, &p);
+    EXPECT_EQ(dm_alert_last_shown_f(), DNC_ALERT_FRAME_RATE_SLOWER);
+    EXPECT_EQ(dm_parameters_substituted_f("^0 ^1"), std::to_string(rate) + " " + std::to_string(rate / 2));
+    dm_dialog_ptr alert = dm_dialog_make_f(DNC_ALERT_FRAME_RATE_SLOWER, true);
+    ASSERT_TRUE(alert);
+    char text[256] = "";
+    dm_item_str_get(alert, 4, text);
+    dm_dialog_dispose(alert);
+    EXPECT_NE(dm_parameters_substituted_f(text).find("rate becomes " + std::to_string(rate) + " and its keys"),
+              std::string::npos)
+        << dm_parameters_substituted_f(text);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), rate);
+    EXPECT_NE(keys(source_dancer_, 0, 100), source_keys_) << "the dance's keys moved";
 }
 
 // The File Browser's Paste Special… hands the command a dance file: the dialog asks first, and
