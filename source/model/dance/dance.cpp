@@ -486,12 +486,16 @@ void dn_dance_frame_number_to_time_string(int32_t document, int32_t frame, char*
     const uint64_t tenths = (uint64_t(f) * 600u) / rate;
     const auto minutes = static_cast<int32_t>(tenths / 600u);
     const auto seconds = static_cast<int32_t>((tenths / 10u) % 60u);
+    // The frame within its second counts from the second's first frame: at a rate that is no whole
+    // number of frames a second, a frame number modulo the whole part would wrap mid-second.
+    const uint64_t second_first_frame = ((tenths / 10u) * rate + 59u) / 60u;
+    const auto within = static_cast<int32_t>(f - second_first_frame);
     if (fps == 0)
         st_nprintf_f(text, length, "%ld:%02ld", minutes, seconds);
     else if (fps < 10)
-        st_nprintf_f(text, length, "%ld:%02ld.%1ld", minutes, seconds, static_cast<int32_t>(f % fps));
+        st_nprintf_f(text, length, "%ld:%02ld.%1ld", minutes, seconds, within);
     else
-        st_nprintf_f(text, length, "%ld:%02ld.%02ld", minutes, seconds, static_cast<int32_t>(f % fps));
+        st_nprintf_f(text, length, "%ld:%02ld.%02ld", minutes, seconds, within);
 }
 
 int16_t st_string_to_time_f(const char* text, ut_date_time_type* time, int32_t* fraction) {

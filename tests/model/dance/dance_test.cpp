@@ -68,7 +68,10 @@ TEST_F(Dances, FrameTexts) {
     };
     for (const Case c :
          {Case{180, 7, "0:02.1"}, Case{1800, 95, "0:03.05"}, Case{59, 295, "5:00"}, Case{60, 61, "1:01.0"},
-          Case{599, 0, "0:00.0"}, Case{600, 10, "0:01.00"}, Case{60, 8000000, "133333:20.0"}}) {
+          Case{599, 0, "0:00.0"}, Case{600, 10, "0:01.00"}, Case{60, 8000000, "133333:20.0"},
+          // Rates that are no whole number of frames a second count each second from its own first frame.
+          Case{1438, 23, "0:00.23"}, Case{1438, 24, "0:01.00"}, Case{1438, 48, "0:02.00"}, Case{90, 1, "0:00.1"},
+          Case{90, 2, "0:01.0"}, Case{90, 4, "0:02.1"}}) {
         dn_dance_frame_rate_set(document_, c.rate);
         dn_dance_frame_number_to_time_string(document_, c.frame, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.rate << " " << c.frame;
