@@ -21,6 +21,7 @@
 #include "view_framework/view_windows.h"
 #include "core/utilities.h"
 #include "documents/document.h"
+#include "documents/recovery_copy.h"
 #include "documents/resume_file.h"
 #include "external_code_interface/filter_registry.h"
 #include "camera/camera_commands.h"
@@ -215,6 +216,8 @@ bool en_enviroment_default_files_open() {
         cm_commands_enable_handle_do();
         cm_command_execute(EN_COMMAND_NEW_DANCE);
     }
+    // Where the system's last ending of the program kept changes, told over what reopened.
+    rcv_recovery_copies_tell();
     return em_error_occurred_f();
 }
 

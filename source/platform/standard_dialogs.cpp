@@ -226,7 +226,7 @@ constinit hk_hook_table<DI_HOOKS> di_hooks{DEFAULT_HOOKS};
 void di_initialize() {
     ps_platform_services.install({error_display_service, alert_error_message_service, debug_alert_service,
                                   alert_template_center_service, save_changes_alert_service, gm_screen_size_whole_get,
-                                  wm_nobody_to_answer_f});
+                                  wm_nobody_to_answer_f, he_terminated_f});
 }
 
 void di_about_dialog() {

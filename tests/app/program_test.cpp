@@ -244,10 +244,10 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     fs::remove_all(state);
 }
 
-// SIGTERM ends a headless program whose new dance has changes nobody can save (there is no one
-// to choose its file): the save question is answered once, the dance is named in the log as
-// not saved, and the program ends of itself, no SIGKILL needed.
-TEST(Program, SigtermEndsAHeadlessProgramWithAChangedUntitledDance) {
+// SIGTERM ends a headless program whose new dance has changes: nobody is asked, the changes go
+// into a recovery copy in the preferences' folder, named in the log, and the program ends of
+// itself, no SIGKILL needed. The next start tells where the copy is.
+TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextStart) {
     const fs::path state = fs::temp_directory_path() / ("zv-program-sigterm-" + std::to_string(getpid()));
     fs::remove_all(state);
     fs::create_directories(state);
@@ -264,19 +264,37 @@ TEST(Program, SigtermEndsAHeadlessProgramWithAChangedUntitledDance) {
                                                   "ZV_HEADLESS=1",
                                                   "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
-    const auto started = [&] {
+    const auto logged = [&](const std::string& start) {
         const std::vector<std::string> log = lines_of(log_path);
-        return std::find(log.begin(), log.end(), " in_initialize") != log.end();
-    };
-    const int status = run_until_then_quit(environment, started, {}, "/dev/null", nullptr, script.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ": killed" : "");
-    const std::vector<std::string> log = lines_of(log_path);
-    const auto count = [&](const std::string& start) {
         return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
-    EXPECT_EQ(count("Alert 602 answered \"Save\" unattended"), 1);
-    EXPECT_EQ(count("Not saved: Untitled-"), 1);
-    EXPECT_EQ(log.back(), "Quit");
+    const int status = run_until_then_quit(
+        environment, [&] { return logged(" in_initialize") > 0; }, {}, "/dev/null", nullptr, script.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ": killed" : "");
+    EXPECT_EQ(logged("Alert 602"), 0) << "nobody asked";
+    // The script's new dance is the second untitled one (the first came with the start).
+    const fs::path recovered = state / "config" / "Zelvatrope" / "Recovered Documents";
+    const std::string copy = "Untitled-2 (recovered).zva";
+    EXPECT_EQ(std::distance(fs::directory_iterator(recovered), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists(recovered / copy));
+    EXPECT_EQ(logged("Recovery copy of Untitled-2: " + (recovered / copy).string()), 1);
+    EXPECT_EQ(lines_of(log_path).back(), "Quit");
+
+    // The next start names the copy and its folder (the alert answers itself headless).
+    const size_t before = lines_of(log_path).size();
+    const auto named = [&] {
+        const std::vector<std::string> log = lines_of(log_path);
+        return std::any_of(log.begin() + std::ptrdiff_t(std::min(before, log.size())), log.end(),
+                           [&](const std::string& l) { return l.find("\xE2\x80\x9C" + copy) != std::string::npos; });
+    };
+    const int again = run_until_then_quit(environment, named);
+    ASSERT_TRUE(WIFEXITED(again)) << "status " << again;
+    EXPECT_TRUE(named()) << "the copy named at the start";
+    const std::vector<std::string> log = lines_of(log_path);
+    const auto line = std::find_if(log.begin() + std::ptrdiff_t(before), log.end(),
+                                   [&](const std::string& l) { return l.find(copy) != std::string::npos; });
+    ASSERT_NE(line, log.end());
+    EXPECT_NE(line->find(recovered.string()), std::string::npos) << *line;
     fs::remove_all(state);
 }
 

@@ -12,6 +12,7 @@
 #include "file/file_manager.h"
 #include "host/files/files.h"
 #include "platform/drag.h"
+#include "support/environment_kept.h"
 
 namespace {
 
@@ -278,20 +279,26 @@ uint8_t quit_command(int16_t, intptr_t, int32_t, char phase) {
     return phase == CM_PHASE_RUN || phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
 }
 
-TEST_F(AppleEvents, SigtermAndClosingTheWindowAskToQuitOnceAndCancelKeepsRunning) {
+// Closing the window asks about the changes once, and Cancel keeps the program running. SIGTERM
+// is the system ending the program (a logout, a shutdown): nobody is asked, the changes go into
+// a recovery copy (the preferences' folder keeps an untitled document's), and the program ends.
+TEST_F(AppleEvents, ClosingTheWindowAsksToQuitButSigtermEndsTheProgramUnasked) {
+    const environment_kept config_home{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    PS_PLATFORM_SERVICES ending{};
+    ending.system_ending = he_terminated_f; // as the platform's dialogs install it
+    ps_platform_services.install(ending);
     CM_COMMAND_ENTRY_TYPE entries[] = {{AEH_COMMAND_QUIT, quit_command, 1, 0}, {-1, nullptr, 0, 0}};
     CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
     ct_command_table_directory_install(0, &table);
     ended() = 0;
     int32_t document = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document));
+    dc_document_data_hndl_set(document, dt_data_directory_create_f(fourcc("TDOC")));
     em_error_reset();
     dc_document_changed_set(document);
 
     save_answer() = 2; // cancel
-    std::raise(SIGTERM);
-    turns(2);
-    EXPECT_EQ(save_questions(), 1);
     // Closing the window also ends SDL's last window: both arrive together and ask once.
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
@@ -301,15 +308,16 @@ TEST_F(AppleEvents, SigtermAndClosingTheWindowAskToQuitOnceAndCancelKeepsRunning
     hs_headless_event_push(close, hs_ticks_f());
     hs_headless_event_push(quit, hs_ticks_f());
     turns(3);
-    EXPECT_EQ(save_questions(), 2);
+    EXPECT_EQ(save_questions(), 1);
     EXPECT_EQ(ended(), 0);
     EXPECT_EQ(dc_document_kind_get_f(document), DC_KIND_GENERIC);
 
-    save_answer() = 3; // don't save
     std::raise(SIGTERM);
     turns(2);
-    EXPECT_EQ(save_questions(), 3);
+    EXPECT_EQ(save_questions(), 1) << "nobody asked";
     EXPECT_EQ(ended(), 1);
+    const fs::path recovered = dir_ / "config" / "Zelvatrope" / "Recovered Documents";
+    EXPECT_EQ(std::distance(fs::directory_iterator(recovered), fs::directory_iterator()), 1);
     ct_command_table_directory_install(0, nullptr);
 }
 

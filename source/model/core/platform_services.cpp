@@ -20,6 +20,8 @@ int16_t default_save_changes_alert(const char*, const char*, bool can_cancel) { 
 
 bool default_nobody_to_answer() { return true; }
 
+bool default_system_ending() { return false; }
+
 // Without a screen: the classic 640 x 480.
 void default_screen_size(int16_t* width, int16_t* height) {
     *width = 640;
@@ -32,7 +34,8 @@ constexpr PS_PLATFORM_SERVICES kPlatformDefaults = {default_error_display,
                                                     default_alert_template_center,
                                                     default_save_changes_alert,
                                                     default_screen_size,
-                                                    default_nobody_to_answer};
+                                                    default_nobody_to_answer,
+                                                    default_system_ending};
 
 } // namespace
 
@@ -51,3 +54,5 @@ int16_t di_save_changes_alert_do_f(const char* name, const char* kind_name, bool
 }
 
 bool di_nobody_to_answer_f() { return ps_platform_services.get().nobody_to_answer(); }
+
+bool di_system_ending_f() { return ps_platform_services.get().system_ending(); }

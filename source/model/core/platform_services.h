@@ -18,6 +18,8 @@ struct PS_PLATFORM_SERVICES {
     void (*screen_size_get)(int16_t* width, int16_t* height);
     // Nobody is there to answer: the questions answer themselves.
     bool (*nobody_to_answer)();
+    // The system is ending the program (SIGTERM: a logout, a shutdown), not a person.
+    bool (*system_ending)();
 };
 
 extern hk_hook_table<PS_PLATFORM_SERVICES> ps_platform_services;
@@ -37,3 +39,6 @@ int16_t di_save_changes_alert_do_f(const char* name, const char* kind_name, bool
 // Whether nobody is there to answer questions (a run without a display, or one the system is
 // ending), so that each is answered by its default at once; true without a user interface.
 bool di_nobody_to_answer_f();
+// Whether the system is ending the program (a logout, a shutdown) rather than a person: nobody
+// chose to save, so no file is written over; false without a user interface.
+bool di_system_ending_f();

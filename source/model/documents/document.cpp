@@ -11,6 +11,7 @@
 #include "core/strings_by_number.h"
 #include "core/window_registry_hooks.h"
 #include "dt_data/dt_data_file.h"
+#include "documents/recovery_copy.h"
 #include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
@@ -199,28 +200,22 @@ void extra_data_tell(int32_t id, int32_t extra) {
     di_alert_error_message(text);
 }
 
-// Writes the document into a new temporary file beside the file its identifier names (beside
-// what a symbolic link points at) and puts it in that file's place; on success the document
-// holds the new file open and is unchanged. Nothing on disk changes on failure, except when only
-// syncing the folder failed: the new file is then in place, open in the document, which stays
-// changed. `moved` (optional) tells whether the document's file is now the new one. Returns the
-// error state.
-bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
-    if (moved) *moved = false;
-    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
-    if (!d || em_error_occurred_f()) return em_error_occurred_f();
-    const FM_FILE_IDENTIFIER_TYPE target = d->file_identifier;
-    const int16_t kind = d->kind;
-    const int32_t stamp = d->command_stamp;
+// Writes the document, as it is now, into a new temporary file beside the file `target` names
+// (beside what a symbolic link points at) and renames it into that file's place. Whether the new
+// file is in place, held open in *reference: nothing on disk changes otherwise, and the error
+// says why. Only syncing the folder may fail with the file in place (an error all the same).
+bool temporary_write_f(int32_t id, const FM_FILE_IDENTIFIER_TYPE& target, int32_t* reference) {
+    const int16_t kind = block(id)->kind;
+    const int32_t stamp = block(id)->command_stamp;
     action_set(1, target);
     FM_FILE_IDENTIFIER_TYPE temporary;
-    if (fm_file_temporary_create_e(&target, &temporary)) return true;
-    const int32_t reference = fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))
-                                  ? fm_file_open_f(&temporary, FM_READ_WRITE)
-                                  : -1;
-    if (reference == -1) {
+    if (fm_file_temporary_create_e(&target, &temporary)) return false;
+    *reference = fm_file_disk_space_check_f(&temporary, static_cast<uint32_t>(dc_document_size_get_f(id)))
+                     ? fm_file_open_f(&temporary, FM_READ_WRITE)
+                     : -1;
+    if (*reference == -1) {
         fm_file_delete_e(&temporary);
-        return true;
+        return false;
     }
     // Each step runs only while no error is on the stack; a window or the kind's save may
     // also close the document, which ends the save.
@@ -230,10 +225,10 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
         em_error_report(DC_ERROR_MAKE_OR_READ, EM_MANAGER_DOCUMENT);
         return false;
     };
-    header_write_e(reference, DC_KIND_NONE, stamp);
+    header_write_e(*reference, DC_KIND_NONE, stamp);
     if (going()) dc_document_hooks.get().window_broadcast(id, -1, 0, DC_WINDOW_MESSAGE_SAVE_DATA, 0);
     if (going()) {
-        if (auto save = operation<dc_save_function_type>(id, DC_OPERATION_SAVE)) save(id, reference);
+        if (auto save = operation<dc_save_function_type>(id, DC_OPERATION_SAVE)) save(id, *reference);
     }
     // The kind's save may choose another file kind (a dance kept in the older format): the file
     // being written takes that kind's type.
@@ -242,17 +237,31 @@ bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
         fm_file_type_and_creator_set_e(&temporary, fm_file_kind_type_get_f(temporary.file_kind), FM_CREATOR);
     }
     if (going()) {
-        const int32_t end = fm_file_position_get_f(reference);
-        if (!em_error_occurred_f()) fm_file_eof_set(reference, end);
+        const int32_t end = fm_file_position_get_f(*reference);
+        if (!em_error_occurred_f()) fm_file_eof_set(*reference, end);
     }
-    if (going() && !header_write_e(reference, kind, stamp)) fm_file_flush(reference);
+    if (going() && !header_write_e(*reference, kind, stamp)) fm_file_flush(*reference);
     bool replaced = false;
     if (going()) fm_file_temporary_replace_e(&temporary, &target, &replaced);
     if (!replaced) {
-        fm_file_close(reference);
+        fm_file_close(*reference);
         fm_file_delete_e(&temporary);
-        return true;
     }
+    return replaced;
+}
+
+// Saves the document through a temporary file into the file its identifier names; on success
+// the document holds the new file open and is unchanged. Nothing on disk changes on failure,
+// except when only syncing the folder failed: the new file is then in place, open in the
+// document, which stays changed. `moved` (optional) tells whether the document's file is now the
+// new one. Returns the error state.
+bool save_through_temporary_e(int32_t id, bool* moved = nullptr) {
+    if (moved) *moved = false;
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (!d || em_error_occurred_f()) return em_error_occurred_f();
+    const FM_FILE_IDENTIFIER_TYPE target = d->file_identifier;
+    int32_t reference = -1;
+    if (!temporary_write_f(id, target, &reference)) return true;
     if (moved) *moved = true;
     DC_DOCUMENT_BLOCK_TYPE* w = block(id);
     if (w->file_reference != -1) fm_file_close(w->file_reference);
@@ -914,6 +923,13 @@ bool dc_document_save_as_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* ident
     return save_to_new_file_e(id, identifier, false);
 }
 
+bool dc_document_copy_write_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier) {
+    if (!block(id) || em_error_occurred_f()) return em_error_occurred_f();
+    int32_t reference = -1;
+    if (temporary_write_f(id, *identifier, &reference)) fm_file_close(reference);
+    return em_error_occurred_f();
+}
+
 bool dc_document_save_all_f(bool query_only) {
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) {
         if (!dc_document_changed_get_f(id)) continue;
@@ -934,7 +950,11 @@ int32_t dc_document_size_get_f(int32_t id) {
 // ---- Closing ----
 
 bool dc_document_save_changes_f(int32_t id, bool can_cancel) {
-    while (dc_document_changed_get_f(id)) {
+    // The system is ending the program and nobody chose to save: the file stays as last saved,
+    // the changes go into a recovery copy.
+    const bool ending = di_system_ending_f();
+    if (ending && dc_document_changed_get_f(id)) rcv_recovery_copy_save_f(id);
+    while (!ending && dc_document_changed_get_f(id)) {
         em_error_reset();
         char name[256], kind_name[256];
         dc_document_name_get(id, name);
@@ -944,9 +964,11 @@ bool dc_document_save_changes_f(int32_t id, bool can_cancel) {
         if (answer != 1 && answer != 4) break; // don't save
         if (answer == 1 ? dc_document_save_e(id) : dc_document_save_as_e(id)) em_error_display();
         // With nobody to answer the same answer would come for ever: one try, then the log
-        // names the document left unsaved.
+        // names the document left unsaved. Its error has been shown: the next save is not
+        // to show it again as its own.
         if (dc_document_changed_get_f(id) && di_nobody_to_answer_f()) {
             em_log_printf("Not saved: %s", name);
+            em_error_reset();
             break;
         }
     }
@@ -1163,26 +1185,30 @@ bool dc_document_window_titles_update_f(int32_t id) {
     return true;
 }
 
+std::string dc_file_name_marked_f(const char* name, int32_t pattern, const char* fallback, int32_t n) {
+    char base[256], extension[FM_EXTENSION_LENGTH] = {}, base_text[256], format[256], marked[256];
+    fme_file_extension_remove(name, base, sizeof base);
+    if (!base[0] || !fme_file_extension_get_f(name, extension)) st_str_copy_f(base, name, sizeof base);
+    if (!st_string_get_f(format, pattern)) st_str_copy_f(format, fallback, sizeof format);
+    st_nprintf_f(marked, sizeof marked, format, fm_file_name_text_get_f(base, base_text, sizeof base_text));
+    fm_file_name_from_text_f(marked, base);
+    std::string result = base;
+    if (n > 1) result.append(" ").append(std::to_string(n));
+    if (extension[0]) extension_append(result, extension);
+    hf_name_fit(result);
+    return result;
+}
+
 bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text) {
     const int16_t errors = em_error_count_get_f();
     const int32_t reference = fm_file_exists_f(file) ? fm_file_open_f(file, FM_READ_ONLY) : -1;
     em_error_count_set(errors);
     if (reference == -1) return false;
     fm_file_close(reference);
-    // The new name: the old one's base marked as damaged, its extension kept.
-    char base[256], extension[FM_EXTENSION_LENGTH] = {}, base_text[256], pattern[256], marked[256];
-    fme_file_extension_remove(file->name, base, sizeof base);
-    if (!base[0] || !fme_file_extension_get_f(file->name, extension)) st_str_copy_f(base, file->name, sizeof base);
-    if (!st_string_get_f(pattern, DC_STRING_SET_ASIDE_NAME)) st_str_copy_f(pattern, "%s (damaged)", sizeof pattern);
-    st_nprintf_f(marked, sizeof marked, pattern, fm_file_name_text_get_f(base, base_text, sizeof base_text));
-    fm_file_name_from_text_f(marked, base);
     bool aside = false;
     std::string name;
     for (int32_t n = 1; n < 100 && !aside; ++n) {
-        name = base;
-        if (n > 1) name.append(" ").append(std::to_string(n));
-        if (extension[0]) extension_append(name, extension);
-        hf_name_fit(name);
+        name = dc_file_name_marked_f(file->name, DC_STRING_SET_ASIDE_NAME, "%s (damaged)", n);
         aside = !fm_file_rename_e(file, name.c_str());
         int32_t code = 0;
         int16_t manager = 0, level = 0;
@@ -1191,7 +1217,8 @@ bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t t
         if (!aside && !taken) break;
     }
     if (!aside || !text) return aside;
-    char old_name[256], new_name[256], a[FM_MESSAGE_NAME_LENGTH + 1], b[FM_MESSAGE_NAME_LENGTH + 1], told[256];
+    char old_name[256], new_name[256], a[FM_MESSAGE_NAME_LENGTH + 1], b[FM_MESSAGE_NAME_LENGTH + 1], told[256],
+        pattern[256];
     fmi_file_identifier_name_get_f(file, old_name, sizeof old_name);
     fm_file_name_text_get_f(name.c_str(), new_name, sizeof new_name);
     if (st_string_get_f(pattern, text)) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/hook_table.h"
 #include "core/types.h"
@@ -288,11 +289,17 @@ bool dc_document_save_existing_e(int32_t id);
 // With query_only: true when some document is changed. Otherwise saves every changed document,
 // showing and clearing each failure; false.
 bool dc_document_save_all_f(bool query_only);
+// Writes the document as it is now into the file `identifier` names, through a temporary file
+// beside it renamed into its place; the document keeps its own file and stays changed. Returns
+// the error state.
+bool dc_document_copy_write_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier);
 // The kind's size operation: bytes the file will need (0 without one or for no document).
 int32_t dc_document_size_get_f(int32_t id);
 // Asks the user about unsaved changes until they are saved or dropped; false when cancelled.
 // With nobody to answer (di_nobody_to_answer_f) the answer is tried once, and a document it
-// leaves unsaved is named in the log ("Not saved: name").
+// leaves unsaved is named in the log ("Not saved: name"), its error shown and cleared. While
+// the system ends the program (di_system_ending_f) nobody is asked and the file is not written:
+// the changes go into a recovery copy (rcv_recovery_copy_save_f).
 bool dc_document_save_changes_f(int32_t id, bool can_cancel);
 // Asks about changes, then disposes the document with its windows; false when cancelled.
 bool dc_document_close_f(int32_t id, bool can_cancel);
@@ -347,6 +354,10 @@ bool dc_document_file_follow_f(int32_t id);
 // it, and tells the user with string `text` (the name, then the new name; 0 tells nothing). True
 // when it was set aside; leaves the error stack as it found it.
 bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text);
+// The file name `name` (the host's bytes) with its base marked as string `pattern` says
+// (`fallback` without it: "%s (damaged)"), " n" after the mark when n > 1 and the extension
+// kept; shortened before the extension when too long.
+std::string dc_file_name_marked_f(const char* name, int32_t pattern, const char* fallback, int32_t n);
 constexpr int32_t DC_STRING_SET_ASIDE_NAME = 15175; // "%s (damaged)": the base of the new name
 
 // The document kind a file holds, or -2 (not a document, an unfinished save, or unreadable).

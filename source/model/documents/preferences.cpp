@@ -238,18 +238,21 @@ int32_t pf_preferences_data_get_f(int32_t kind, void* buffer, int32_t length) {
     return size;
 }
 
-DT_DATA_HNDL pf_preferences_recent_places_directory_hndl_get_or_create_f() {
-    DT_DATA_HNDL stored = pf_preferences_hndl_get_f(PF_DATA_KIND_RECENT_PLACES);
+DT_DATA_HNDL pf_preferences_directory_get_or_create_f(int32_t kind) {
+    DT_DATA_HNDL stored = pf_preferences_hndl_get_f(kind);
     if (dt_data_directory_validate_f(stored, nullptr)) return stored;
-    // A list that is no directory (a damaged file's) holds no places: a new one takes its place.
+    // A list that is no directory (a damaged file's) holds nothing: a new one takes its place.
     if (stored) dt_data_element_data_hndl_delete(pf_preferences_directory_hndl_get_f(), stored);
     if (!pf_preferences_directory_hndl_get_f()) return nullptr;
-    DT_DATA_HNDL places = dt_data_create_without_template_f(PF_DATA_KIND_RECENT_PLACES, DT_DATA_HEADER_SIZE, 4,
-                                                            DT_ELEMENT_KIND_DATA_HNDL);
-    if (!places) return nullptr;
-    stored = pf_preferences_hndl_set_e(places);
-    dt_data_dispose(places);
+    DT_DATA_HNDL list = dt_data_create_without_template_f(kind, DT_DATA_HEADER_SIZE, 4, DT_ELEMENT_KIND_DATA_HNDL);
+    if (!list) return nullptr;
+    stored = pf_preferences_hndl_set_e(list);
+    dt_data_dispose(list);
     return stored;
+}
+
+DT_DATA_HNDL pf_preferences_recent_places_directory_hndl_get_or_create_f() {
+    return pf_preferences_directory_get_or_create_f(PF_DATA_KIND_RECENT_PLACES);
 }
 
 DT_DATA_HNDL pf_preferences_recent_place_add_f(const FM_FILE_IDENTIFIER_TYPE* identifier) {

@@ -107,6 +107,9 @@ DT_DATA_HNDL pf_preferences_hndl_set_use_id_e(DT_DATA_HNDL record);
 int32_t pf_preferences_data_set_f(int32_t kind, const void* data, int32_t length);
 // Copies up to `length` bytes stored under the kind into buffer; the stored size (0 when none).
 int32_t pf_preferences_data_get_f(int32_t kind, void* buffer, int32_t length);
+// The directory of records of the kind (a list such as the recent places), made and stored when
+// missing or when what is stored under the kind is no directory; null without preferences.
+DT_DATA_HNDL pf_preferences_directory_get_or_create_f(int32_t kind);
 // The recent places directory, made and stored when missing; null without preferences.
 DT_DATA_HNDL pf_preferences_recent_places_directory_hndl_get_or_create_f();
 // Puts the place first (moving it when listed, dropping the 26th otherwise); the new record or null.

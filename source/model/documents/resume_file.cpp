@@ -6,8 +6,10 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/platform_services.h"
+#include "core/strings.h"
 #include "documents/document.h"
 #include "file/file_paths.h"
+#include "host/files/files.h"
 
 int32_t rf_resume_file_document_id = DC_NO_DOCUMENT;
 
@@ -32,6 +34,20 @@ int16_t header_kind_get(const FM_FILE_IDENTIFIER_TYPE* file) {
     fm_file_close(reference);
     if (read != DC_HEADER_SIZE || em_error_occurred_f()) return DC_KIND_NONE;
     return static_cast<int16_t>((header[2] << 8) | header[3]);
+}
+
+// Tells the user, as opening any missing file does, that a document open at the last quit is
+// no longer where it was (its folder renamed or moved, or the file gone): by its name.
+void not_found_tell(const FM_FILE_IDENTIFIER_TYPE& file) {
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1];
+    fmi_file_identifier_name_get_f(&file, name, sizeof name);
+    if (!name[0]) return;
+    em_error_action_set(2);
+    em_error_action_object_set(st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
+    em_error_report(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM);
+    fm_error_message_file_name(name, FM_STRING_CANNOT_OPEN);
+    em_error_display();
+    em_error_reset();
 }
 
 } // namespace
@@ -73,10 +89,15 @@ bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_
         // Opening a document may run code that changes the tree: look the entry up each time.
         root = dc_document_data_hndl_get_f(resume);
         FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(root, n);
-        if (dt_data_kind_get_f(path) != DT_DATA_KIND_FILE_PATH || fp_file_path_update_e(path) != 1) continue;
+        if (dt_data_kind_get_f(path) != DT_DATA_KIND_FILE_PATH) continue;
         FM_FILE_IDENTIFIER_TYPE file;
         fmi_file_identifier_null_set(&file);
-        if (fp_file_identifier_set_e(path, &file)) continue;
+        if (fp_file_path_indentifier_get_f(path, &file) != 1) {
+            fp_file_path_missing_log(path);
+            not_found_tell(file);
+            continue;
+        }
+        if (em_error_occurred_f()) continue;
         int16_t kind = header_kind_get(&file);
         if (kind == DC_KIND_NONE || em_error_occurred_f()) continue;
         if (kinds && std::find(kinds, kinds + std::max<int16_t>(count, 0), kind) != kinds + std::max<int16_t>(count, 0))

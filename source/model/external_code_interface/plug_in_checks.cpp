@@ -278,11 +278,16 @@ bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
     if (!code) return true;
     HC_FILE_IDENTITY_TYPE now{};
     const bool exists = hc_file_identity_get_f(code, &now);
-    for (const PCK_PLUG_IN_TYPE& p : plug_ins_checked()) {
+    for (PCK_PLUG_IN_TYPE& p : plug_ins_checked()) {
         const bool same_file =
             p.code == code || (exists && p.identity.device == now.device && p.identity.inode == now.inode);
         if (!same_file) continue;
-        if (p.verdict == PCK_PASSED && exists && p.identity == now) return true;
+        if (p.verdict == PCK_PASSED && exists && p.identity == now) {
+            // Others may have been let write to its place since the start: refused from then on.
+            place_check(&p);
+            if (p.verdict == PCK_PASSED) return true;
+            em_log_printf("Plug-in refused: %s: %s", hr_utf8_to_mac_roman(p.path).c_str(), p.reason.c_str());
+        }
         if (reason) *reason = p.verdict == PCK_PASSED ? pck_text(PCK_STRING_CHANGED) : p.reason;
         return false;
     }

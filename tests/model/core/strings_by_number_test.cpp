@@ -66,6 +66,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15173", {"%s"}},                           // a document's file gone: its name
         {"15174", {"%s", "%s"}},                     // a damaged settings file put aside: its name, the new name
         {"15175", {"%s"}},                           // the name a damaged file is put aside under: its name's base
+        {"15176", {"%s"}},                           // the name of a recovery copy: its document's name's base
+        {"15178", {"%s", "%s"}},                     // where a recovery copy is: its name, its folder
         {"15186", {"%s", "%s"}},                     // preferences that cannot be saved: the file's name, why
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
         {"1354", {"%s"}},                            // a PDF file not written: its path

@@ -51,7 +51,7 @@ struct Window {
 struct World {
     std::vector<Window> windows;
     std::vector<int16_t> alert_answers; // the save-changes alert's answers, in turn
-    bool nobody_answers = false;        // the alerts answer themselves (no display, or SIGTERM)
+    bool nobody_answers = false;        // the alerts answer themselves (a run without a display)
     int alerts = 0;
     int error_displays = 0;
     std::string alert_text;
@@ -1305,7 +1305,7 @@ TEST_F(Documents, SaveAllSavesChangedDocumentsAndShowsEachFailure) {
 }
 
 // ---- Quitting ----
-// Nobody there (a run without a display, or one SIGTERM ends): "Save" comes for an untitled
+// Nobody there (a run without a display): "Save" comes for an untitled
 // document whose file nobody chooses, and for a save that fails, as often as it is asked. One
 // try each; the quit goes on, and the log names what stays unsaved.
 TEST_F(Documents, WithNobodyToAnswerAnUnsavableDocumentIsTriedOnceAndNamedInTheLog) {

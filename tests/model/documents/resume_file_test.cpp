@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "file/file_paths.h"
 #include "documents/preferences_fixture.h"
 
 namespace {
@@ -60,6 +61,37 @@ TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
     EXPECT_EQ(rf_resume_file_document_id, DC_NO_DOCUMENT);
     EXPECT_EQ(open_document_names(), (std::set<std::string>{"Zelvatrope Preferences", "first.doc", "second.doc"}));
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_RESUME_FILE), DC_NO_DOCUMENT); // closed again
+}
+
+// A document whose folder was renamed between runs is not found where it was: the user is told
+// which, by its name, as for any file not found, and the log names it; the others open.
+TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.error_display = [] {
+        char message[256];
+        em_error_message_get(message, sizeof message);
+        shown.push_back(message);
+    };
+    ps_platform_services.install(services);
+    fs::create_directories(root / "Before");
+    generic_saved(root / "Before", "moved.doc");
+    generic_saved(root, "kept.doc");
+    ASSERT_TRUE(dc_cleanup_f(false));
+    fs::rename(root / "Before", root / "After");
+    fp_time_stamp += 1; // as a new run
+
+    EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr));
+    ps_platform_services.reset();
+    EXPECT_EQ(open_document_names(), (std::set<std::string>{"kept.doc"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"\xD2moved.doc\xD3 cannot be opened. The file or folder could not be found."}));
+    std::ifstream log(em_log_path_get_f());
+    std::string line, last_missing;
+    while (std::getline(log, line))
+        if (line.rfind("File not found: ", 0) == 0) last_missing = line;
+    EXPECT_NE(last_missing.find("moved.doc"), std::string::npos) << last_missing;
 }
 
 TEST_F(ResumeFile, KindsLeftOutAndUnreadableFilesAreSkipped) {

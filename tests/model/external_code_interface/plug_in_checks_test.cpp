@@ -196,6 +196,38 @@ TEST_F(PlugInChecks, ALibraryOthersMayChangeIsRefusedUnprobed) {
     chmod(plug_ins_.c_str(), 0755);
 }
 
+// A library that passed at start and is opened to others during the run, the file itself or a
+// folder above it (its identity unchanged), is refused at its next load with the reason: it is
+// never called again, and the list says why.
+TEST_F(PlugInChecks, ALibraryOpenedToOthersAfterTheStartIsRefusedAtItsNextLoad) {
+    const std::string fine = install("logging_plugin", plug_ins_, "a fine.so").string();
+    const std::string good = (plug_ins_ / "Good.plugin" / "lib.so").string();
+    check();
+    const FM_FILE_IDENTIFIER_TYPE listed = identifier(fine);
+    flt_filter_file_register_f(&listed);
+    ASSERT_FALSE(log().empty()) << "loaded and called while its place is safe";
+    em_error_reset();
+    const std::string others_may = "not loaded, as other users may change ";
+    const std::string theirs = ": it could hold their code";
+    chmod(fine.c_str(), 0666);
+    chmod((plug_ins_ / "Good.plugin").c_str(), 0777);
+    const std::pair<std::string, std::string> cases[] = {{fine, fine}, {good, (plug_ins_ / "Good.plugin").string()}};
+    for (const auto& [code, at_fault] : cases) {
+        std::string reason;
+        EXPECT_FALSE(pck_plug_in_load_allowed_f(code.c_str(), &reason)) << code;
+        EXPECT_EQ(reason, others_may + at_fault + theirs);
+    }
+    EXPECT_EQ(flt_filter_file_register_f(&listed), 0);
+    EXPECT_TRUE(log().empty()) << "never called again";
+    const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [](const PCK_ROW_TYPE& r) { return r.name == "a fine.so"; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->state, PCK_ROW_NOT_LOADED);
+    EXPECT_EQ(row->detail, others_may + fine + theirs);
+    chmod((plug_ins_ / "Good.plugin").c_str(), 0755);
+}
+
 TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded) {
     check(true);
     EXPECT_TRUE(probed().empty());

@@ -1,0 +1,202 @@
+#include "documents/recovery_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/platform_services.h"
+#include "documents/preferences_fixture.h"
+#include "host/files/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<char>;
+
+// What the user interface was asked and shown while quitting or starting.
+struct Answers {
+    bool ending = true;             // the system is ending the program
+    int questions = 0;              // save-changes questions
+    std::vector<std::string> shown; // errors shown, each as "message | action object"
+    std::vector<std::string> told;  // texts shown in alerts
+};
+Answers answers;
+
+class RecoveryCopies : public PreferencesFolder {
+protected:
+    void SetUp() override {
+        PreferencesFolder::SetUp();
+        answers = Answers{};
+        PS_PLATFORM_SERVICES services{};
+        services.error_display = [] {
+            char message[256];
+            em_error_message_get(message, sizeof message);
+            answers.shown.push_back(std::string(message) + " | " + em_error_action_object_str);
+        };
+        services.alert_error_message = [](const char* text) { answers.told.push_back(text); };
+        services.save_changes_alert_do = [](const char*, const char*, bool) -> int16_t {
+            ++answers.questions;
+            return 1; // save: what nobody there answers
+        };
+        services.nobody_to_answer = [] { return true; };
+        services.system_ending = [] { return answers.ending; };
+        ps_platform_services.install(services);
+        fs::create_directories(root / "Docs");
+        ASSERT_FALSE(pf_preferences_initialize_e());
+    }
+    void TearDown() override {
+        hf_fault_inject(HF_FAULT_WRITE, 0, 0);
+        ps_platform_services.reset();
+        PreferencesFolder::TearDown();
+    }
+    // A generic document saved as Docs/name, then changed by one more record; its id.
+    int32_t saved_then_changed(const std::string& name) {
+        int32_t id = DC_NO_DOCUMENT;
+        EXPECT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &id));
+        dc_document_data_hndl_set(id, dt_data_directory_create_f(fourcc("TDOC")));
+        FM_FILE_IDENTIFIER_TYPE file;
+        EXPECT_TRUE(fm_file_identifier_path_set_f(&file, (root / "Docs").c_str()));
+        DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+        EXPECT_TRUE(dir_file_to_directory_identifier_f(&file, &folder));
+        dir_directory_child_file_identifier_get_f(&folder, name.c_str(), &file);
+        file.file_kind = dc_document_kind_file_kind_get_f(DC_KIND_GENERIC);
+        EXPECT_FALSE(dc_document_save_as_file_e(id, &file));
+        change(id);
+        return id;
+    }
+    static void change(int32_t id) {
+        dt_data_element_add_without_template_f(dc_document_data_hndl_get_f(id), -1, fourcc("LEAF"), 88, 0,
+                                               DT_ELEMENT_KIND_GENERIC);
+        dc_document_changed_set(id);
+    }
+    static Bytes bytes_of(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    // The records in the document file at path (-1 when it does not open).
+    static int32_t records_in(const fs::path& path) {
+        FM_FILE_IDENTIFIER_TYPE file;
+        if (!fm_file_identifier_path_set_f(&file, path.c_str())) return -1;
+        const int32_t id = dc_document_open_without_windows_f(&file, FM_READ_ONLY);
+        if (id == DC_NO_DOCUMENT) return -1;
+        const int32_t records = dt_data_element_count_get_f(dc_document_data_hndl_get_f(id));
+        dc_document_dispose(id);
+        return records;
+    }
+    static std::vector<std::string> log_lines() {
+        std::vector<std::string> lines;
+        std::ifstream in(em_log_path_get_f());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static std::vector<std::string> names_in(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path recovered() const { return preferences_folder / "Recovered Documents"; }
+};
+
+// The system ends the program (a logout): nobody is asked, no file is written over. A saved
+// document's changes go beside its file, an untitled one's into the recovery folder, each named
+// in the log; a second ending keeps the first copy. The next start tells where each copy is,
+// once, and the resume file reopens the document as last saved.
+TEST_F(RecoveryCopies, TheSystemEndingKeepsFilesAsSavedAndTheChangesInRecoveryCopies) {
+    saved_then_changed("dance.doc");
+    const Bytes as_saved = bytes_of(root / "Docs" / "dance.doc");
+    int32_t untitled = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &untitled));
+    dc_document_data_hndl_set(untitled, dt_data_directory_create_f(fourcc("TDOC")));
+    change(untitled);
+    char untitled_name[256];
+    dc_document_name_get(untitled, untitled_name);
+    const size_t log_before = log_lines().size();
+
+    ASSERT_TRUE(dc_cleanup_f(true));
+    EXPECT_EQ(answers.questions, 0);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(bytes_of(root / "Docs" / "dance.doc"), as_saved);
+    EXPECT_EQ(names_in(root / "Docs"), (std::vector<std::string>{"dance (recovered).doc", "dance.doc"}));
+    EXPECT_EQ(records_in(root / "Docs" / "dance (recovered).doc"), 1);
+    const std::string untitled_copy = std::string(untitled_name) + " (recovered)";
+    ASSERT_EQ(names_in(recovered()).size(), 1u);
+    EXPECT_EQ(names_in(recovered())[0].rfind(untitled_copy, 0), 0u) << names_in(recovered())[0];
+    EXPECT_EQ(records_in(recovered() / names_in(recovered())[0]), 1);
+    const std::vector<std::string> log = log_lines();
+    const std::vector<std::string> written(log.begin() + long(log_before), log.end());
+    const std::string beside = "Recovery copy of dance.doc: " + (root / "Docs" / "dance (recovered).doc").string();
+    EXPECT_EQ(std::count(written.begin(), written.end(), beside), 1);
+    EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                            [&](const std::string& l) {
+                                return l.rfind(std::string("Recovery copy of ") + untitled_name + ": " +
+                                                   recovered().string() + "/" + untitled_copy,
+                                               0) == 0;
+                            }),
+              1);
+
+    // The next start: the document reopens as last saved and the user hears of both copies.
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr);
+    const int32_t reopened = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_GENERIC);
+    ASSERT_NE(reopened, DC_NO_DOCUMENT);
+    EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(reopened)), 0);
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(answers.told.size(), 2u);
+    EXPECT_NE(answers.told[0].find("\xD2"
+                                   "dance (recovered).doc\xD3, in " +
+                                   (root / "Docs").string()),
+              std::string::npos)
+        << answers.told[0];
+    EXPECT_NE(answers.told[1].find(untitled_copy), std::string::npos) << answers.told[1];
+    rcv_recovery_copies_tell();
+    EXPECT_EQ(answers.told.size(), 2u) << "told once";
+
+    // Ended again with other changes: a copy of its own, the first one kept.
+    change(reopened);
+    const Bytes first_copy = bytes_of(root / "Docs" / "dance (recovered).doc");
+    ASSERT_TRUE(dc_cleanup_f(true));
+    EXPECT_EQ(bytes_of(root / "Docs" / "dance (recovered).doc"), first_copy);
+    EXPECT_EQ(records_in(root / "Docs" / "dance (recovered) 2.doc"), 1);
+}
+
+// A copy that cannot be written beside the file (a full disk there) goes to the recovery folder.
+// When that fails too, its error is shown once, naming the copy, and the log says the document
+// is not saved; as when nobody is there to answer and "Save" fails. Either way the saving of the
+// resume file that follows shows nothing of its own.
+TEST_F(RecoveryCopies, AFailedSaveAtTheEndIsShownOnceAndNeverBlamedOnTheResumeFile) {
+    const int32_t dance = saved_then_changed("dance.doc");
+    hf_fault_inject(HF_FAULT_WRITE, 1, ENOSPC);
+    EXPECT_TRUE(rcv_recovery_copy_save_f(dance));
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(names_in(recovered()), std::vector<std::string>{"dance (recovered).doc"});
+    EXPECT_TRUE(dc_document_changed_get_f(dance));
+    fs::remove_all(recovered());
+
+    std::ofstream(recovered()) << "a file where the folder would be";
+    for (const bool ending : {true, false}) {
+        SCOPED_TRACE(ending ? "the system ends the program" : "nobody there answers Save");
+        answers.ending = ending;
+        answers.shown.clear();
+        const Bytes as_saved = bytes_of(root / "Docs" / "dance.doc");
+        hf_fault_inject(HF_FAULT_WRITE, 1, ENOSPC);
+        ASSERT_TRUE(dc_cleanup_f(true));
+        ASSERT_EQ(answers.shown.size(), 1u);
+        const std::string named = ending ? "Recovered Documents" : "dance.doc";
+        EXPECT_EQ(answers.shown[0].substr(answers.shown[0].rfind(" | ") + 3), named) << answers.shown[0];
+        const std::vector<std::string> log = log_lines();
+        EXPECT_EQ(std::count(log.end() - 4, log.end(), "Not saved: dance.doc"), 1);
+        EXPECT_EQ(bytes_of(root / "Docs" / "dance.doc"), as_saved);
+        ASSERT_FALSE(pf_preferences_initialize_e());
+        ASSERT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr)) << "the resume file was saved";
+        const int32_t reopened = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_GENERIC);
+        ASSERT_NE(reopened, DC_NO_DOCUMENT);
+        change(reopened);
+    }
+}
+
+} // namespace
