@@ -192,8 +192,17 @@ void en_enviroment_initialize() {
     en_environment_icons_register();
 }
 
+// Whether a dance stands open in a window: one the user asked for at start keeps the resumed dances
+// shut. A dance open without windows (the file browser's preview of it) is no such dance.
+static bool dance_in_a_window_f() {
+    for (int32_t dance = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); dance != DC_NO_DOCUMENT;
+         dance = dc_document_find_f(dance, DC_KIND_DANCE))
+        if (vw_view_window_document_find_f(dance, -1, -2, 0) != -1) return true;
+    return false;
+}
+
 bool en_enviroment_default_files_open() {
-    bool dance_open = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE) != DC_NO_DOCUMENT;
+    const bool dance_open = dance_in_a_window_f();
     const int16_t dance_kind[] = {DC_KIND_DANCE};
     rf_resume_file_open_e(&en_resume_file_identifier, dance_open ? 1 : 0, dance_kind);
     em_error_reset();

@@ -168,16 +168,29 @@ TEST_F(ProgramFlow, ADanceRoundTripsThroughTheCommandsAndTheNextStart) {
     reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo = 96.0f;
     EXPECT_EXIT(cm_command_execute(FC_COMMAND_QUIT), ::testing::ExitedWithCode(0), "");
 
-    // The next start: the quit's preferences and the documents open at quit come back.
-    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+    // The next start: the quit's preferences and the documents open at quit come back. The dance
+    // closes with its windows, as the next start has none.
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) {
+        if (dc_document_hndl_get_f(id) && dc_document_kind_get_f(id) == DC_KIND_DANCE) dc_document_close_f(id, false);
         if (dc_document_hndl_get_f(id)) dc_document_dispose_f(id, false);
+    }
     ASSERT_FALSE(pf_preferences_initialize_e());
     EXPECT_FLOAT_EQ(reinterpret_cast<PF_PREFERENCES_TYPE*>(*pf_preferences_hndl_get_f(DT_DATA_KIND_PREFERENCES))->tempo,
                     96.0f);
+    // A dance the file browser previews at start (open without windows) keeps none from resuming.
+    std::filesystem::copy_file(config / "steps.zva", config / "other.zva");
+    const FM_FILE_IDENTIFIER_TYPE other = file("other.zva");
+    const int32_t preview = dc_document_open_without_windows_f(&other, FM_READ_ONLY);
+    ASSERT_NE(preview, DC_NO_DOCUMENT);
     en_enviroment_default_files_open();
-    int32_t resumed = only_dance_f();
-    ASSERT_NE(resumed, DC_NO_DOCUMENT);
+    int32_t resumed = DC_NO_DOCUMENT;
+    for (int32_t id = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); id != DC_NO_DOCUMENT;
+         id = dc_document_find_f(id, DC_KIND_DANCE))
+        if (id != preview) resumed = id;
+    ASSERT_NE(resumed, DC_NO_DOCUMENT) << "the previewed dance kept the last session's from reopening";
     EXPECT_EQ(document_name_of(resumed), "steps.zva");
+    EXPECT_NE(vw_view_window_document_find_f(resumed, -1, -2, 0), -1);
+    dc_document_dispose_f(preview, false);
 }
 
 
