@@ -10,7 +10,8 @@ program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}
 place=/tmp/zv-job-user
 rm -rf "$place"
 mkdir -p "$place"
-cp "$root/tests/user/Long Legs.zva" "$place/"
+# with_job_source_missing.sh leaves the source out, as a user who moved it away meets the job.
+[ -n "${ZV_JOB_WITHOUT_SOURCE:-}" ] || cp "$root/tests/user/Long Legs.zva" "$place/"
 : >"$place/Long Legs.mov"
 # The job file as the converter saved it: kind 1, format ".scp", range 0..200 at 50, source kept.
 base64 -d >"$place/Long Legs.zvjob" <<'JOB'

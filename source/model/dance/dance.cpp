@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/error_manager.h"
 #include "core/strings.h"
@@ -319,12 +321,10 @@ DT_DATA_HNDL dn_dancer_hndl_get_by_name_f(int32_t document, const char* name) {
     });
 }
 
-DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
-    DT_DATA_HNDL dancers = dancers_of(document);
-    if (!dancers || em_error_occurred_f()) {
-        dt_data_dispose(skeleton);
-        return nullptr;
-    }
+namespace {
+
+// The id and letter of a dancer appended to the container.
+std::pair<int32_t, char> dancer_next_id_and_letter(DT_DATA_HNDL dancers) {
     // The last dancer, found from the end: adding dancers one by one costs the same each time.
     DT_DATA_HNDL last = nullptr;
     for (int32_t i = dt_data_element_count_get_f(dancers) - 1; i >= 0; --i) {
@@ -333,18 +333,54 @@ DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
         last = child;
         break;
     }
-    int32_t id = 0;
-    char letter = 'A';
-    if (last) {
-        char short_name[DR_DANCER_SHORT_NAME_SIZE];
-        dr_dancer_short_name_get(last, short_name);
-        id = dr_dancer_id_get_f(last) + 1;
-        // After a short name that does not begin with a Mac Roman character (a letter of
-        // another alphabet, or none) the letters go on from the dancer's place.
-        const uint8_t first = uint8_t(short_name[0]);
-        letter = first >= 0x20 && first < 0xFE && first != 0x7E ? static_cast<char>(first + 1)
-                                                                : static_cast<char>('A' + id % 26);
+    if (!last) return {0, 'A'};
+    char short_name[DR_DANCER_SHORT_NAME_SIZE];
+    dr_dancer_short_name_get(last, short_name);
+    const int32_t id = dr_dancer_id_get_f(last) + 1;
+    // After a short name that does not begin with a Mac Roman character (a letter of another
+    // alphabet, or none) the letters go on from the dancer's place.
+    const uint8_t first = uint8_t(short_name[0]);
+    return {id, first >= 0x20 && first < 0xFE && first != 0x7E ? static_cast<char>(first + 1)
+                                                               : static_cast<char>('A' + id % 26)};
+}
+
+// A dancer brought in from another dance whose letter or name one of the document's dancers
+// has takes the next letter, as a new dancer would, and its name follows: the old letter ending
+// it is replaced ("Dancer A" becomes "Dancer C"), any other name gets the letter after it.
+void dancer_names_unique_make(int32_t document, DT_DATA_HNDL dancers, DT_DATA_HNDL dancer) {
+    char short_name[DR_DANCER_SHORT_NAME_SIZE], name[DR_DANCER_NAME_SIZE];
+    dr_dancer_short_name_get(dancer, short_name);
+    dr_dancer_name_get(dancer, name);
+    const bool clash = !!dancer_find(document, [&](DT_DATA_HNDL other, int32_t) {
+        char other_short[DR_DANCER_SHORT_NAME_SIZE], other_name[DR_DANCER_NAME_SIZE];
+        dr_dancer_short_name_get(other, other_short);
+        dr_dancer_name_get(other, other_name);
+        return st_str_equal_f(other_short, short_name) || st_str_equal_f(other_name, name);
+    });
+    if (!clash) return;
+    const char letter = dancer_next_id_and_letter(dancers).second;
+    const std::string old_letter = short_name;
+    std::string renamed = name;
+    if (!old_letter.empty() && renamed.size() >= old_letter.size() &&
+        renamed.compare(renamed.size() - old_letter.size(), old_letter.size(), old_letter) == 0)
+        renamed.resize(renamed.size() - old_letter.size());
+    else
+        renamed += ' ';
+    renamed += letter;
+    const char new_short[2] = {letter, 0};
+    dr_dancer_short_name_set(dancer, new_short);
+    dr_dancer_name_set(dancer, renamed.c_str());
+}
+
+} // namespace
+
+DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
+    DT_DATA_HNDL dancers = dancers_of(document);
+    if (!dancers || em_error_occurred_f()) {
+        dt_data_dispose(skeleton);
+        return nullptr;
     }
+    const auto [id, letter] = dancer_next_id_and_letter(dancers);
     DT_DATA_HNDL dancer = dr_dancer_create_f(id, letter, skeleton);
     if (!dancer) return nullptr;
     if (dt_data_element_hndl_insert_e(dancers, dancer, -1)) {
@@ -423,7 +459,9 @@ bool dn_dancers_add_e(int32_t document, DT_DATA_HNDL skeleton_list) {
 
 int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer) {
     DT_DATA_HNDL dancers = dancers_of(document);
-    if (!dancers || !dancer || dt_data_element_hndl_insert_e(dancers, dancer, -1)) return 0;
+    if (!dancers || !dancer) return 0;
+    dancer_names_unique_make(document, dancers, dancer);
+    if (dt_data_element_hndl_insert_e(dancers, dancer, -1)) return 0;
     return dr_dancer_ids_adjust(document);
 }
 

@@ -68,6 +68,15 @@ DT_DATA_HNDL ef_export_file_options_directory_get_f(int32_t document) {
     return directory;
 }
 
+DT_DATA_HNDL ef_export_file_options_directory_find_f(int32_t document) {
+    DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
+    if (!root) return nullptr;
+    if (DT_DATA_HNDL found = dt_data_field_hndl_get_f(root, EF_EXPORT_FILE_DIRECTORY_KIND)) return found;
+    return dt_data_field_hndl_get_f(root, DT_DATA_KIND_EXPORT_FILE_OPTIONS)
+               ? ef_export_file_options_directory_get_f(document)
+               : DT_DATA_HNDL();
+}
+
 DT_DATA_HNDL ef_export_file_options_directory_create_f() { return directory_make_f(nullptr); }
 
 void ef_export_file_options_hndl_initialize(EFO_EXPORT_FILE_OPTIONS_HNDL options, int32_t document, int32_t window) {

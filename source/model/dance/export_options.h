@@ -61,6 +61,9 @@ EFO_EXPORT_FILE_OPTIONS_HNDL efo_export_file_options_hndl_get_f(DT_DATA_HNDL dir
 // copy of a kind-35 record an older document holds in its root, else fresh options); null with
 // the error on the stack when it cannot be made (the document is left as it was).
 DT_DATA_HNDL ef_export_file_options_directory_get_f(int32_t document);
+// The same for a document that has export options (an older one's are moved into the directory);
+// null, nothing made, for one that never had any.
+DT_DATA_HNDL ef_export_file_options_directory_find_f(int32_t document);
 // A new 'EFDI' directory holding fresh options, inserted nowhere; null on failure.
 DT_DATA_HNDL ef_export_file_options_directory_create_f();
 // Brings the options up to date for an export of document (-1 none) from window (-1 none):

@@ -128,6 +128,23 @@ DT_DATA_HNDL figure_find(SF_STAGE_FLOOR_HNDL floor) {
     return dt_data_element_hndl_find_f(floor, DT_DATA_KIND_DANCER, SF_FLOOR_FIGURE_ID);
 }
 
+// A new floor figure 'STAH' on a memory-only skeleton built from the floor; null on failure.
+DT_DATA_HNDL figure_create(SF_STAGE_FLOOR_HNDL floor) {
+    DT_DATA_HNDL skeleton = floor_skeleton_create(floor, true);
+    if (!skeleton) return nullptr;
+    return dr_dancer_create_f(SF_FLOOR_FIGURE_ID, SF_FLOOR_FIGURE_LETTER, skeleton);
+}
+
+// The figure made for drawing (kept in the floor's memory-only field), handed over to the
+// caller; null when there is none.
+DT_DATA_HNDL shown_take(SF_STAGE_FLOOR_HNDL floor) {
+    DT_DATA_HNDL shown = dtm_data_memory_only_field_data_hndl_get_f(floor);
+    if (!shown) return nullptr;
+    dt_data_reference_add_f(shown, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
+    dtm_data_memory_only_field_dispose(floor);
+    return shown;
+}
+
 jat_joint_attrib_group_array_hndl_type group_get(SF_STAGE_FLOOR_HNDL floor, int16_t joint) {
     DT_DATA_HNDL figure = sf_stage_floor_figure_get_or_create_f(floor);
     if (!figure) return nullptr;
@@ -229,9 +246,9 @@ DT_DATA_HNDL sf_stage_floor_figure_get_or_create_f(SF_STAGE_FLOOR_HNDL floor) {
     }
     DT_DATA_HNDL figure = figure_find(floor);
     if (!figure) {
-        DT_DATA_HNDL skeleton = floor_skeleton_create(floor, true);
-        if (!skeleton) return nullptr;
-        figure = dr_dancer_create_f(SF_FLOOR_FIGURE_ID, SF_FLOOR_FIGURE_LETTER, skeleton);
+        // A figure made for drawing becomes the floor's own, so that what was drawn stays.
+        figure = shown_take(floor);
+        if (!figure) figure = figure_create(floor);
         if (!figure) return nullptr;
         if (dt_data_element_hndl_insert_e(floor, figure, 0)) {
             dt_data_dispose(figure);
@@ -255,6 +272,18 @@ DT_DATA_HNDL sf_stage_floor_figure_get_or_create_f(SF_STAGE_FLOOR_HNDL floor) {
 DT_DATA_HNDL sf_stage_floor_figure_get_f(int32_t document) {
     SF_STAGE_FLOOR_HNDL floor = dn_dance_stage_floor_get_f(document);
     return floor ? sf_stage_floor_figure_get_or_create_f(floor) : nullptr;
+}
+
+DT_DATA_HNDL sf_stage_floor_figure_shown_get_f(SF_STAGE_FLOOR_HNDL floor) {
+    if (!fields(floor)) return nullptr;
+    if ((*floor)->element_count > 0) return sf_stage_floor_figure_get_or_create_f(floor);
+    if (DT_DATA_HNDL shown = dtm_data_memory_only_field_data_hndl_get_f(floor)) return shown;
+    DT_DATA_HNDL figure = figure_create(floor);
+    if (figure && !dtm_data_memory_only_field_data_hndl_set_f(floor, figure)) {
+        dt_data_dispose(figure);
+        return nullptr;
+    }
+    return figure;
 }
 
 DT_DATA_HNDL sf_stage_floor_figure_find_f(int32_t document) {

@@ -96,12 +96,17 @@ bool sf_stage_floor_visable_get_f(SF_STAGE_FLOOR_HNDL floor);
 bool sf_stage_floor_cells_valid_f(SF_STAGE_FLOOR_HNDL floor);
 
 // Floor figure ----------------------------------------------------------------------------------
-// The floor figure, built with its memory-only skeleton when missing (also a skeleton alone when
-// the figure lost it); null for null, for a floor whose elements are not 4-byte handles (a
+// The floor figure, built with its memory-only skeleton when missing (the figure made for drawing
+// taken over when there is one; also a skeleton alone when the figure lost it); null for null, for a floor whose elements are not 4-byte handles (a
 // damaged file) or when a step fails.
 DT_DATA_HNDL sf_stage_floor_figure_get_or_create_f(SF_STAGE_FLOOR_HNDL floor);
 // The floor figure of a dance document, or null when it has no floor.
 DT_DATA_HNDL sf_stage_floor_figure_get_f(int32_t document);
+// The figure to draw the floor with: the floor's own (its skeleton rebuilt when missing), or,
+// for a floor that holds none, one made for drawing and kept beside the record in memory only,
+// so that a view or a preview leaves the document and its saved file as they were. The next
+// get-or-create takes that figure over as the floor's own. Null for null or on failure.
+DT_DATA_HNDL sf_stage_floor_figure_shown_get_f(SF_STAGE_FLOOR_HNDL floor);
 // The floor figure of a dance document when its floor holds one; null otherwise. Nothing is
 // made, so readers leave the document as it was.
 DT_DATA_HNDL sf_stage_floor_figure_find_f(int32_t document);

@@ -18,7 +18,7 @@ unsigned char asb_animation_submit_class::submit_f() {
     const gm_color_type back = (*floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->background_color;
     renderer_->color_background_set({back.red / 65535.0f, back.green / 65535.0f, back.blue / 65535.0f, 1.0f});
     ssb_stage_submit_class* stage = nullptr;
-    if (sf_stage_floor_figure_get_or_create_f(floor)) {
+    if (sf_stage_floor_figure_shown_get_f(floor)) {
         if (em_error_occurred_f()) return false;
         stage = new ssb_stage_submit_class(renderer_, floor, render_settings_);
     }

@@ -412,5 +412,5 @@ PIX_PIXMAP_HNDL drt_document_pixmap_search_f(int32_t document, const FM_FILE_IDE
         if (PIX_PIXMAP_HNDL found = drt_dancer_pixmap_search_f(dn_dancer_hndl_indexed_get_f(document, i), file))
             return found;
     // The stage figure's floor and backdrop share images with the dancers too.
-    return drt_dancer_pixmap_search_f(sf_stage_floor_figure_get_f(document), file);
+    return drt_dancer_pixmap_search_f(sf_stage_floor_figure_find_f(document), file);
 }

@@ -46,11 +46,14 @@ rst_render_settings_hndl_type rst_render_settings_create_and_insert_f(DT_DATA_HN
     return directory;
 }
 
-rst_render_settings_hndl_type rst_render_settings_dir_get_or_add_f(int32_t document, int32_t id) {
+rst_render_settings_hndl_type rst_render_settings_dir_find_f(int32_t document, int32_t id) {
     DT_DATA_HNDL data = dc_document_data_hndl_get_f(document);
-    if (!data) return nullptr;
-    if (DT_DATA_HNDL found = dt_data_element_hndl_find_f(data, RST_DATA_KIND_SETTINGS, id)) return found;
-    return rst_render_settings_create_and_insert_f(data, id);
+    return data ? dt_data_element_hndl_find_f(data, RST_DATA_KIND_SETTINGS, id) : DT_DATA_HNDL();
+}
+
+rst_render_settings_hndl_type rst_render_settings_dir_get_or_add_f(int32_t document, int32_t id) {
+    if (DT_DATA_HNDL found = rst_render_settings_dir_find_f(document, id)) return found;
+    return rst_render_settings_create_and_insert_f(dc_document_data_hndl_get_f(document), id);
 }
 
 rst_render_settings_hndl_type rst_render_settings_dir_get_with_elements_f(int32_t document, int32_t id) {

@@ -54,6 +54,8 @@ using RST_RENDER_PROPS_HNDL = zv_handle<RST_RENDER_PROPS_TYPE>;
 using RST_RENDER_NAME_HNDL = zv_handle<RST_RENDER_SETTINGS_NAME_TYPE>;
 
 // Directories --------------------------------------------------------------------------------
+// The document's 'RSTS' child of that id; null when it has none.
+rst_render_settings_hndl_type rst_render_settings_dir_find_f(int32_t document, int32_t id);
 // The document's 'RSTS' child of that id, else a new empty one appended; null when the
 // document has no data or creation fails.
 rst_render_settings_hndl_type rst_render_settings_dir_get_or_add_f(int32_t document, int32_t id);

@@ -286,7 +286,7 @@ unsigned char fsb_figure_submit_class::figure_path_submit_f() {
 
 ssb_stage_submit_class::ssb_stage_submit_class(llri_low_level_renderer_intf* renderer, DT_DATA_HNDL stage_floor,
                                                DT_DATA_HNDL settings)
-    : fsb_figure_submit_class(renderer, sf_stage_floor_figure_get_or_create_f(stage_floor)),
+    : fsb_figure_submit_class(renderer, sf_stage_floor_figure_shown_get_f(stage_floor)),
       settings_(settings),
       stage_floor_(stage_floor) {}
 
@@ -308,14 +308,14 @@ void ssb_stage_submit_class::background_color_submit() {
 }
 
 void ssb_stage_submit_class::backdrop_submit(bool backdrop) {
-    if (backdrop && jot_joint_texture_pixmap_get_f(sf_stage_background_group_hndl_get_f(stage_floor_)))
+    if (backdrop && jot_joint_texture_pixmap_get_f(jat_attrib_group_get_from_dancer_f(dancer_, SF_JOINT_BACKDROP)))
         joint_submit_f(SF_JOINT_BACKDROP);
 }
 
 void ssb_stage_submit_class::floor_submit(bool stage) {
     if (!stage) return;
     const bool textured =
-        static_cast<bool>(jot_joint_texture_pixmap_get_f(sf_stage_floor_group_hndl_get_f(stage_floor_)));
+        static_cast<bool>(jot_joint_texture_pixmap_get_f(jat_attrib_group_get_from_dancer_f(dancer_, SF_JOINT_FLOOR)));
     if (!textured && (*stage_floor_.as<SF_STAGE_FLOOR_TYPE_STRUCT>())->pattern == SF_PATTERN_CHECKERBOARD) {
         joint_submit_f(SF_JOINT_FIRST_COLOR);
         joint_submit_f(SF_JOINT_SECOND_COLOR);

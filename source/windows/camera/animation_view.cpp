@@ -401,7 +401,7 @@ void amv_animation_view_class::textures_update(int32_t frame, bool find_files, b
     for (int32_t i = 0; i < count; ++i)
         drt_dancer_textures_update(dn_dancer_hndl_indexed_get_f(document_, i), frame, rate, find_files, locate_files,
                                    find_files ? &file : nullptr);
-    if (DT_DATA_HNDL figure = sf_stage_floor_figure_get_f(document_))
+    if (DT_DATA_HNDL figure = sf_stage_floor_figure_find_f(document_))
         drt_dancer_textures_update(figure, frame, rate, find_files, locate_files, find_files ? &file : nullptr);
 }
 
@@ -475,7 +475,7 @@ bool amv_animation_view_class::contents_bounds_3d_get_f(uint8_t which, coord3* m
     coord3 box[2] = {{1e8f, 1e8f, 1e8f}, {-1e8f, -1e8f, -1e8f}};
     bool found = false;
     if (which == AMV_CONTENTS_STAGE) {
-        if (DT_DATA_HNDL figure = sf_stage_floor_figure_get_f(document_)) {
+        if (DT_DATA_HNDL figure = sf_stage_floor_figure_shown_get_f(dn_dance_stage_floor_get_f(document_))) {
             float b[6];
             found = drf_dancer_frame_bounding_box_get_f(figure, 0, b);
             if (found) box[0] = {b[0], b[1], b[2]}, box[1] = {b[3], b[4], b[5]};

@@ -13,13 +13,16 @@ namespace {
 
 int32_t preferences_document() { return dc_document_find_f(DC_FIND_FROM_START, DC_KIND_PREFERENCES); }
 
-// The document's own 'RSTn' record, made when missing; null when it cannot be had.
+// The document's own 'RSTn' record, made when missing (for a choice stored); null when it cannot
+// be had.
 RST_RENDER_NAME_HNDL name_record(int32_t document) {
     return rst_render_name_get_or_add_f(rst_render_settings_dir_get_or_add_f(document, RST_ID_SCREEN));
 }
 
+// Read without adding: asking which renderer a document names (a menu's check mark, a view
+// being made) leaves the document as it was.
 bool own_name_get(int32_t document, char* buffer) {
-    RST_RENDER_NAME_HNDL record = name_record(document);
+    RST_RENDER_NAME_HNDL record = rst_render_name_get_f(rst_render_settings_dir_find_f(document, RST_ID_SCREEN));
     if (!record || (*record)->name[0] == 0) return false;
     std::memcpy(buffer, (*record)->name, sizeof(*record)->name - 1);
     buffer[sizeof(*record)->name - 1] = 0;

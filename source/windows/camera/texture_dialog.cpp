@@ -326,7 +326,7 @@ void ted_texture_dialog_class::file_menu_fill() {
     const int32_t dancers = dn_dancer_count_get_f(document_);
     for (int32_t i = 0; i <= dancers; ++i) {
         DT_DATA_HNDL dancer =
-            i < dancers ? dn_dancer_hndl_indexed_get_f(document_, i) : sf_stage_floor_figure_get_f(document_);
+            i < dancers ? dn_dancer_hndl_indexed_get_f(document_, i) : sf_stage_floor_figure_find_f(document_);
         DT_DATA_HNDL array = dancer ? jat_attributes_array_get_f(dancer) : DT_DATA_HNDL();
         const int32_t groups = array ? dt_data_element_count_get_f(array) : 0;
         for (int32_t n = 0; n < groups; ++n) {

@@ -154,12 +154,26 @@ bool jpp_job_preview_panel_class::document_change_f(int32_t id) {
 void jpp_job_preview_panel_class::items_setup() {
     if (job_ == -1) return;
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (job_job_source_file_get_f(job_, &file, 0)) source_->current_file_change_f(&file);
-    if (job_job_property_file_get_f(job_, &file, JOB_FILE_OTHER, 0)) {
+    char missing[kJobPathSize] = {};
+    if (job_job_source_file_get_f(job_, &file, 0)) {
+        source_->current_file_change_f(&file);
+        // The From row, the one the window shows of the source, says when it is gone.
+        if (!fm_file_exists_f(&file)) {
+            char format[256] = {}, name[256] = {};
+            st_string_get_f(format, JPP_STRING_SOURCE_MISSING);
+            fmi_file_identifier_name_get_f(&file, name, sizeof name);
+            st_nprintf_f(missing, kJobPathSize, format, name);
+        }
+    }
+    em_error_reset();
+    if (!missing[0] && job_job_property_file_get_f(job_, &file, JOB_FILE_OTHER, 0)) {
         other_->current_file_change_f(&file);
     } else {
         char text[kJobPathSize] = {};
-        job_job_property_string_get_f(job_, JOB_PROPERTY_OTHER_TEXT, 0, text);
+        if (missing[0])
+            st_str_copy_f(text, missing, kJobPathSize);
+        else
+            job_job_property_string_get_f(job_, JOB_PROPERTY_OTHER_TEXT, 0, text);
         other_->empty_list();
         other_->row_append_string_f(text);
         other_->value_set(0);
@@ -281,9 +295,12 @@ void jbw_job_window_class::idle() {
     if (!panel_) return;
     document_id_set(panel_->document_id_get_f());
     // A job file that could not be read leaves the title as it was.
-    char title[VW_TITLE_SIZE] = {};
+    // Only a new title is set: setting one rebuilds the Window menu, which idle turns with
+    // nothing new must not keep doing.
+    char title[VW_TITLE_SIZE] = {}, shown[VW_TITLE_SIZE] = {};
     panel_->title_get(title);
-    if (title[0]) title_set(title);
+    title_get(shown);
+    if (title[0] && std::strncmp(title, shown, VW_TITLE_SIZE) != 0) title_set(title);
     em_error_reset();
 }
 

@@ -44,6 +44,7 @@ enum : int32_t {
     JPP_STRING_STATUS_LABEL = 18123,
     JPP_STRING_ERROR_LABEL = 18124,
     JPP_STRING_CANCEL = 18125,
+    JPP_STRING_SOURCE_MISSING = 18126,
 };
 
 class jpp_job_preview_panel_class : public fpn_file_panel_class {

@@ -188,14 +188,15 @@ uint8_t ef_export_file_command_function(int16_t, intptr_t, int32_t document, cha
 
 uint8_t ef_export_file_command_function_export_again(int16_t command, intptr_t, int32_t document, char phase) {
     if (phase != CM_PHASE_ENABLE && phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    DT_DATA_HNDL directory = ef_export_file_options_directory_get_f(document);
-    if (!directory) return 0;
     if (!export_again_plain_text_saved) {
         cm_command_string_get_f(command, export_again_plain_text, kEfNameSize);
         export_again_plain_text_saved = true;
     }
+    // Asking leaves a document that never exported as it was: it has nothing to export again.
+    DT_DATA_HNDL directory = ef_export_file_options_directory_find_f(document);
     FM_FILE_IDENTIFIER_TYPE file{};
-    if (!efo_export_file_options_file_get_f(directory, &file) && !ime_image_sequence_target_get_f(directory, &file)) {
+    if (!directory ||
+        (!efo_export_file_options_file_get_f(directory, &file) && !ime_image_sequence_target_get_f(directory, &file))) {
         cm_command_string_set(command, export_again_plain_text);
         return 0;
     }

@@ -4,12 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/memory_manager.h"
 #include "dance_fixture.h"
 #include "dt_data/dt_data_file.h"
 #include "skeleton/joint_data.h"
 #include "skeleton/skeleton.h"
+#include "support/record_image.h"
 
 namespace {
 
@@ -161,6 +163,22 @@ TEST_F(StageFloor, OnlyAnEmptyFloorBecomesTheFiguresDirectory) {
     ASSERT_FALSE(dt_data_element_count_set_e(floor_, 0));
     EXPECT_TRUE(sf_stage_floor_figure_get_or_create_f(floor_));
     EXPECT_EQ((*floor_)->element_size, 4);
+}
+
+// Drawing a floor that holds no figure leaves the record, and so the saved file, as it was: the
+// figure drawn with is kept beside it in memory, and becomes the floor's own on the first change.
+TEST_F(StageFloor, AFigureForDrawingLeavesTheRecordUntilTheFloorChanges) {
+    const std::vector<char> before = record_image(floor_);
+    DT_DATA_HNDL shown = sf_stage_floor_figure_shown_get_f(floor_);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(skj_joint_count_get_f(dr_dancer_skeleton_get_f(shown)), 4);
+    EXPECT_EQ(sf_stage_floor_figure_shown_get_f(floor_), shown) << "made once";
+    EXPECT_EQ(record_image(floor_), before);
+    const gm_color_type red{65535, 0, 0, 0};
+    ASSERT_TRUE(sf_stage_floor_change_color_f(floor_, 0, &red));
+    EXPECT_EQ(dt_data_element_hndl_get_f(floor_, 0), shown) << "the figure drawn is the floor's own now";
+    EXPECT_EQ((*floor_)->element_kind, DT_ELEMENT_KIND_DATA_HNDL);
+    EXPECT_EQ(sf_stage_floor_figure_shown_get_f(floor_), shown);
 }
 
 TEST_F(StageFloor, TexturesAndRebuildsRaiseTheStampByOne) {

@@ -1424,6 +1424,10 @@ std::string edit_sequence_dancers_difference(int32_t expected, int32_t actual) {
     return image_difference(dancers(expected), dancers(actual));
 }
 
+std::string edit_sequence_records_difference(int32_t expected, int32_t actual) {
+    return image_difference(image_get(expected, nullptr, false), image_get(actual, nullptr, false));
+}
+
 std::string edit_sequence_seed_run(uint64_t seed, int32_t steps) {
     seeded_choices_class choices(seed);
     std::vector<std::string> log;

@@ -108,6 +108,8 @@ std::string edit_sequence_run(choices_class& choices, int32_t steps, std::vector
 // undo (the undo bookkeeping of the records set aside, and the stamps of their last actions,
 // which a file keeps); empty when they do not.
 std::string edit_sequence_dancers_difference(int32_t expected, int32_t actual);
+// The same for every record of the two documents, the dance's own and its stage floor's too.
+std::string edit_sequence_records_difference(int32_t expected, int32_t actual);
 // The seed's sequence: empty when every check held; otherwise the steps it took, a line each,
 // then what failed.
 std::string edit_sequence_seed_run(uint64_t seed, int32_t steps);

@@ -218,8 +218,8 @@ TEST_F(DanceCommandsTest, FrameRateQuestionIsShownAndAnswered) {
 
 } // namespace
 
-// Import Figures… merges the dancers of a dance file into the dance as one undoable step, the
-// last of them selected in the front window; its undo takes them out of every window's selection,
+// Import Figures… merges the dancers of a dance file into the dance as one undoable step, their
+// letters and names apart from the dance's own, the last of them selected in the front window; its undo takes them out of every window's selection,
 // so a stage shows no fields of a dancer that is gone. A file that is no animation adds nothing.
 TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     keyed_dancer({0, 4});
@@ -244,6 +244,15 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     EXPECT_FALSE(em_error_occurred_f());
     ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
     EXPECT_EQ(location_keys(dn_dancer_hndl_get_f(document_, 1)).size(), 3u);
+    // The file's A and B meet the dance's A: they come as B and C, as New Dancer would name them.
+    for (int32_t id = 0; id < 3; ++id) {
+        char letter[DR_DANCER_SHORT_NAME_SIZE] = "", name[DR_DANCER_NAME_SIZE] = "", first[DR_DANCER_NAME_SIZE] = "";
+        dr_dancer_short_name_get(dn_dancer_hndl_get_f(document_, id), letter);
+        dr_dancer_name_get(dn_dancer_hndl_get_f(document_, id), name);
+        dr_dancer_name_get(dn_dancer_hndl_get_f(document_, 0), first);
+        EXPECT_EQ(std::string(letter), std::string(1, char('A' + id))) << "dancer " << id;
+        EXPECT_EQ(std::string(name), std::string(first, std::strlen(first) - 1) + letter) << "dancer " << id;
+    }
     EXPECT_EQ(dn_dance_selection_dancer_id_get_f(selection(), 0), 2) << "the last one comes selected";
     EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_IMPORT_FIGURES);
     const Keys imported = location_keys(dn_dancer_hndl_get_f(document_, 1));

@@ -283,9 +283,10 @@ TEST_F(WalkCommand, ShiftInsertWalksAndAWalkPastTheEndLengthensTheDanceAsOneUndo
     EXPECT_EQ(range(0), std::make_pair(10, 11)) << "Undo gives back the selection walked";
 }
 
-// Walk… chosen in the timeline, OK, then Undo: the file saved then holds the dancers saved before
-// the walk, without the records the walk added (its legs, its settings); what the records keep
-// for undo (stamps, recorded selections) is set aside.
+// Walk… chosen in the timeline, OK, then Undo: the file saved then holds every record saved before
+// the walk, without the records the walk added (its legs, its settings) and without any its
+// preview drew with (the stage floor's figure); what the records keep for undo (stamps, recorded
+// selections) is set aside.
 TEST_F(WalkCommand, UndoOfAWalkSavesTheDanceSavedBeforeIt) {
     for (int32_t f : {0, 12, 30}) ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, f, -1, 0));
     dn_dance_number_of_frames_update_f(document_);
@@ -298,10 +299,10 @@ TEST_F(WalkCommand, UndoOfAWalkSavesTheDanceSavedBeforeIt) {
     const int32_t walked = saved("walked.zva");
     ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
     EXPECT_FALSE(dt_data_field_hndl_get_f(dancer_, GDC_KIND_LEG)) << "Undo takes the walk's legs out";
-    EXPECT_EQ(edit_sequence::edit_sequence_dancers_difference(before, saved("undone.zva")), "")
-        << "the file saved after Undo holds the dancers saved before the walk";
+    EXPECT_EQ(edit_sequence::edit_sequence_records_difference(before, saved("undone.zva")), "")
+        << "the file saved after Undo holds what was saved before the walk";
     ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
-    EXPECT_EQ(edit_sequence::edit_sequence_dancers_difference(walked, saved("redone.zva")), "") << "Redo walks again";
+    EXPECT_EQ(edit_sequence::edit_sequence_records_difference(walked, saved("redone.zva")), "") << "Redo walks again";
 }
 
 TEST_F(WalkCommand, ASlowDanceOffersTheWalksRateFirst) {

@@ -14,7 +14,9 @@
 #include "file_browser/file_browser_window.h"
 #include "file_browser/job_window.h"
 #include "file_browser_fixture.h"
+#include "platform/menu.h"
 #include "view_framework/buttons.h"
+#include "view_framework/directory_combo_box.h"
 #include "view_framework/simple_controls.h"
 #include "view_framework/text_view.h"
 
@@ -174,6 +176,46 @@ TEST_F(JobWindow, AFailedJobShowsItsErrorInTheBarsRow) {
     EXPECT_EQ(text(w, JPP_ITEM_STATUS), "Failed");
     EXPECT_EQ(text(w, JPP_ITEM_APPLICATION_LABEL), "Run by:") << "item 6 labels the application";
     EXPECT_EQ(text(w, JPP_ITEM_ERROR_LABEL), "Error:");
+}
+
+// The From row tells a job whose source is gone, and what it shows otherwise comes back with it.
+TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
+    const auto from = [](jbw_job_window_class* w) {
+        char buffer[256] = {};
+        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    const FM_FILE_IDENTIFIER_TYPE job = job_file({JOB_STARTED, 0, 200, 74});
+    std::filesystem::remove(path("source.zva"));
+    jbw_job_window_class* w = opened(job);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(from(w).find("source.zva"), std::string::npos) << from(w);
+    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    EXPECT_EQ(title(w), " out.mov -  37%");
+    EXPECT_FALSE(em_error_occurred_f());
+    written("source.zva", "the user's own dance");
+    job_file({JOB_STARTED, 0, 200, 76});
+    idle();
+    EXPECT_EQ(from(w), "");
+}
+
+// Idle turns with nothing new do no work a user would pay for: the window keeps its title, and
+// the Window menu, which lists it, is not built again.
+TEST_F(JobWindow, IdleTurnsWithNothingNewBuildNothing) {
+    jbw_job_window_class* w = opened(job_file({JOB_STARTED, 0, 200, 50}));
+    ASSERT_NE(w, nullptr);
+    static int builds;
+    builds = 0;
+    mn_window_menu_build_do();
+    mn_window_menu_build_function_set([] { ++builds; });
+    idle(5);
+    mn_window_menu_build_do();
+    EXPECT_EQ(builds, 0);
+    job_file({JOB_STARTED, 0, 200, 100});
+    idle();
+    mn_window_menu_build_do();
+    EXPECT_EQ(builds, 1) << "a new title is listed";
+    mn_window_menu_build_function_set(nullptr);
 }
 
 TEST_F(JobWindow, APanelOfferedAnotherFileHidesAndRefusesIt) {
