@@ -150,7 +150,7 @@ DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
     if (const int32_t claimed = body_joints(dancer); claimed > SKJ_JOINT_COUNT_MAX) {
         char name[DR_DANCER_NAME_SIZE] = {};
         dr_dancer_name_get(dancer, name);
-        em_error_report_with_string_resource(DN_STRING_KEYS_TOO_WIDE, name, claimed, int32_t{SKJ_JOINT_COUNT_MAX});
+        em_error_report_with_string_resource(DN_STRING_KEYS_TOO_WIDE, name, claimed);
         return nullptr;
     }
     const int16_t errors = em_error_count_get_f();
