@@ -341,6 +341,20 @@ TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAl
         EXPECT_EQ(dt_data_element_size_get_f(dt_data_field_hndl_get_f(damaged, DT_DATA_KIND_KEY_BODY_ANGLES)),
                   KY_ELEMENT_HEADER_SIZE + 8 * joints)
             << "its keys are kept as they were";
+        // Opened for the user, an alert tells of it and the dance's windows open.
+        static std::string told;
+        told.clear();
+        DND_DANCE_DOCUMENT_HOOKS h{};
+        h.continue_alert_f = [](const char* text) {
+            told = text;
+            return true;
+        };
+        h.window_create_f = [](int32_t, int16_t, const char*, const int16_t*) -> int32_t { return 3; };
+        dnd_dance_document_hooks.install(h);
+        EXPECT_TRUE(dn_dance_function_windows_open_f(copy));
+        EXPECT_EQ(told, message);
+        EXPECT_FALSE(em_error_occurred_f());
+        dnd_dance_document_hooks.reset();
         dc_document_dispose_f(copy, false);
     }
 }
