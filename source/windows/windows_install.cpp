@@ -22,6 +22,7 @@
 #include "palettes/palettes_install.h"
 #include "pictures/pics_window.h"
 #include "platform/graphics_manager.h"
+#include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
 #include "printing/dance_print.h"
 #include "printing/print_preview.h"
@@ -76,6 +77,7 @@ void wi_windows_install() {
     documents.window_selection_get_f = dn_dance_window_selection_get;
     documents.print_data_initialize_e = dp_print_data_initialize_e;
     documents.window_current_frame_get_f = dw_dance_window_current_frame_get_f;
+    documents.continue_alert_f = di_continue_alert_do_f;
     dnd_dance_document_hooks.install(documents);
 
     DA_PLAYBACK_WINDOW_HOOKS playback{};

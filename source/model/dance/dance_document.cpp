@@ -493,6 +493,21 @@ bool dn_dance_function_windows_open_f(int32_t document) {
         em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
         return false;
     }
+    // A damaged dancer is told of here, where the user sees it, before the rest of the dance opens.
+    bool cancelled = false;
+    for_each_dancer_e(document, [&](DT_DATA_HNDL dancer) {
+        const int16_t depth = em_error_count_get_f();
+        if (ky_key_frame_skeleton_get_f(dancer) || em_error_count_get_f() == depth) return false;
+        char damaged[EM_MESSAGE_LENGTH + 1] = {};
+        em_error_message_get(damaged, sizeof damaged);
+        em_error_count_set(depth);
+        cancelled = !dnd_dance_document_hooks.get().continue_alert_f(damaged);
+        return cancelled;
+    });
+    if (cancelled) {
+        em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
+        return false;
+    }
     dnd_saved_windows_open(document, root);
     if (first_window(document, -1) != -1) return true;
     char name[STRING_SIZE] = {};

@@ -1,5 +1,6 @@
 #include "dance/key_frame.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -137,8 +138,21 @@ bool renamed_figure_get(const FM_FILE_IDENTIFIER_TYPE* file, FM_FILE_IDENTIFIER_
     return false;
 }
 
+// Joints per body key as laid out, 0 without a body record.
+int32_t body_joints(DT_DATA_HNDL dancer) {
+    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+    return body ? data_size(body) / 8 : 0;
+}
+
 // The skeleton a dancer should use, without the cache (steps of the resolution).
 DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
+    // Keys wider than any figure fit none, and no stand-in can hold them: the dancer is damaged.
+    if (const int32_t claimed = body_joints(dancer); claimed > SKJ_JOINT_COUNT_MAX) {
+        char name[DR_DANCER_NAME_SIZE] = {};
+        dr_dancer_name_get(dancer, name);
+        em_error_report_with_string_resource(DN_STRING_KEYS_TOO_WIDE, name, claimed);
+        return nullptr;
+    }
     const int16_t errors = em_error_count_get_f();
     const DT_DATA_HNDL stored = dtr_data_reference_resolve_f(dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON));
     FM_FILE_IDENTIFIER_TYPE file{};
@@ -327,9 +341,7 @@ bool ky_keyframe_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFI
 }
 
 int16_t ky_key_frame_joint_count_get_f(DT_DATA_HNDL dancer) {
-    DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
-    if (!body) return 0;
-    return static_cast<int16_t>(data_size(body) / 8);
+    return static_cast<int16_t>(std::min<int32_t>(body_joints(dancer), SKJ_JOINT_COUNT_MAX));
 }
 
 SJV_VALUES_HNDL ky_key_frame_joints_values_create_f(DT_DATA_HNDL dancer) {

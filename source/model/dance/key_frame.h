@@ -85,8 +85,9 @@ using ky_spline_function_type = int16_t (*)(int32_t frame, int32_t k0, int32_t k
 bool ky_key_frame_skeleton_set_e(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton);
 // The skeleton to use (cached in the dancer's memory-only field, which owns a reference): the
 // named file's figure (else the built-in figure of its name), the stored one, the human one,
-// else an unlinked skeleton of the body keys' joint count. Never reports: load failures are
-// cleared, and a named file not found is noted in the log. Null only for a null dancer.
+// else an unlinked skeleton of the body keys' joint count. Load failures are cleared, and a named
+// file not found is noted in the log. Null for a null dancer, and (reported, nothing cached) for
+// one whose body keys claim more joints than a figure can hold: a damaged dancer.
 DT_DATA_HNDL ky_key_frame_skeleton_get_f(DT_DATA_HNDL dancer);
 // True and the file when the dancer names a skeleton file (the stored path brought up to date).
 bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDENTIFIER_TYPE* out);
@@ -96,7 +97,7 @@ void ky_keyframe_skeleton_file_beside_find(DT_DATA_HNDL dancer, const FM_FILE_ID
 // Records the skeleton file (false unless the file holds a skeleton) or, for null, forgets it;
 // both clear the cached skeleton.
 bool ky_keyframe_skeleton_file_set_f(DT_DATA_HNDL dancer, const FM_FILE_IDENTIFIER_TYPE* file);
-// Joints per body key, (element size - 16) / 8; 0 without a body record.
+// Joints per body key, (element size - 16) / 8, at most SKJ_JOINT_COUNT_MAX; 0 without a body record.
 int16_t ky_key_frame_joint_count_get_f(DT_DATA_HNDL dancer);
 // A new pose of the dancer's skeleton (the caller disposes it), or null.
 SJV_VALUES_HNDL ky_key_frame_joints_values_create_f(DT_DATA_HNDL dancer);

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "component_manager/component_manager.h"
 #include "core/environment_state.h"
@@ -12,7 +15,9 @@
 #include "core/strings_by_number.h"
 #include "dt_data/dt_data_traverse.h"
 #include "file/file_formats.h"
+#include "file/file_manager.h"
 #include "file/folders.h"
+#include "host/files/files.h"
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_compare.h"
 #include "skeleton/skeleton_file.h"
@@ -64,6 +69,59 @@ void file_in_folder_get(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder, const char*
     fmi_file_identifier_name_set_f(out, file_name);
     out->volume_ref_num = folder->volume_ref_num;
     out->directory_id = folder->directory_id;
+}
+
+// A skeleton's hierarchy as the comparison of hierarchies reads it: each joint's first child and
+// next sibling.
+std::vector<int16_t> hierarchy_links(SK_SKELETON_HNDL skeleton) {
+    std::vector<int16_t> links;
+    for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
+        links.push_back(skj_first_child_get_f(skeleton, j));
+        links.push_back(skj_next_sibling_get_f(skeleton, j));
+    }
+    return links;
+}
+
+// The hierarchy of a figure file as read while the file stays as it was (same item, size and
+// modification time), so that a search made for every dancer of a dance whose figure is found
+// nowhere reads each built-in figure file once. Run state, as the file system's listings are;
+// plain numbers only, no records. Null when the file holds no skeleton.
+const std::vector<int16_t>* file_hierarchy(const FM_FILE_IDENTIFIER_TYPE* file) {
+    struct Read {
+        int32_t item;
+        int64_t size, modified;
+        int32_t nanoseconds;
+        bool skeleton;
+        std::vector<int16_t> links;
+    };
+    static std::map<std::tuple<int16_t, int32_t, std::string>, Read> read;
+    HF_CATALOG_INFO info;
+    if (fm_file_info_get_f(file, &info) != 0) return nullptr;
+    const int16_t volume = file->volume_ref_num; // the identifier is packed: copied, never bound
+    const int32_t folder = file->directory_id;
+    Read& r = read[{volume, folder, std::string(file->name)}];
+    if (r.item != info.own_id || r.size != info.data_size || r.modified != info.modified ||
+        r.nanoseconds != info.modified_nanoseconds) {
+        const int32_t document = dc_document_open_without_windows_f(file, FM_READ_ONLY);
+        DT_DATA_HNDL data = dc_document_data_hndl_get_f(document);
+        r = Read{info.own_id,
+                 info.data_size,
+                 info.modified,
+                 info.modified_nanoseconds,
+                 data && dt_data_kind_get_f(data) == DT_DATA_KIND_SKELETON,
+                 {}};
+        if (r.skeleton) r.links = hierarchy_links(data);
+        if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
+        em_error_reset();
+    }
+    return r.skeleton ? &r.links : nullptr;
+}
+
+// The figure of the file, open or read; a file that is not there is not tried (a dance whose
+// figure is found nowhere asks for every dancer).
+SK_SKELETON_HNDL figure_get_if_there(const FM_FILE_IDENTIFIER_TYPE* file) {
+    if (dc_document_find_by_file_idenitier_f(file) == DC_NO_DOCUMENT && !fm_file_exists_f(file)) return nullptr;
+    return sdc_skeleton_get_by_file_identifier_f(file);
 }
 
 } // namespace
@@ -158,14 +216,14 @@ SK_SKELETON_HNDL hms_human_skeleton_get_by_name_f(const char* name) {
 }
 
 SK_SKELETON_HNDL hms_human_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file) {
-    SK_SKELETON_HNDL skeleton = sdc_skeleton_get_by_file_identifier_f(file);
+    SK_SKELETON_HNDL skeleton = figure_get_if_there(file);
     if (!skeleton) {
         em_error_reset();
         char name[NAME_SIZE];
         FM_FILE_IDENTIFIER_TYPE built_in;
         if (fmi_file_identifier_name_get_f(file, name, NAME_SIZE) &&
             hms_human_skeleton_file_identifier_get_given_name_f(&built_in, name))
-            skeleton = sdc_skeleton_get_by_file_identifier_f(&built_in);
+            skeleton = figure_get_if_there(&built_in);
     }
     em_error_reset();
     return skeleton;
@@ -197,10 +255,12 @@ bool hms_human_skeleton_file_search_f(SK_SKELETON_HNDL skeleton, FM_FILE_IDENTIF
     if (!hms_human_skeleton_directory_get_f(&folder)) return false;
     int32_t index = 0;
     FM_FILE_IDENTIFIER_TYPE file;
+    const std::vector<int16_t> links = hierarchy_links(skeleton);
     while (dir_file_next_get_f(&folder, &index, nullptr, &file)) {
         // Only skeleton files count: the joint-map file holds a human copy too.
-        if (!hms_human_skeleton_file_check_f(&file) || !hms_human_skeleton_file_skeleton_match_f(skeleton, &file))
-            continue;
+        if (!hms_human_skeleton_file_check_f(&file)) continue;
+        const std::vector<int16_t>* found = file_hierarchy(&file);
+        if (!found || *found != links) continue;
         dir_directory_search_ref_dispose(index);
         *out = file;
         return true;

@@ -162,7 +162,7 @@ int16_t skj_joint_create_f(SK_SKELETON_HNDL skeleton) {
         return SKJ_NONE;
     }
     int32_t count = dt_data_element_count_get_f(joints);
-    if (count >= INT16_MAX) {
+    if (count >= SKJ_JOINT_COUNT_MAX) {
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
         return SKJ_NONE;
     }

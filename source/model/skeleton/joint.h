@@ -16,7 +16,8 @@
 using sk_joint_id_type = int16_t;
 using sk_joint_axis_type = char;
 using SK_SKELETON_HNDL = DT_DATA_HNDL;
-constexpr sk_joint_id_type SKJ_NONE = -1; // no joint
+constexpr sk_joint_id_type SKJ_NONE = -1;          // no joint
+constexpr int16_t SKJ_JOINT_COUNT_MAX = INT16_MAX; // joints a figure can hold, every id signed 16-bit
 
 enum sk_joint_axis_enum_type : int8_t {
     SK_JOINT_AXIS_POS_X = 0,

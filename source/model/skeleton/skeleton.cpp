@@ -214,10 +214,12 @@ SK_SKELETON_HNDL sk_skeleton_unlinked_create_f(int16_t count) {
         skj_joint_parent_set_e(skeleton, joint, i == 0 ? SKJ_NONE : 0);
         O3_OBJECT_3D_HNDL part = o3_object_create_f();
         if (!part) break;
-        char name[SKJ_JOINT_NAME_SIZE];
+        char name[SKJ_JOINT_NAME_SIZE] = {};
         st_nprintf_f(name, sizeof name, "Joint %hd", i);
         int16_t before = em_error_count_get_f();
-        skj_joint_name_set_e(skeleton, joint, name);
+        // Unique by their numbers: written without the search for a namesake, a pass over every
+        // joint for each one (a stand-in of thousands of joints took minutes so).
+        skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_JOINT_NAME, sizeof name, name);
         skj_joint_object_3d_set_e(skeleton, joint, part);
         bool attached = skj_joint_object_3d_get_f(skeleton, joint) == part;
         if (!attached) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());

@@ -151,6 +151,93 @@ void extent_levels_get(SK_SKELETON_HNDL skeleton, int16_t root, std::vector<int1
     }
 }
 
+// Mirror guess --------------------------------------------------------------------------------
+
+// A joint looks for its twin among this many joints nearest its mirrored place under its
+// parent's twin: every sibling a body has (a hand's five fingers), but a bounded few where a
+// figure holds thousands of joints at one place, so the guess stays near-linear.
+constexpr size_t kMirrorCandidates = 16;
+
+struct MirrorSibling {
+    int16_t parent;
+    float dx; // x from the root
+    int16_t joint;
+};
+
+struct ByParent {
+    bool operator()(const MirrorSibling& u, int16_t p) const { return u.parent < p; }
+    bool operator()(int16_t p, const MirrorSibling& u) const { return p < u.parent; }
+};
+
+struct MirrorPair {
+    float score;
+    int16_t a, b;
+};
+
+// Twins the joints of one level (ids above the root's): a pair qualifies when b's parent is the
+// twin of a's, their x from the root mirror within the tolerance and their parts are alike; of the
+// pairs still free, the lowest score (then a, then b) is taken first. Each joint's candidates are
+// found once, by its parent's twin and the mirrored side, and the pairs are taken in one sweep.
+void mirror_level_match(SK_SKELETON_HNDL skeleton, const std::vector<int16_t>& joints,
+                        const std::vector<coord3>& position, float tolerance, std::vector<uint8_t>& taken) {
+    if (joints.size() < 2) return;
+    const int16_t root = sk_skeleton_root_joint_get_f(skeleton);
+    const coord3 r = position[static_cast<size_t>(root)];
+    auto parent = [&](int16_t j) {
+        int16_t p = SKJ_NONE;
+        skj_joint_parent_get_e(skeleton, j, &p);
+        return p;
+    };
+    std::vector<MirrorSibling> siblings;
+    siblings.reserve(joints.size());
+    for (int16_t j : joints) {
+        const float dx = position[static_cast<size_t>(j)].x - r.x;
+        if (std::isfinite(dx)) siblings.push_back({parent(j), dx, j});
+    }
+    auto sibling_order = [](const MirrorSibling& u, const MirrorSibling& v) {
+        return u.parent != v.parent ? u.parent < v.parent : u.dx != v.dx ? u.dx < v.dx : u.joint < v.joint;
+    };
+    std::sort(siblings.begin(), siblings.end(), sibling_order);
+    std::vector<MirrorPair> pairs;
+    for (const MirrorSibling& a : siblings) {
+        O3_OBJECT_3D_HNDL part_a = skj_joint_object_3d_get_f(skeleton, a.joint);
+        if (!part_a) continue;
+        const int16_t twin_parent = skj_joint_mirror_get_f(skeleton, a.parent);
+        const auto [first, last] = std::equal_range(siblings.begin(), siblings.end(), twin_parent, ByParent{});
+        // Outward from the mirrored place (among joints at one place, from the joint's own id),
+        // nearest first on either side.
+        auto below = std::lower_bound(first, last, MirrorSibling{twin_parent, -a.dx, a.joint}, sibling_order);
+        auto above = below;
+        auto nearer_below = [&] {
+            const float down = std::fabs(a.dx + (below - 1)->dx), up = std::fabs(a.dx + above->dx);
+            return down != up ? down < up : std::abs(a.joint - (below - 1)->joint) <= std::abs(above->joint - a.joint);
+        };
+        for (size_t examined = 0; examined < kMirrorCandidates;) {
+            if (below == first && above == last) break;
+            const bool take_down = below != first && (above == last || nearer_below());
+            const MirrorSibling& b = take_down ? *--below : *above++;
+            const float apart = std::fabs(a.dx + b.dx);
+            if (apart > tolerance) break;
+            if (b.joint == a.joint) continue;
+            ++examined;
+            O3_OBJECT_3D_HNDL part_b = skj_joint_object_3d_get_f(skeleton, b.joint);
+            if (!part_b || !o3_object_compare(part_a, part_b)) continue;
+            const coord3& pa = position[static_cast<size_t>(a.joint)];
+            const coord3& pb = position[static_cast<size_t>(b.joint)];
+            const float score = apart + std::fabs(pa.y - pb.y) + std::fabs(pa.z - pb.z);
+            if (std::isfinite(score)) pairs.push_back({score, a.joint, b.joint});
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const MirrorPair& u, const MirrorPair& v) {
+        return u.score != v.score ? u.score < v.score : u.a != v.a ? u.a < v.a : u.b < v.b;
+    });
+    for (const MirrorPair& p : pairs) {
+        if (taken[static_cast<size_t>(p.a)] || taken[static_cast<size_t>(p.b)]) continue;
+        skj_joint_mirror_set_e(skeleton, p.a, p.b);
+        taken[static_cast<size_t>(p.a)] = taken[static_cast<size_t>(p.b)] = 1;
+    }
+}
+
 // Axis guess ----------------------------------------------------------------------------------
 
 int64_t shape_excess(const std::vector<UN_COORD3>& points, std::vector<UN_COORD3>& turned, const UN_COORD3 b[2],
@@ -322,44 +409,14 @@ void sk_joints_mirror_guess(SK_SKELETON_HNDL skeleton) {
     std::vector<coord3> position(static_cast<size_t>(count), coord3{0, 0, 0});
     extent_levels_get(skeleton, root, level, position);
     int16_t highest = *std::max_element(level.begin(), level.end());
-    const coord3 r = position[root];
     // The width is in model units, the positions in the offsets' units.
     float width = sk_skeleton_default_width_get_f(skeleton) / sk_skeleton_unitize_scale_factor_get_f(skeleton);
+    std::vector<std::vector<int16_t>> by_level(static_cast<size_t>(highest) + 1);
+    for (int32_t j = root + 1; j < count; ++j)
+        if (level[j] >= 2) by_level[level[j]].push_back(static_cast<int16_t>(j));
     std::vector<uint8_t> taken(static_cast<size_t>(count), 0);
-    auto parent = [&](int16_t j) {
-        int16_t p = SKJ_NONE;
-        skj_joint_parent_get_e(skeleton, j, &p);
-        return p;
-    };
-    for (int16_t L = 2; L <= highest; ++L) {
-        float tolerance = width / 20.0f * L;
-        for (;;) {
-            int16_t best_a = SKJ_NONE, best_b = SKJ_NONE;
-            float best_score = 0;
-            for (int16_t a = static_cast<int16_t>(root + 1); a < count; ++a) {
-                if (level[a] != L || taken[a]) continue;
-                O3_OBJECT_3D_HNDL part_a = skj_joint_object_3d_get_f(skeleton, a);
-                int16_t twin_parent = skj_joint_mirror_get_f(skeleton, parent(a));
-                for (int16_t b = static_cast<int16_t>(root + 1); b < count; ++b) {
-                    if (b == a || level[b] != L || taken[b] || parent(b) != twin_parent) continue;
-                    O3_OBJECT_3D_HNDL part_b = skj_joint_object_3d_get_f(skeleton, b);
-                    float dxa = position[a].x - r.x, dxb = position[b].x - r.x;
-                    if (std::fabs(dxa + dxb) > tolerance || !part_a || !part_b || !o3_object_compare(part_a, part_b))
-                        continue;
-                    float score = std::fabs(dxa + dxb) + std::fabs(position[a].y - position[b].y) +
-                                  std::fabs(position[a].z - position[b].z);
-                    if (best_a == SKJ_NONE || score < best_score) {
-                        best_a = a;
-                        best_b = b;
-                        best_score = score;
-                    }
-                }
-            }
-            if (best_a == SKJ_NONE) break;
-            skj_joint_mirror_set_e(skeleton, best_a, best_b);
-            taken[best_a] = taken[best_b] = 1;
-        }
-    }
+    for (int16_t L = 2; L <= highest; ++L)
+        mirror_level_match(skeleton, by_level[L], position, width / 20.0f * L, taken);
 }
 
 void sk_joints_axis_guess(SK_SKELETON_HNDL skeleton) {

@@ -307,6 +307,58 @@ TEST_F(DanceDocument, ShortCopiesReplaceTheFloatKeysOnlyWhenAnOlderProgramChange
     EXPECT_FALSE(dt_data_field_hndl_get_f(old, DT_DATA_KIND_KEY_SHORT_HEIGHTS));
 }
 
+// Body keys laid out for more joints than a figure can hold fit no figure, and no stand-in can
+// be made for them: that dancer is refused as damaged, and the others open with their figures.
+TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAlone) {
+    // 66,336 once read as 800 joints, and the stand-in of 800 took minutes to finish.
+    for (const int32_t joints : {SKJ_JOINT_COUNT_MAX + 1, 66336}) {
+        SCOPED_TRACE(joints);
+        while (dn_dancer_count_get_f(dance_) > 0) ASSERT_FALSE(dr_dancer_delete_e(dance_, 0));
+        for (int d = 0; d < 3; ++d) body_key(dancer_add(), 0, 10.0f * d, 0, 0);
+        DT_DATA_HNDL wide =
+            dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 1), DT_DATA_KIND_KEY_BODY_ANGLES);
+        ASSERT_FALSE(dt_data_element_count_set_e(wide, 0));
+        dt_data_element_size_set(wide, KY_ELEMENT_HEADER_SIZE + 8 * joints);
+        const std::vector<uq_quaternion> key(size_t(joints), uq_quaternion{16384, {0, 0, 0}});
+        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(wide, 1, key.data(), 0));
+        const int32_t copy = save_and_reopen("Wide.yqa");
+        ASSERT_NE(copy, DC_NO_DOCUMENT);
+        EXPECT_FALSE(em_error_occurred_f()) << "the dance opens";
+        ASSERT_EQ(dn_dancer_count_get_f(copy), 3);
+        for (int32_t d : {0, 2})
+            EXPECT_EQ(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(copy, d)), hms_human_skeleton_get_f());
+        EXPECT_FALSE(em_error_occurred_f());
+        DT_DATA_HNDL damaged = dn_dancer_hndl_indexed_get_f(copy, 1);
+        EXPECT_FALSE(ky_key_frame_skeleton_get_f(damaged));
+        char message[EM_MESSAGE_LENGTH + 1] = {}, name[DR_DANCER_NAME_SIZE] = {};
+        em_error_message_get(message, sizeof message);
+        dr_dancer_name_get(damaged, name);
+        ASSERT_TRUE(name[0]);
+        EXPECT_NE(std::string(message).find(name), std::string::npos) << message;
+        EXPECT_NE(std::string(message).find(std::to_string(joints)), std::string::npos) << message;
+        em_error_reset();
+        EXPECT_EQ(ky_key_frame_joint_count_get_f(damaged), SKJ_JOINT_COUNT_MAX);
+        EXPECT_EQ(dt_data_element_size_get_f(dt_data_field_hndl_get_f(damaged, DT_DATA_KIND_KEY_BODY_ANGLES)),
+                  KY_ELEMENT_HEADER_SIZE + 8 * joints)
+            << "its keys are kept as they were";
+        // Opened for the user, an alert tells of it and the dance's windows open.
+        static std::string told;
+        told.clear();
+        DND_DANCE_DOCUMENT_HOOKS h{};
+        h.continue_alert_f = [](const char* text) {
+            told = text;
+            return true;
+        };
+        h.window_create_f = [](int32_t, int16_t, const char*, const int16_t*) -> int32_t { return 3; };
+        dnd_dance_document_hooks.install(h);
+        EXPECT_TRUE(dn_dance_function_windows_open_f(copy));
+        EXPECT_EQ(told, message);
+        EXPECT_FALSE(em_error_occurred_f());
+        dnd_dance_document_hooks.reset();
+        dc_document_dispose_f(copy, false);
+    }
+}
+
 TEST_F(DanceDocument, DamagedFilesAreRefusedWholeWithAnError) {
     dancer_add();
     for (int32_t f = 0; f < 20; ++f) body_key(dn_dancer_hndl_indexed_get_f(dance_, 0), f, 1.0f * f, 0, 0);

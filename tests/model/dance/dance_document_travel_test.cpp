@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "dance/dance.h"
@@ -109,6 +110,58 @@ TEST_F(TravelledDocuments, ADanceFindsItsFiguresBesideItOrBuiltInWithoutReadingT
         said += line == std::string("File not found: /") + kElsewhere + ":Female.zvs";
     EXPECT_EQ(said, 1) << "the file that is nowhere is named once";
     EXPECT_FALSE(log.has_line_starting_f("File not found: /:home:someone-elsewhere:Figures:Mine"));
+    EXPECT_FALSE(em_error_occurred_f());
+    dc_document_dispose_f(opened, false);
+    sdc_skeleton_documents_unused_purge();
+}
+
+// Figure files read, by name, counted through the skeleton document kind's open operation.
+std::map<std::string, int> figure_files_read;
+bool figure_file_read_counted(int32_t document, int32_t reference) {
+    FM_FILE_IDENTIFIER_TYPE file{};
+    dc_document_file_identifier_get_f(document, &file);
+    ++figure_files_read[file.name];
+    return sdc_skeleton_document_function_open_e(document, reference);
+}
+const FN_TABLE_RECORD_TYPE counting_skeleton_table[] = {
+    fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+    fn_entry(DC_OPERATION_OPEN, &figure_file_read_counted),
+    fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
+    {FN_END_KEY, nullptr},
+};
+
+// Dancers whose figure file is found nowhere (not at its place, not beside the dance, no built-in
+// figure alike) keep the copies they hold; the built-in figures are looked through once for the
+// dance, not once for every dancer: each figure file is read once at most.
+TEST_F(TravelledDocuments, ADanceWhoseFigureIsFoundNowhereLooksForItOnce) {
+    const FM_FILE_IDENTIFIER_TYPE figure = in("/Figures", "Mine.zvs");
+    SK_SKELETON_HNDL own = sk_skeleton_unlinked_create_f(5);
+    ASSERT_TRUE(own);
+    ASSERT_FALSE(sdc_skeleton_file_save_e(own, &figure));
+    sk_skeleton_hndl_dispose(own);
+    int32_t made = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &made));
+    constexpr int32_t kDancers = 4;
+    for (int32_t d = 0; d < kDancers; ++d) ASSERT_TRUE(dn_dancer_add_from_skeleton_file_f(made, &figure));
+    const FM_FILE_IDENTIFIER_TYPE dance = in("/Dances", "Nowhere.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(made, &dance));
+    dc_document_dispose_f(made, false);
+    fs::remove(folder_ + "/Figures/Mine.zvs");
+    sdc_skeleton_documents_unused_purge();
+    ++fp_time_stamp; // saved in an earlier run
+
+    dc_function_table_install(DC_KIND_SKELETON, counting_skeleton_table);
+    figure_files_read.clear();
+    const int32_t opened = dc_document_read_f(&dance, FM_READ_ONLY);
+    ASSERT_NE(opened, DC_NO_DOCUMENT);
+    for (int32_t d = 0; d < kDancers; ++d) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(opened, d);
+        EXPECT_EQ(ky_key_frame_skeleton_get_f(dancer), dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON))
+            << "the copy the dancer keeps";
+    }
+    sdc_skeleton_document_initialize();
+    EXPECT_EQ(figure_files_read["Female.zvs"], 1) << "the second figure, alike to none of them";
+    for (const auto& [name, reads] : figure_files_read) EXPECT_EQ(reads, 1) << name;
     EXPECT_FALSE(em_error_occurred_f());
     dc_document_dispose_f(opened, false);
     sdc_skeleton_documents_unused_purge();

@@ -1,9 +1,79 @@
 #include "skeleton/skeleton_extents.h"
 
+#include <algorithm>
+#include <random>
+
+#include "figure_files_fixture.h"
 #include "skeleton/skeleton_internal.h"
 #include "skeleton_fixture.h"
 
 namespace {
+
+// The mirror guess searched plainly: after every pair taken, every pair of the level again, the
+// lowest score (then a, then b) taken. The guess must pair every figure as this does.
+void mirror_guess_plain(SK_SKELETON_HNDL s) {
+    const int16_t root = sk_skeleton_root_joint_get_f(s);
+    if (!skj_joint_object_3d_get_f(s, root) || sk_skeleton_unlinked_get_f(s)) return;
+    const int16_t count = skj_joint_count_get_f(s);
+    std::vector<int16_t> level(size_t(count), 0), walk{root};
+    std::vector<coord3> at(size_t(count), coord3{0, 0, 0});
+    level[root] = 1;
+    skj_joint_offset_get_e(s, root, &at[root]);
+    for (size_t i = 0; i < walk.size(); ++i)
+        for (int16_t c = skj_first_child_get_f(s, walk[i]); c >= 0 && !level[c]; c = skj_next_sibling_get_f(s, c)) {
+            coord3 o;
+            skj_joint_offset_get_e(s, c, &o);
+            level[c] = int16_t(level[walk[i]] + 1);
+            at[c] = {at[walk[i]].x + o.x, at[walk[i]].y + o.y, at[walk[i]].z + o.z};
+            walk.push_back(c);
+        }
+    const float width = sk_skeleton_default_width_get_f(s) / sk_skeleton_unitize_scale_factor_get_f(s);
+    auto parent = [&](int16_t j) {
+        int16_t p = SKJ_NONE;
+        skj_joint_parent_get_e(s, j, &p);
+        return p;
+    };
+    std::vector<uint8_t> taken(size_t(count), 0);
+    for (int16_t L = 2; L <= *std::max_element(level.begin(), level.end()); ++L)
+        for (float tolerance = width / 20.0f * L;;) {
+            int16_t best_a = SKJ_NONE, best_b = SKJ_NONE;
+            float best = 0;
+            for (int16_t a = int16_t(root + 1); a < count; ++a)
+                for (int16_t b = int16_t(root + 1); b < count; ++b) {
+                    if (a == b || level[a] != L || level[b] != L || taken[a] || taken[b] ||
+                        parent(b) != skj_joint_mirror_get_f(s, parent(a)))
+                        continue;
+                    const float dxa = at[a].x - at[root].x, dxb = at[b].x - at[root].x;
+                    O3_OBJECT_3D_HNDL pa = skj_joint_object_3d_get_f(s, a), pb = skj_joint_object_3d_get_f(s, b);
+                    if (std::fabs(dxa + dxb) > tolerance || !pa || !pb || !o3_object_compare(pa, pb)) continue;
+                    const float score =
+                        std::fabs(dxa + dxb) + std::fabs(at[a].y - at[b].y) + std::fabs(at[a].z - at[b].z);
+                    if (best_a == SKJ_NONE || score < best) {
+                        best_a = a;
+                        best_b = b;
+                        best = score;
+                    }
+                }
+            if (best_a == SKJ_NONE) break;
+            skj_joint_mirror_set_e(s, best_a, best_b);
+            taken[best_a] = taken[best_b] = 1;
+        }
+}
+
+// Every joint made its own mirror again; the twins each guess gives, joint by joint.
+std::vector<int16_t> mirrors_guessed(SK_SKELETON_HNDL s, void (*guess)(SK_SKELETON_HNDL)) {
+    for (int16_t j = 0; j < skj_joint_count_get_f(s); ++j) skj_joint_mirror_set_e(s, j, j);
+    guess(s);
+    std::vector<int16_t> out;
+    for (int16_t j = 0; j < skj_joint_count_get_f(s); ++j) out.push_back(skj_joint_mirror_get_f(s, j));
+    return out;
+}
+
+int twins_in(const std::vector<int16_t>& mirrors) {
+    int n = 0;
+    for (size_t j = 0; j < mirrors.size(); ++j) n += mirrors[j] != int16_t(j);
+    return n;
+}
 
 class ExtentsTest : public SkeletonFixture {
 protected:
@@ -119,6 +189,48 @@ TEST_F(ExtentsTest, MirrorGuessPairsAlikeTwins) {
     }
 }
 
+// Small figures of joints on a coarse grid (ties everywhere, parts of three sizes, some joints
+// without one): the guess pairs them as the plain search does.
+TEST_F(ExtentsTest, MirrorGuessPairsAsThePlainSearchDoes) {
+    int twins = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        sk_skeleton_hndl_dispose(skeleton_);
+        skeleton_ = sk_skeleton_hndl_create_f();
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+        const int16_t root = add(-1, {0.05f * float(pick(3)), 1, 0});
+        part(root, {-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f});
+        for (int n = 3 + pick(12); n > 0; --n) {
+            const int16_t j = add(int16_t(pick(skj_joint_count_get_f(skeleton_))),
+                                  {0.1f * float(pick(7) - 3), 0.5f * float(pick(3) - 1), 0.25f * float(pick(2))});
+            const float size = 0.1f * float(1 + pick(3));
+            if (pick(8)) part(j, {-size, -size, -size}, {size, 0, size});
+        }
+        sk_info_get_f(skeleton_)->reset_width = 1.0f + float(pick(3));
+        const std::vector<int16_t> plain = mirrors_guessed(skeleton_, mirror_guess_plain);
+        EXPECT_EQ(mirrors_guessed(skeleton_, sk_joints_mirror_guess), plain);
+        twins += twins_in(plain);
+    }
+    EXPECT_GT(twins, 300) << "the figures hold twins to find";
+}
+
+// Thousands of alike joints at one place, as a stand-in figure holds, are paired with their
+// neighbours as the plain search pairs them (which, searching every pair again after each one
+// taken, takes hours here).
+TEST_F(ExtentsTest, MirrorGuessOfThousandsOfJointsAtOnePlaceTwinsNeighbours) {
+    const int16_t root = add(-1);
+    part(root, {-0.1f, -1, -0.1f}, {0.1f, 1, 0.1f});
+    constexpr int16_t kJoints = 2001;
+    for (int16_t j = 1; j < kJoints; ++j) part(add(root), {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
+    sk_info_get_f(skeleton_)->reset_width = 1;
+    sk_joints_mirror_guess(skeleton_);
+    int unpaired = 0;
+    for (int16_t j = 1; j < kJoints; ++j)
+        if (skj_joint_mirror_get_f(skeleton_, j) != (j % 2 ? j + 1 : j - 1)) ++unpaired;
+    EXPECT_EQ(unpaired, 0);
+}
+
 TEST_F(ExtentsTest, AxisGuessFromShape) {
     int16_t root = add(-1);
     int16_t cube = add(root, {0.25f, 0, 0});
@@ -152,6 +264,26 @@ TEST_F(ExtentsTest, GuessesLeaveUnlinkedSkeletonsAlone) {
     sk_joints_axis_guess(skeleton_);
     EXPECT_EQ(skj_joint_mirror_get_f(skeleton_, loose), loose);
     EXPECT_EQ(skj_joint_axis_get_f(skeleton_, loose), SK_JOINT_AXIS_POS_X);
+}
+
+} // namespace
+
+namespace {
+
+class BuiltInFigureExtents : public FigureFilesFixture {};
+
+// The built-in figures are twinned as the plain search twins them, left and right throughout.
+TEST_F(BuiltInFigureExtents, MirrorGuessTwinsTheBuiltInFiguresAsThePlainSearchDoes) {
+    built_in_install();
+    for (const char* name : {"Human.zvs", "Female.zvs"}) {
+        SCOPED_TRACE(name);
+        const FM_FILE_IDENTIFIER_TYPE file = built_in_file(name);
+        SK_SKELETON_HNDL figure = sdc_skeleton_get_by_file_identifier_f(&file);
+        ASSERT_TRUE(figure);
+        const std::vector<int16_t> plain = mirrors_guessed(figure, mirror_guess_plain);
+        EXPECT_EQ(mirrors_guessed(figure, sk_joints_mirror_guess), plain);
+        EXPECT_GE(twins_in(plain), 16) << "the limbs are twinned";
+    }
 }
 
 } // namespace
