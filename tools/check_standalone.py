@@ -9,10 +9,10 @@ another file's includes is found before a new neighbour moves it to another batc
   tools/check_standalone.py BUILD --changed REF   checks the files changed since the branch left
                                                   REF, and those including a changed header
 
-The whole tree takes some 15 minutes of a processor, too long beside the tests on every run;
-every file compiled alone when the check came, so a change can only break the files it touches
-or those including what it touches, and the ctest entry checks those (all of them when REF is
-unknown). --root DIR checks the files under DIR/source and DIR/tests (the project's by default);
+The whole tree takes half an hour of a processor (some 800 files, two seconds each), too long
+beside the tests on every run; every file compiled alone when the check came, so a change can
+only break the files it touches or those including what it touches, and the ctest entry checks
+those (all of them when REF is unknown). --root DIR checks the files under DIR/source and DIR/tests (the project's by default);
 --jobs N runs N compilers at once (the processors there are by default)."""
 import argparse
 import concurrent.futures
