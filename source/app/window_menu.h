@@ -1,4 +1,4 @@
-// The Window menu (menu 5): after its 12 fixed items, a separator and the open windows from
+// The Window menu (menu 5): after its fixed items, a separator and the open windows from
 // front to back (the control panel and floating windows left out); a document with several
 // windows gets one item, at its front window, with a submenu of its windows. Dances and stance
 // palettes that have no window yet follow, one item each, so that every open document shows.
@@ -11,11 +11,11 @@
 #include "documents/document.h"
 
 constexpr int16_t WDM_MENU = 5;
-constexpr int16_t WDM_FIXED_ITEMS = 12;
-constexpr int16_t WDM_FIRST_WINDOW_ITEM = 14;   // after the separator (item 13)
-constexpr int32_t WDM_STRING_BRING_ALL = 17045; // the submenus' first item
-constexpr int16_t WDM_WINDOW_ICON_BASE = 257;   // icon of a window kind: 257 + kind
-constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301; // icon of a document kind: 301 + kind
+constexpr int16_t WDM_FIXED_ITEMS = 12;                        // the items of menus.json's Window menu
+constexpr int16_t WDM_FIRST_WINDOW_ITEM = WDM_FIXED_ITEMS + 2; // after the separator
+constexpr int32_t WDM_STRING_BRING_ALL = 17045;                // the submenus' first item
+constexpr int16_t WDM_WINDOW_ICON_BASE = 257;                  // icon of a window kind: 257 + kind
+constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301;                // icon of a document kind: 301 + kind
 
 extern boolean wdm_window_menu_build_flag;
 // One submenu id per document slot (0 = none), made on first use and reused.

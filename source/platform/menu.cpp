@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_count.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"

@@ -37,6 +37,7 @@ void arrange_no_window(int32_t) {}
 void no_pair(int32_t, int32_t) {}
 void no_kind_change(int16_t) {}
 int32_t no_clone(int32_t) { return -1; }
+bool not_clonable(int32_t) { return false; }
 void no_request() {}
 constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,
                                                 arrange_no_kind,
@@ -53,6 +54,7 @@ constexpr WA_VIEW_WINDOW_SERVICES NO_WINDOWS = {no_slot,
                                                 no_kind_change,
                                                 arrange_no_window,
                                                 no_clone,
+                                                not_clonable,
                                                 arrange_no_window,
                                                 no_request};
 
@@ -284,7 +286,7 @@ void tile(arrange_pass& pass, int32_t front, int32_t second, gm_2d_rect_type are
 }
 
 CM_COMMAND_ENTRY_TYPE layer_back_entries[] = {
-    {WC_COMMAND_CLONE, wc_window_command_function_clone, 1, 0}, // grey for a window without a document
+    {WC_COMMAND_CLONE, wc_window_command_function_clone, 1, 0}, // grey for a window that cannot be cloned
     {WC_COMMAND_HIDE_TOP, wc_window_command_function_hide_top, 0, 0},
     {WC_COMMAND_HIDE_ALL_BUT_TOP, wc_window_command_function_hide_all_but_top, 0, 0},
     {-1, nullptr, 0, 0},
@@ -363,7 +365,7 @@ uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t t
 
 uint8_t wc_window_command_function_clone(int16_t, intptr_t, int32_t target, char phase) {
     // Run is held to the same test: a run may reach a window its enabling pass never saw.
-    const bool enabled = wa_view_window_services.get().document_get_f(target) != -1;
+    const bool enabled = wa_view_window_services.get().clonable_f(target);
     if (phase != CM_PHASE_RUN) return phase_answer(phase, enabled);
     if (!enabled) return 0;
     const int32_t made = wa_view_window_services.get().clone_f(target);

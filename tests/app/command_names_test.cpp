@@ -10,6 +10,7 @@
 
 #include "app/file_commands.h"
 #include "camera/camera_commands.h"
+#include "core/command_count.h"
 #include "core/command_manager.h"
 #include "dance/stance_palette.h"
 #include "dance_commands/clipboard_commands.h"

@@ -1,6 +1,11 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "app/filter_registration.h"
 #include "app_fixture.h"
+#include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
 #include "documents/preferences.h"
@@ -360,7 +365,14 @@ TEST_F(FileCommands, AnImporterThatTakesAFileSpeaksForItsFailure) {
     flt_filter_registry_dispose();
 }
 
+// Every file goes to the reader the program registers for it (plug-ins off): a reader missing
+// from flr_filters_register_e fails its row here.
 TEST_F(FileCommands, FilesGoToTheirReaders) {
+    const bool plug_ins_off = en_plug_ins_off;
+    en_plug_ins_off = true;
+    flr_filters_register_e();
+    en_plug_ins_off = plug_ins_off;
+    em_error_reset();
     dc_function_table_install(DC_KIND_DANCE, stand_in_table);
     en_quick_time_version = qtu_movies_enter_f();
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
@@ -377,33 +389,50 @@ TEST_F(FileCommands, FilesGoToTheirReaders) {
     for (const char* name : {"library.so", "notes.xyz"}) write(name, "bytes");
     write("moves.script", "# a script of comments only");
 
+    // What a file becomes: nothing new, a dance opened as a document (named after its file), or a
+    // dance read by an import filter, which opens with its windows.
+    enum opens { nothing, document, read_dance };
     const struct {
         const char* name;
+        opens dance;
         bool movie_window;
         bool error;
     } cases[] = {
-        {"dance.zva", false, false},    {"figure.zvs", false, false},
-        {"clip.mov", true, false},      {"tone.wav", true, false}, // sound alone, no dance window in front
-        {"moves.script", false, false},                            // run by the script reader
-        {"library.so", false, true},                               // never loaded because it was opened
-        {"notes.xyz", false, true},                                // never tried as a script
+        {"dance.zva", document, false, false},
+        {"figure.zvs", read_dance, false, false},
+        {"clip.mov", nothing, true, false},
+        {"tone.wav", nothing, true, false},      // sound alone, no dance window in front
+        {"moves.script", nothing, false, false}, // run by the script reader
+        {"library.so", nothing, false, true},    // never loaded because it was opened
+        {"notes.xyz", nothing, false, true},     // never tried as a script
+    };
+    const auto dances = [] {
+        std::vector<int32_t> out;
+        for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d >= 0;
+             d = dc_document_find_f(d, DC_KIND_DANCE))
+            out.push_back(d);
+        return out;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::vector<int32_t> before = dances();
         FM_FILE_IDENTIFIER_TYPE f = file(c.name);
         EXPECT_EQ(fc_open_e(&f, FM_READ_WRITE), c.error) << first_error();
         EXPECT_EQ(qmw_quicktime_movie_window_class::movie_window_find_f(&f) != nullptr, c.movie_window);
         em_error_reset();
+        std::vector<int32_t> made;
+        for (const int32_t d : dances())
+            if (std::find(before.begin(), before.end(), d) == before.end()) made.push_back(d);
+        ASSERT_EQ(made.size(), c.dance == nothing ? 0u : 1u);
+        if (c.dance == document) {
+            char name[256];
+            dc_document_name_get(made[0], name);
+            EXPECT_STREQ(name, c.name);
+        } else if (c.dance == read_dance) {
+            EXPECT_GE(vw_view_window_find_f(made[0], -1, -2, 1), 0) << "it has its windows";
+        }
     }
-    // The dance opened as a document, the model read into a new dance named after its file.
-    int32_t first = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE);
-    int32_t second = dc_document_find_f(first, DC_KIND_DANCE);
-    ASSERT_GE(second, 0);
-    char name[256];
-    dc_document_name_get(first, name);
-    EXPECT_STREQ(name, "dance.zva");
-    EXPECT_GE(vw_view_window_find_f(second, -1, -2, 1), 0) << "the model's dance has its windows";
-    EXPECT_EQ(dc_document_find_f(second, DC_KIND_DANCE), -1);
+    flt_filter_registry_dispose();
 }
 
 // A MIDI file is only ever a soundtrack: with no dance in front it says so, not that it is no

@@ -25,6 +25,7 @@
 #include "view_framework/view_framework_reset.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
+#include "view_framework/views_fixture.h"
 #include "view_framework/window_save.h"
 #include "core/command_manager.h"
 #include "core/environment_state.h"

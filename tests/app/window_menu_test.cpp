@@ -6,6 +6,9 @@
 
 namespace {
 
+// The first two windows listed.
+constexpr int16_t kFirst = WDM_FIRST_WINDOW_ITEM, kSecond = WDM_FIRST_WINDOW_ITEM + 1;
+
 class WindowMenu : public AppTest {
 protected:
     void SetUp() override {
@@ -52,11 +55,11 @@ TEST_F(WindowMenu, ADocumentWithSeveralWindowsGetsOneItemWithASubmenu) {
     ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 3);
     char name[256];
     dc_document_name_get(first_, name);
-    EXPECT_EQ(item_text(WDM_MENU, 14), name);
-    EXPECT_EQ(item_text(WDM_MENU, 15), "Second stage");
-    EXPECT_EQ(mn_item_mark_get_f(WDM_MENU, 15), 0) << "not the front window";
-    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, 15), 0);
-    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, 14);
+    EXPECT_EQ(item_text(WDM_MENU, kFirst), name);
+    EXPECT_EQ(item_text(WDM_MENU, kSecond), "Second stage");
+    EXPECT_EQ(mn_item_mark_get_f(WDM_MENU, kSecond), 0) << "not the front window";
+    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, kSecond), 0);
+    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, kFirst);
     ASSERT_NE(submenu, 0);
     char bring_all[256];
     std::vector<std::string> expected = {st_string_get_f(bring_all, WDM_STRING_BRING_ALL), "First stage",
@@ -68,18 +71,18 @@ TEST_F(WindowMenu, ADocumentWithSeveralWindowsGetsOneItemWithASubmenu) {
     wdm_window_menu_build();
     wdm_window_menu_build_do();
     EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 3);
-    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, 14), submenu);
+    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, kFirst), submenu);
 }
 
 TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 15, CM_PHASE_RUN), 1);
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kSecond, CM_PHASE_RUN), 1);
     EXPECT_EQ(front_to_back().front(), second_stage_);
     // The menu follows the new order: the second document's stage first, checked.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
-    EXPECT_EQ(item_text(WDM_MENU, 14), "Second stage");
-    EXPECT_NE(mn_item_mark_get_f(WDM_MENU, 14), 0);
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 15, CM_PHASE_RUN), 1);
+    EXPECT_EQ(item_text(WDM_MENU, kFirst), "Second stage");
+    EXPECT_NE(mn_item_mark_get_f(WDM_MENU, kFirst), 0);
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kSecond, CM_PHASE_RUN), 1);
     std::vector<int32_t> order = front_to_back();
     EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 3),
               (std::vector<int32_t>{first_stage_, timeline_, figure_}))
@@ -87,7 +90,7 @@ TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
     // A submenu's window item selects just that window.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
-    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, 14);
+    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, kFirst);
     EXPECT_EQ(wdm_document_window_command_function_f(submenu, 3, CM_PHASE_RUN), 1);
     EXPECT_EQ(front_to_back().front(), timeline_);
     EXPECT_EQ(front_to_back()[1], first_stage_);
@@ -97,14 +100,16 @@ TEST_F(WindowMenu, TheMenuFollowsWindowsAsTheEventLoopRebuildsIt) {
     vw_view_window_dispose(second_stage_);
     mn_window_menu_build_do(); // the event loop's upkeep after the window went
     EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 2);
-    EXPECT_NE(item_text(WDM_MENU, 15), "Second stage");
+    EXPECT_NE(item_text(WDM_MENU, kSecond), "Second stage");
 }
 
 TEST_F(WindowMenu, FixedItemsAndPhases) {
-    for (int16_t item : {1, 12, 13}) EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, item, CM_PHASE_RUN), 0) << item;
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, CM_PHASE_ENABLE), 1);
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, 14, 2), CM_PHASE_NOT_HANDLED);
-    EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, 14), 1, 2), CM_PHASE_NOT_HANDLED);
+    for (int16_t item : {1, int(WDM_FIXED_ITEMS), WDM_FIRST_WINDOW_ITEM - 1})
+        EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, item, CM_PHASE_RUN), 0) << item;
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kFirst, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kFirst, 2), CM_PHASE_NOT_HANDLED);
+    EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, kFirst), 1, 2),
+              CM_PHASE_NOT_HANDLED);
     EXPECT_EQ(front_to_back(), (std::vector<int32_t>{first_stage_, second_stage_, timeline_, figure_}))
         << "nothing selected";
 }

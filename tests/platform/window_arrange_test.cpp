@@ -80,6 +80,7 @@ void install() {
             wm_window_select(*it, wm_window_next_get_f(-1));
         }
     };
+    s.clonable_f = [](int32_t id) { return find_view(id)->document != -1; };
     s.document_changed_view_set = [](int32_t document) { changed_documents.push_back(document); };
     wa_view_window_services.install(s);
 }

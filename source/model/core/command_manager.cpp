@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "core/command_count.h"
 #include "core/error_manager.h"
 #include "core/menu_hooks.h"
 #include "core/strings.h"

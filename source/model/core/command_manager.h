@@ -14,10 +14,9 @@
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
 
-constexpr int16_t CM_COMMAND_COUNT = 282;         // command numbers 0..281
-constexpr int16_t CM_COMMAND_ENABLED_COUNT = 288; // entries of cm_command_enabled_table
-constexpr int16_t CM_MENU_HANDLER_COUNT = 96;     // menu ids 0..95
-constexpr int16_t CM_COMMAND_NAME_BASE = 5400;    // a command's name is string 5400 + command
+// The command count is in core/command_count.h.
+constexpr int16_t CM_MENU_HANDLER_COUNT = 96;  // menu ids 0..95
+constexpr int16_t CM_COMMAND_NAME_BASE = 5400; // a command's name is string 5400 + command
 constexpr int16_t CM_GENERAL_TABLE_FREE_SLOTS = 52;
 
 // The general table's built-in commands, whose handlers other modules install.
@@ -116,8 +115,8 @@ extern CM_COMMAND_TABLE_TYPE ct_command_table;
 // The command-to-menu table in force: the menus build it from the commands their items name
 // as they load; until then it holds the end entry alone.
 extern const CM_COMMAND_MENU_TYPE* current_command_menu_table_ptr;
-// The enabled state of every command, set by the enabling passes.
-extern boolean cm_command_enabled_table[CM_COMMAND_ENABLED_COUNT];
+// The enabled state of every command, set by the enabling passes (CM_COMMAND_ENABLED_COUNT entries).
+extern boolean cm_command_enabled_table[];
 // The menu handlers by menu id; null when a menu has none.
 extern cm_menu_command_function_type cm_menu_command_function_table[CM_MENU_HANDLER_COUNT];
 // Set when enabling must be redone at the next opportunity; initially true.
@@ -152,7 +151,7 @@ void cm_command_view_item_execute(vic_view_item_class* item);
 // command none holds has nothing to run it.
 bool cm_command_handled_f(int16_t command);
 // cm_command_handled_f of every command 0..CM_COMMAND_ENABLED_COUNT - 1 at once, into handled.
-void cm_commands_handled_get(bool handled[CM_COMMAND_ENABLED_COUNT]);
+void cm_commands_handled_get(bool handled[]);
 // The entry of the first active table (directory order) holding the command, its table in
 // *table; null (and *table null) when none. `table` may be null.
 CM_COMMAND_ENTRY_TYPE* cm_command_function_find_f(int16_t command, CM_COMMAND_TABLE_TYPE** table);

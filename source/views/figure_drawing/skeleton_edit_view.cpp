@@ -345,15 +345,6 @@ bool sev_skeleton_edit_view_class::non_skeleton_click_f(const gm_2d_point_type* 
 
 // ---- the choice of drag ----
 
-template <class Step>
-void sev_skeleton_edit_view_class::mouse_follow(gm_2d_point_type from, Step step) {
-    gm_2d_point_type at = from;
-    do {
-        step(&at);
-        joint_track();
-    } while (gm_mouse_still_down_f() && gm_mouse_change_wait(at, &at));
-}
-
 bool sev_skeleton_edit_view_class::drag_f(const gm_2d_point_type* point, int32_t, int32_t) {
     if (!drag_enabled_) return true;
     if (!start_joint_tracker()) return false;

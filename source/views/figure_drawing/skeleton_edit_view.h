@@ -15,6 +15,7 @@
 #include "dance/stage_floor.h"
 #include "figure_drawing/skeleton_view.h"
 #include "ik_skel/ik_skel.h"
+#include "platform/graphics_manager.h"
 
 class fvt_figure_edit_view_track;
 
@@ -233,3 +234,12 @@ private:
     coord3 root_offset_{};
     bool root_offset_held_ = false;
 };
+
+template <class Step>
+void sev_skeleton_edit_view_class::mouse_follow(gm_2d_point_type from, Step step) {
+    gm_2d_point_type at = from;
+    do {
+        step(&at);
+        joint_track();
+    } while (gm_mouse_still_down_f() && gm_mouse_change_wait(at, &at));
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdio>
 
 #include "view_framework/view_item_functions.h"
@@ -27,31 +28,71 @@ constexpr int16_t kKindWindowSwitch = VW_WINDOW_KIND_WINDOW_SWITCH;
 constexpr int32_t kFromStart = -2;
 constexpr int16_t kFactoryRows = 48;
 
-// The starting row of a kind: the stored kinds' built-in ones, for every other the modal row.
-constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE template_row_of(int16_t kind) {
-    switch (kind) {
-    case 0:
-    case 6: return {kind, 1, 1, 8, kDocumentLayer, 0, 0};
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 9:
-    case 15:
-    case 41: return {kind, 0, 1, 8, kDocumentLayer, 0, 0};
-    case 3: return {kind, 0, 0, 52, 4, 0, 0};
-    case 7: return {kind, 1, 0, 52, 3, 0, 0};
-    case 8: return {kind, 0, 0, 52, 2, 0, 0};
-    case 13: return {kind, 0, 1, 4, kDocumentLayer, 0, 0};
-    case 14: return {kind, 0, 1, 49, 4, 0, 0};
-    default: return {kind, 0, 0, 5, 1, 0, 0};
+// Layers that only one built-in kind uses: the control panel floats in front of the palettes,
+// and the floating kind's windows in front of it.
+constexpr int16_t kControlPanelLayer = 3;
+constexpr int16_t kFloatingFrontLayer = 2;
+
+// The rows of the stored kinds that are not modal dialogs; every other kind starts with the
+// modal dialog's row until its install declares its own.
+constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE kModalRow{
+    .kind = 0, .visible = 0, .resizable = 0, .style = WM_STYLE_MOVABLE_MODAL, .layer = VW_LAYER_MODAL};
+// clang-format off
+constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE kBuiltInRows[] = {
+    {.kind = VW_WINDOW_KIND_STATUS,
+     .visible = 1, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_FIGURE_EDITOR,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_STAGE,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_STANCE_PALETTE,
+     .visible = 0, .resizable = 0, .style = WM_STYLE_FLOATING, .layer = VW_LAYER_FLOATING},
+    {.kind = VW_WINDOW_KIND_TIMELINE,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_STANCE_EDIT,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_PRINT_PREVIEW,
+     .visible = 1, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_CONTROL_PANEL,
+     .visible = 1, .resizable = 0, .style = WM_STYLE_FLOATING, .layer = kControlPanelLayer},
+    {.kind = VW_WINDOW_KIND_FLOATING,
+     .visible = 0, .resizable = 0, .style = WM_STYLE_FLOATING, .layer = kFloatingFrontLayer},
+    {.kind = VW_WINDOW_KIND_PICTURES,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_MOVIE,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_FILE_BROWSER,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_FLOATING_GROW, .layer = VW_LAYER_FLOATING},
+    {.kind = VW_WINDOW_KIND_CAMERA,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+    {.kind = VW_WINDOW_KIND_JOB,
+     .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = kDocumentLayer},
+};
+// clang-format on
+
+constexpr bool built_in_rows_distinct_and_stored() {
+    for (size_t i = 0; i < std::size(kBuiltInRows); ++i) {
+        if (kBuiltInRows[i].kind < 0 || kBuiltInRows[i].kind > VW_WINDOW_KIND_LAST_STORED) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (kBuiltInRows[j].kind == kBuiltInRows[i].kind) return false;
     }
+    return true;
+}
+static_assert(built_in_rows_distinct_and_stored(), "one built-in row per stored kind");
+
+// The starting row of a kind: its built-in row, or the modal dialog's.
+constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE template_row_of(int16_t kind) {
+    VW_VIEW_WINDOW_TEMPLATE_TYPE row = kModalRow;
+    for (const VW_VIEW_WINDOW_TEMPLATE_TYPE& built_in : kBuiltInRows)
+        if (built_in.kind == kind) row = built_in;
+    row.kind = kind;
+    return row;
 }
 
 constexpr std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> templates_make() {
     std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> out{};
     for (int16_t k = 0; k < VW_WINDOW_KIND_TABLE_SIZE; ++k) out[size_t(k)] = template_row_of(k);
-    out[VW_WINDOW_KIND_TABLE_SIZE] = {-1, 0, 0, 0, 0, 0, 0};
+    out[VW_WINDOW_KIND_TABLE_SIZE] = {.kind = -1, .visible = 0, .resizable = 0, .style = 0, .layer = 0};
     return out;
 }
 
@@ -63,6 +104,7 @@ struct factory_row {
 
 // The registry's own state.
 vwc_view_window_class* window_slots[VW_WINDOW_SLOT_COUNT] = {};
+std::bitset<VW_WINDOW_KIND_TABLE_SIZE> declared_rows; // the kinds whose install declared a row
 factory_row window_factories[kFactoryRows + 1] = {{-1, nullptr, nullptr}};
 int32_t idle_pause_count = 0;
 bool layer_upkeep_flag = false;
@@ -116,9 +158,14 @@ bool vwt_template_install(int16_t kind, const VW_VIEW_WINDOW_TEMPLATE_TYPE* row)
     }
     const boolean hidden = t->kind_hidden;
     *t = row ? *row : template_row_of(kind);
+    declared_rows[size_t(kind)] = row != nullptr;
     t->kind = kind;
     t->kind_hidden = hidden;
     return true;
+}
+
+bool vwt_template_declared_f(int16_t kind) {
+    return kind_template_row(kind) && (kind <= VW_WINDOW_KIND_LAST_STORED || declared_rows[size_t(kind)]);
 }
 
 // Sets one member of the kind's row (made when missing); a row left with neither is dropped.

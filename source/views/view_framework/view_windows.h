@@ -38,8 +38,8 @@ struct VW_VIEW_WINDOW_TEMPLATE_TYPE {
     boolean resizable;
     int16_t style;
     int16_t layer;
-    boolean kind_hidden; // set while all windows of the kind are hidden
-    uint8_t pad;
+    boolean kind_hidden = 0; // set while all windows of the kind are hidden
+    uint8_t pad = 0;
 };
 #pragma pack(pop)
 static_assert(sizeof(VW_VIEW_WINDOW_TEMPLATE_TYPE) == 10);
@@ -54,6 +54,8 @@ extern std::array<VW_VIEW_WINDOW_TEMPLATE_TYPE, VW_WINDOW_KIND_TABLE_SIZE + 1> v
 // back to its starting row); the owner of the kind declares it in its install. False, with an
 // error on the stack, for a kind outside the table.
 bool vwt_template_install(int16_t kind, const VW_VIEW_WINDOW_TEMPLATE_TYPE* row);
+// Whether the kind's row is its own: a stored kind's built-in row, or one its install declared.
+bool vwt_template_declared_f(int16_t kind);
 
 // A class function: a new, constructed, uninitialised window object (null when short of memory).
 using vw_window_class_new_function = vwc_view_window_class* (*)();

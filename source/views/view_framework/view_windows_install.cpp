@@ -3,6 +3,7 @@
 #include "view_framework/text_edit_view.h"
 #include "view_framework/view_item.h"
 #include "view_framework/view_item_functions.h"
+#include "view_framework/view_old.h"
 #include "view_framework/view_windows.h"
 #include "view_framework/window_save.h"
 #include "core/command_manager.h"
@@ -313,6 +314,7 @@ void vw_view_framework_install() {
     arrangement.kind_hide = vw_view_windows_hide;
     arrangement.show_recursive = windows_show_recursive;
     arrangement.clone_f = ws_window_save_clone_f;
+    arrangement.clonable_f = ws_window_clonable_f;
     arrangement.document_changed_view_set = document_view_changed;
     arrangement.layer_maintain_request = vw_view_window_layer_maintain;
     wa_view_window_services.install(arrangement);

@@ -100,7 +100,13 @@ void ws_window_save_to_window(int32_t source, int32_t target) {
     dt_data_dispose(record);
 }
 
+bool ws_window_clonable_f(int32_t window) {
+    const int16_t kind = vw_view_window_kind_get_f(window);
+    return vw_view_window_document_id_get_f(window) != -1 && kind >= 0 && vw_view_window_kind_available_f(kind);
+}
+
 int32_t ws_window_save_clone_f(int32_t window) {
+    if (!ws_window_clonable_f(window)) return -1;
     DT_DATA_HNDL record = ws_window_save_f(window);
     if (!record) return -1;
     WS_WINDOW_SAVE_FIELDS fields{};
@@ -110,7 +116,8 @@ int32_t ws_window_save_clone_f(int32_t window) {
     fields.window_rect.top += WS_CLONE_OFFSET_DOWN;
     fields.window_rect.bottom += WS_CLONE_OFFSET_DOWN;
     ws_window_save_fields_set(record, &fields);
-    int32_t clone = ws_window_open_f(record, vw_view_window_document_id_get_f(window));
+    const int32_t clone = vw_view_window_open_f(fields.window_kind, vw_view_window_document_id_get_f(window),
+                                                &fields.window_rect, record);
     dt_data_dispose(record);
     return clone;
 }

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "core/error_manager.h"
+#include "core/strings_by_number.h"
 #include "core/strings.h"
 #include "documents/document.h"
 #include "external_code_interface/job_document.h"
 #include "file/file_formats.h"
 #include "file_browser/file_browser_window.h"
+#include "host/files/files.h"
 #include "platform/standard_dialogs.h"
 #include "view_framework/buttons.h"
 #include "view_framework/directory_combo_box.h"

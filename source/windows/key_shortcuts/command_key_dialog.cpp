@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/command_count.h"
 #include "core/error_manager.h"
 #include "core/ui_types.h"
 #include "core/utilities.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/command_count.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "core/utilities.h"

@@ -13,6 +13,7 @@
 #include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "file/file_formats.h"
+#include "movies/movie_backgrounds.h"
 #include "movies/movie_object.h"
 #include "movies/movie_pixmap.h"
 #include "platform/clipboard.h"

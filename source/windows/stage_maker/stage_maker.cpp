@@ -12,6 +12,7 @@
 #include "dance/dancer.h"
 #include "dance/stage_floor.h"
 #include "dance_windows/dance_windows.h"
+#include "documents/document.h"
 #include "documents/preferences.h"
 #include "figure_drawing/stage_floor_draw.h"
 #include "platform/graphics_manager.h"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/command_count.h"
 #include "core/error_manager.h"
 #include "core/menu_hooks.h"
 #include "core/strings.h"
@@ -179,7 +180,7 @@ protected:
         cm_document_hooks.install({fake_top_document, nullptr});
         cm_command_mgr_initialize();
         cm_command_menu_table_set(kMenuRows);
-        for (auto& enabled : cm_command_enabled_table) enabled = 0;
+        std::fill_n(cm_command_enabled_table, CM_COMMAND_ENABLED_COUNT, boolean(0));
         cm_commands_enable_handle_flag = 0;
     }
 

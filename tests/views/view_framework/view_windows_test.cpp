@@ -215,7 +215,8 @@ TEST_F(Registry, TheFrontWindowOfEachLayerIsActiveExceptUnderAModalDialog) {
 // installs; a null row takes the kind back to its starting one. Hiding a kind's windows works
 // past the stored kinds too.
 TEST_F(Registry, AKindDeclaresTheRowItsWindowsAreMadeFrom) {
-    const VW_VIEW_WINDOW_TEMPLATE_TYPE row{0, 0, 1, 8, VW_LAYER_DOCUMENT, 0, 0};
+    const VW_VIEW_WINDOW_TEMPLATE_TYPE row{
+        .kind = 0, .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = VW_LAYER_DOCUMENT};
     int16_t a = 0, b = 0, c = 0, d = 0;
     for (const int16_t kind : {VW_WINDOW_KIND_MIRROR, int16_t(120)}) {
         ASSERT_TRUE(vwt_template_install(kind, &row)) << kind;

@@ -183,7 +183,7 @@ TEST_F(WindowSave, OpeningFromNoRecordOrAKindNothingMakes) {
         EXPECT_TRUE(document_windows(-1).empty()) << kind;
     }
     dt_data_dispose(record);
-    // Nor is a window of such a kind cloned.
+    // Nor is a window of a kind nothing makes cloned.
     const int32_t movie = ViewsTest::window(VW_WINDOW_KIND_MOVIE, document_, {40, 10, 300, 400});
     EXPECT_EQ(ws_window_save_clone_f(movie), -1);
     EXPECT_EQ(document_windows(document_), std::vector<int32_t>{movie});

@@ -27,6 +27,7 @@
 #include "skeleton/joint_map.h"
 #include "skeleton/skeleton.h"
 #include "view_framework/numeric_edits.h"
+#include "view_framework/popup_menus.h"
 #include "walk_generator/gaitor_dancer.h"
 #include "walk_generator/walk_parameter_relations.h"
 #include "walk_generator/walk_parameters.h"

@@ -8,6 +8,7 @@
 
 #include "core/command_manager.h"
 #include "dance/dancer_frame.h"
+#include "dance_commands/clipboard_commands.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_state.h"

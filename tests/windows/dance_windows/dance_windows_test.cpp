@@ -14,6 +14,8 @@
 #include "dance_windows/dance_window_state.h"
 #include "dance_windows/window_operations.h"
 #include "documents/preferences.h"
+#include "platform/window.h"
+#include "platform/window_arrange.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/up_down_and_slider.h"
@@ -264,7 +266,11 @@ const DW_WINDOW_OPERATIONS_TYPE strip_operations = {
 
 // The kind's install, as a window module's is; null rows take the kind out again.
 bool strip_install(bool on) {
-    static constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row{kStripKind, 0, 1, 8, VW_LAYER_DOCUMENT, 0, 0};
+    static constexpr VW_VIEW_WINDOW_TEMPLATE_TYPE row{.kind = kStripKind,
+                                                      .visible = 0,
+                                                      .resizable = 1,
+                                                      .style = WM_STYLE_DOCUMENT_ZOOM_GROW,
+                                                      .layer = VW_LAYER_DOCUMENT};
     const vw_window_class_new_function make = []() -> vwc_view_window_class* { return new strip_window; };
     return vwt_template_install(kStripKind, on ? &row : nullptr) &&
            vwt_class_function_new_install(kStripKind, on ? make : nullptr) &&
@@ -324,10 +330,47 @@ TEST_F(DeclaredKind, AKindDeclaredInItsOwnInstallWorksAsADanceWindow) {
     EXPECT_EQ(cpw_control_panel_target_window_get_f(), strip_);
 }
 
+// Clone Window makes a second window of a declared kind past the stored ones, for the same
+// dance; a window of a kind that nothing makes (no class, no function table) leaves it grey.
+TEST_F(DeclaredKind, CloneWindowClonesADeclaredKindAndIsGreyForAKindNothingMakes) {
+    const auto clone = [](int32_t window, char phase) {
+        return wc_window_command_function_clone(WC_COMMAND_CLONE, 0, window, phase);
+    };
+    const auto windows_of = [&](int16_t kind) {
+        std::vector<int32_t> found;
+        for (int32_t w = vw_view_window_find_f(document_, kind, -2, 0); w != -1;
+             w = vw_view_window_find_f(document_, kind, w, 0))
+            found.push_back(w);
+        return found;
+    };
+    EXPECT_EQ(clone(strip_, CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(clone(strip_, CM_PHASE_RUN), 1);
+    const std::vector<int32_t> strips = windows_of(kStripKind);
+    ASSERT_EQ(strips.size(), 2u);
+    const int32_t copy = strips[0] == strip_ ? strips[1] : strips[0];
+    gm_2d_rect_type was{}, made{};
+    vw_view_window_screen_rect_get(strip_, &was);
+    vw_view_window_screen_rect_get(copy, &made);
+    EXPECT_EQ(made.left - was.left, WS_CLONE_OFFSET_RIGHT);
+    EXPECT_EQ(made.top - was.top, WS_CLONE_OFFSET_DOWN);
+    EXPECT_TRUE(dw_dance_window_class_member_f(vw_view_window_obj_get_f(copy)));
+    vw_view_window_dispose(copy);
+
+    const int16_t unmade = kStripKind + 1;
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t plain = vw_view_window_create_f(unmade, document_, &r, 0, "Plain");
+    ASSERT_NE(plain, -1);
+    EXPECT_EQ(clone(plain, CM_PHASE_ENABLE), 0);
+    EXPECT_EQ(clone(plain, CM_PHASE_RUN), 0);
+    EXPECT_EQ(windows_of(unmade), std::vector<int32_t>{plain});
+    vw_view_window_dispose(plain);
+}
+
 // A kind past the per-kind tables is refused at its install with an error, and nothing of it is
 // kept; the tables' last kind is taken.
 TEST_F(DeclaredKind, AKindPastTheTablesIsRefusedAtItsInstall) {
-    const VW_VIEW_WINDOW_TEMPLATE_TYPE row{0, 0, 1, 8, VW_LAYER_DOCUMENT, 0, 0};
+    const VW_VIEW_WINDOW_TEMPLATE_TYPE row{
+        .kind = 0, .visible = 0, .resizable = 1, .style = WM_STYLE_DOCUMENT_ZOOM_GROW, .layer = VW_LAYER_DOCUMENT};
     for (const int16_t kind : {int16_t(-1), VW_WINDOW_KIND_TABLE_SIZE, int16_t(INT16_MAX)}) {
         em_error_reset();
         EXPECT_FALSE(vwt_template_install(kind, &row)) << kind;

@@ -468,8 +468,8 @@ TEST_F(Movies, EditsWithNothingToTakeSayWhyAndUndoWaitsForAnEdit) {
 }
 
 // A window that only carries the movie kind (as a plug-in may make one) is no movie window: no
-// movie command takes it. A movie window has no document, so Clone Window is grey for it, and
-// a run that reaches it all the same makes no window.
+// movie command takes it. Clone Window is grey for both: a movie window has no document, and
+// a window of the kind is never made from a placement; a run that reaches one makes no window.
 TEST_F(Movies, OnlyAMovieWindowIsTakenForOneAndNoneIsCloned) {
     // As the clone of a movie window was made: a plain window of the kind, for a document.
     const gm_2d_rect_type rect{40, 10, 300, 400};
@@ -492,13 +492,13 @@ TEST_F(Movies, OnlyAMovieWindowIsTakenForOneAndNoneIsCloned) {
     const int32_t shown = vw_id_get_f(qmw_quicktime_movie_window_class::movie_window_find_f(&f));
     ASSERT_GE(shown, 0);
     EXPECT_EQ(qmw_command_function_animate(QMW_COMMAND_ANIMATE, 0, shown, CM_PHASE_ENABLE), 1);
-    // Clone Window in the menus: on for a window with a document, grey for the movie window.
+    // Clone Window in the menus: grey with either in front.
     wc_initialize();
     for (const int32_t front : {plain, shown}) {
         vw_view_window_select(front);
         cm_commands_enable_handle();
         cm_commands_enable_handle_do();
-        EXPECT_EQ(cm_command_enable_get_f(WC_COMMAND_CLONE), front == plain) << front;
+        EXPECT_FALSE(cm_command_enable_get_f(WC_COMMAND_CLONE)) << front;
     }
     EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, shown, CM_PHASE_ENABLE), 0);
     EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, shown, CM_PHASE_RUN), 0);
