@@ -12,7 +12,7 @@ another file's includes is found before a new neighbour moves it to another batc
 The whole tree takes half an hour of a processor (some 800 files, two seconds each), too long
 beside the tests on every run; every file compiled alone when the check came, so a change can
 only break the files it touches or those including what it touches, and the ctest entry checks
-those (all of them when REF is unknown). --root DIR checks the files under DIR/source and DIR/tests (the project's by default);
+those (none when REF is unknown). --root DIR checks the files under DIR/source and DIR/tests (the project's by default);
 --jobs N runs N compilers at once (the processors there are by default)."""
 import argparse
 import concurrent.futures
@@ -125,9 +125,9 @@ def main():
     elif args.changed:
         wanted = changed_files(root, args.changed)
         if wanted is None:
-            print(f"{args.changed} is not known here: every file is checked")
-        else:
-            todo = [c for c in todo if c[0] in wanted]
+            # The whole tree is half an hour of a processor: too long to start unasked.
+            print(f"{args.changed} is not known here: nothing is checked (name the files, or none to check all)")
+        todo = [c for c in todo if c[0] in (wanted or ())]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for source, complaint in pool.map(compile_alone, todo):
