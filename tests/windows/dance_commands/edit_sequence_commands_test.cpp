@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_variables.h"
 #include "dance_commands/walk_dialog.h"
+#include "figure_drawing/figure_drawing_fixture.h"
 #include "figure_drawing/joint_selection_view.h"
 #include "figure_drawing/skeleton_edit_view.h"
 #include "figure_editor/body_commands.h"
@@ -149,6 +150,9 @@ protected:
         window_ = -1;
         edit_sequence::edit_sequence_set_up(folder_);
         edit_sequence::edit_sequence_command_runner_set(&runner_);
+        // The windows' drawing keeps its buffers for the whole program: made here, they are no
+        // records a sequence leaves behind, whichever test ran first.
+        figure_drawing_buffers_make();
         // A map confirmed in the joint-map editor stays with the figure whatever is undone, like
         // a setting: the sequences assume across figures with the model's own answer.
         de_assume_hooks.reset();
