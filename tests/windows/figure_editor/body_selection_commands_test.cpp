@@ -445,4 +445,32 @@ TEST_F(PartsMenuItem, TheItemIsOnWithADanceCopiedAndJointsSelectedAndItsStepUndo
     EXPECT_EQ(record_image(dancer_), before);
 }
 
+// A dancer's figure of its own changed again (its contents kept for Undo, the figure going on
+// with a copy): the figure editor's IK settings stay out of the file, so what is saved does not
+// hang on whether an editor has posed the figure since, before an Undo or after it.
+TEST_F(PartsMenuItem, ASecondReplaceKeepsTheFiguresIkSettingsOutOfTheFile) {
+    DT_DATA_HNDL other = dancer_add(1.0f, 0.0f);
+    ASSERT_TRUE(other);
+    SJV_VALUES_HNDL up = turned({"Right Upper Arm", "Left Thigh"});
+    for (DT_DATA_HNDL d : {dancer_, other})
+        for (int32_t f : {3, 6, 9}) key(d, f, up);
+    sjv_joints_values_dispose(up);
+    ASSERT_TRUE(enter(dancer_, 0));
+    const int32_t editor = editor_;
+    for (int round = 0; round < 2; ++round) {
+        copy(other, 0);
+        front(editor);
+        select_joints(kArms);
+        ASSERT_NO_FATAL_FAILURE(choose());
+    }
+    EXPECT_TRUE(saved("replaced.zva").find("IKNF") == std::string::npos) << "a figure's IK settings are never saved";
+    const std::vector<char> figure = record_image(dr_dancer_skeleton_get_f(dancer_));
+
+    // Another editor on the dancer poses the figure afresh; the figure saves as it did.
+    vw_view_window_dispose(editor);
+    editor_ = -1;
+    ASSERT_TRUE(enter(dancer_, 0));
+    EXPECT_TRUE(record_image(dr_dancer_skeleton_get_f(dancer_)) == figure);
+}
+
 } // namespace
