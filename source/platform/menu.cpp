@@ -30,14 +30,10 @@ constexpr int16_t kMenuApplication = 1;
 constexpr int16_t kMenuFile = 2;
 constexpr int16_t kMenuEdit = 3;
 constexpr int16_t kFileQuitItem = 22;
-constexpr int16_t kEditPreferencesItem = 27;
-constexpr int16_t kEditFailedPlugInsItem = 28;
-constexpr int16_t kEditDataBrowserItem = 29;
 constexpr int16_t kCommandQuit = 11;
 constexpr int16_t kCommandPreferences = 111;
 constexpr int16_t kCommandFailedPlugIns = 276;
 constexpr int16_t kCommandDataBrowser = 213;
-constexpr int16_t kEditCommandKeysItem = 30;
 constexpr int16_t kCommandCommandKeys = 277;
 constexpr int kSubmenuDepthMax = 8; // submenus nest no deeper in practice; guards against loops
 constexpr int16_t kMenuHideShow = 23;
@@ -82,6 +78,13 @@ void command_menu_row_add(const CM_COMMAND_MENU_TYPE& row) {
 // from its own menu at start) to the end of the program's application menu, after a
 // separator unless it joins the group above, with its text and command key; the command
 // table follows it.
+// The item of the menu that runs the command; 0 when none does.
+int16_t command_item_get_f(int16_t menu, int16_t command) {
+    for (const CM_COMMAND_MENU_TYPE& entry : command_menu_table)
+        if (entry.command == command && entry.menu == menu) return entry.item;
+    return 0;
+}
+
 void application_menu_item_move(int16_t menu, int16_t item, int16_t command, bool joins_group = false) {
     const mn_item_record* moved = mn_item_record_get(mn_menu_ref_get_f(menu), item);
     MenuRef application = mn_menu_ref_get_f(kMenuApplication);
@@ -526,13 +529,15 @@ void mni_menus_initialize() {
         // No system here supplies the application menu's Preferences and Quit: the program's
         // own application menu takes them (Plug-ins, the Data Browser and Command Keys with
         // Preferences) before they are cut.
-        application_menu_item_move(kMenuEdit, kEditPreferencesItem, kCommandPreferences);
-        application_menu_item_move(kMenuEdit, kEditFailedPlugInsItem, kCommandFailedPlugIns, true);
-        application_menu_item_move(kMenuEdit, kEditDataBrowserItem, kCommandDataBrowser, true);
-        application_menu_item_move(kMenuEdit, kEditCommandKeysItem, kCommandCommandKeys, true);
+        // The Edit menu's last group, from the separator before Preferences on, is found by its
+        // commands, wherever items above it put it.
+        const int16_t preferences = command_item_get_f(kMenuEdit, kCommandPreferences);
+        application_menu_item_move(kMenuEdit, preferences, kCommandPreferences);
+        for (int16_t command : {kCommandFailedPlugIns, kCommandDataBrowser, kCommandCommandKeys})
+            application_menu_item_move(kMenuEdit, command_item_get_f(kMenuEdit, command), command, true);
         application_menu_item_move(kMenuFile, kFileQuitItem, kCommandQuit);
         mn_menu_chop_cross_platform(kMenuFile, 20);
-        mn_menu_chop_cross_platform(kMenuEdit, 25);
+        if (preferences > 1) mn_menu_chop_cross_platform(kMenuEdit, int16_t(preferences - 2));
         em_log_printf("mn_menu_chop_cross_platform MN_MENU_ID_EDIT");
     }
     mn_menu_chop(kMenuHideShow, 5);

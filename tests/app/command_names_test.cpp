@@ -235,6 +235,7 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
         {ACC_COMMAND_BACKDROP_TEXTURE, "backdrop_texture"},
         {FC_COMMAND_DATA_BROWSER, "data_browser"},
         {SEW_COMMAND, "edit_skeleton"},
+        {BC_COMMAND_PART_REPLACE, "replace_body_parts"},
         {BC_COMMAND_SAVE_SKELETON_FILE, "save_skeleton_file"},
         {JMW_COMMAND_EDIT_JOINT_MAP, "edit_joint_map"},
         {ACC_COMMAND_STAGE_TEXTURE, "stage_texture"},

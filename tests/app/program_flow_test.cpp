@@ -21,6 +21,7 @@
 #include "app/platform_start.h"
 #include "app/headless_program_fixture.h"
 #include "app/window_menu.h"
+#include "dance_commands/dance_commands.h"
 #include "platform/dialog_internal.h"
 #include "view_framework/view_framework_reset.h"
 #include "view_framework/view_item_functions.h"
@@ -418,6 +419,21 @@ TEST_F(ProgramFlow, TheDataBrowserRunsFromItsMenuItem) {
     mn_menu_selection_handle(menu, item);
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(vw_view_window_find_f(-1, VW_WINDOW_KIND_DATA_BROWSER, -2, 0), -1) << "closed by Escape";
+}
+
+// The Preferences group leaves the Edit menu for the application menu; every item above it stays,
+// however many items the Edit menu has.
+TEST_F(ProgramFlow, TheEditMenuKeepsItsItemsAboveThePreferencesGroup) {
+    mni_menus_initialize();
+    int16_t menu = 0, item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(DNC_COMMAND_REPLACE_STANCE, &menu, &item));
+    ASSERT_LE(item, mn_menu_item_count_get_f(menu)) << "cut with the Preferences group";
+    char text[256] = {}, name[256] = {};
+    mn_item_string_get(menu, item, text);
+    EXPECT_STREQ(text, cm_command_name_get_f(DNC_COMMAND_REPLACE_STANCE, name));
+    ASSERT_TRUE(cm_command_menu_find_f(FC_COMMAND_DATA_BROWSER, &menu, &item));
+    mn_item_string_get(menu, item, text);
+    EXPECT_STREQ(text, cm_command_name_get_f(FC_COMMAND_DATA_BROWSER, name)) << "in the application menu";
 }
 
 // A palette menu and a stance palette through the File menu's commands as the program wires

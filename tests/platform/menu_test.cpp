@@ -22,7 +22,7 @@ namespace {
 constexpr int16_t kMenuEdit = 3;
 constexpr int16_t kMenuCopyItem = 4;
 constexpr int16_t kMenuCopy = 14;
-constexpr int16_t kSelectItem = 10; // opens menu 21
+constexpr int16_t kSelectItem = 11; // opens menu 21
 constexpr int16_t kSelectAll = 17;  // menu 21 item 1
 
 class Menus : public PlatformTest {
@@ -73,7 +73,7 @@ TEST_F(Menus, TheItemsNameTheirCommands) {
     }
     struct Case {
         int16_t command, menu, item;
-    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {12, 3, 1},  {276, 3, 28}, {103, 5, 11},
+    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {12, 3, 1},  {276, 3, 29}, {103, 5, 11},
                  {104, 5, 12}, {18, 7, 1},   {131, 7, 1},  {112, 7, 7}, {181, 7, 11}, {214, 7, 14},
                  {225, 41, 8}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}};
     for (const Case& c : cases) {
@@ -418,7 +418,7 @@ TEST_F(Menus, ItemsThatWouldDoNothingAreDisabled) {
     EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 1)); // Undo: no table holds it
     EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 3)); // Cut
     EXPECT_FALSE(cm_command_enable_get_f(13));
-    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 8));          // Paste Defaults: nothing in its submenu
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 9));          // Paste Defaults: nothing in its submenu
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, kSelectItem)); // Select All is in its submenu
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
     EXPECT_FALSE(mn_item_enable_get_f(4, 0)); // Animate: nothing at all
@@ -488,7 +488,7 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     mn_item_string_get(1, 8, text);
     EXPECT_STREQ(text, "Quit");
     EXPECT_EQ(mn_menu_item_count_get_f(2), 20);
-    EXPECT_EQ(mn_menu_item_count_get_f(kMenuEdit), 25);
+    EXPECT_EQ(mn_menu_item_count_get_f(kMenuEdit), 26);
     int16_t menu = 0, item = 0;
     ASSERT_TRUE(cm_command_menu_find_f(11, &menu, &item));
     EXPECT_EQ(menu * 100 + item, 108);

@@ -1,5 +1,6 @@
 #include "dt_data/dt_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/error_manager.h"
@@ -487,6 +488,29 @@ DT_DATA_HNDL dt_data_duplicate_f(DT_DATA_HNDL record) {
 }
 
 DT_DATA_HNDL dt_data_duplicate_even_if_reference_f(DT_DATA_HNDL record) { return dt_data_duplicate_f(record); }
+
+namespace {
+
+// Marks memory-only the children of `copy` whose counterparts in `original` are; shared children
+// (the same record on both sides) keep their own header.
+void memory_only_marks_copy(DT_DATA_HNDL original, DT_DATA_HNDL copy) {
+    if (!is_directory(original) || !is_directory(copy)) return;
+    const int32_t count = std::min(hdr(original).element_count, hdr(copy).element_count);
+    for (int32_t i = 0; i < count; ++i) {
+        DT_DATA_HNDL from = slot(original, i), to = slot(copy, i);
+        if (!from || !to || from == to) continue;
+        hdr(to).memory_only_header.memory_only = hdr(from).memory_only_header.memory_only;
+        memory_only_marks_copy(from, to);
+    }
+}
+
+} // namespace
+
+DT_DATA_HNDL dt_data_duplicate_keeping_memory_only_f(DT_DATA_HNDL record) {
+    DT_DATA_HNDL copy = dt_data_duplicate_f(record);
+    if (copy) memory_only_marks_copy(record, copy);
+    return copy;
+}
 
 DT_DATA_HNDL dt_data_duplicate_without_elements_f(DT_DATA_HNDL record) {
     if (!record) return nullptr;

@@ -301,6 +301,9 @@ DT_DATA_HNDL dt_data_reference_add_f(DT_DATA_HNDL record, dt_ref_kind_type how);
 // A deep copy (shared children are shared once more), or null.
 DT_DATA_HNDL dt_data_duplicate_f(DT_DATA_HNDL record);
 DT_DATA_HNDL dt_data_duplicate_even_if_reference_f(DT_DATA_HNDL record);
+// A deep copy whose children, at any depth, stay memory-only where the record's are: the copy
+// writes to a file what the record writes (a plain duplicate's children are all written).
+DT_DATA_HNDL dt_data_duplicate_keeping_memory_only_f(DT_DATA_HNDL record);
 // Makes destination a deep copy of source in place; returns the error state.
 bool dt_data_copy_e(DT_DATA_HNDL source, DT_DATA_HNDL destination);
 // A new record with the fixed part only.

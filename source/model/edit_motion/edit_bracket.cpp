@@ -149,7 +149,8 @@ DT_DATA_HNDL own_skeleton_get_or_make_f(DT_DATA_HNDL dancer) {
     if (!used) return nullptr;
     DT_DATA_HNDL stored = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON);
     if (stored && dtr_data_reference_resolve_f(stored) == used) return used;
-    DT_DATA_HNDL copy = dt_data_duplicate_even_if_reference_f(used);
+    // The figure's working records (its IK settings) stay out of files in the copy too.
+    DT_DATA_HNDL copy = dt_data_duplicate_keeping_memory_only_f(used);
     if (!copy) return nullptr;
     if (DT_DATA_HNDL link = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_FILE_PATH))
         if (!dtu_data_undo_add_f(dancer, link)) {
@@ -280,7 +281,8 @@ bool de_dance_edit_undo_selection_kept_f(int32_t document) {
 }
 
 bool de_dance_edit_skeleton_undo_set_e(int32_t document, DT_DATA_HNDL selection, DT_DATA_HNDL skeleton) {
-    DT_DATA_HNDL copy = dt_data_duplicate_f(skeleton);
+    // The skeleton goes on with the copy's children: what it keeps out of files, they keep out too.
+    DT_DATA_HNDL copy = dt_data_duplicate_keeping_memory_only_f(skeleton);
     if (!copy) return true;
     if (!record_contents_trade(skeleton, copy)) {
         dt_data_dispose(copy);

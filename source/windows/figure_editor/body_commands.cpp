@@ -436,7 +436,7 @@ uint8_t bc_body_command_function_save_skeleton_file_f(int16_t, intptr_t, int32_t
     int32_t document = -1;
     if (dc_document_create_e(DC_KIND_SKELETON, &document)) return 0;
     // The document goes on every path; a failed save reports its error and marks no file.
-    if (SK_SKELETON_HNDL copy = dt_data_duplicate_f(skeleton)) {
+    if (SK_SKELETON_HNDL copy = dt_data_duplicate_keeping_memory_only_f(skeleton)) {
         DT_DATA_HNDL colours = dr_dancer_joints_color_table_get_f(dancer);
         DT_DATA_HNDL own = skj_skeleton_joints_color_table_get_f(copy);
         if (colours && own) dt_data_copy_e(colours, own);
@@ -629,7 +629,7 @@ uint8_t bc_body_command_function_deform_joint_f(int16_t, intptr_t parameter, int
     if (phase == CM_PHASE_ENABLE) return 1;
     int16_t first = -1, last = -1;
     if (!selected_span(bc_body_view_get_f(window), &first, &last)) return 0;
-    SK_SKELETON_HNDL copy = dt_data_duplicate_f(dr_dancer_skeleton_get_f(dancer));
+    SK_SKELETON_HNDL copy = dt_data_duplicate_keeping_memory_only_f(dr_dancer_skeleton_get_f(dancer));
     if (!copy) return 0;
     if (DT_DATA_HNDL colours = dr_dancer_joints_color_table_get_f(dancer))
         if (DT_DATA_HNDL own = skj_skeleton_joints_color_table_get_f(copy)) dt_data_copy_e(colours, own);

@@ -1329,6 +1329,7 @@ std::string sequence_class::save_check() {
     fmi_file_identifier_name_set_f(&file, "Sequence.zva");
     if (dc_document_save_to_file_e(document_, &file)) return "saving failed";
     const image_type saved = image_get(document_);
+    if (command_runner) command_runner->windows_close(document_);
     dc_document_dispose_f(document_, false);
     document_ = dc_document_read_f(&file, FM_READ_ONLY);
     if (document_ == DC_NO_DOCUMENT) return "the saved dance does not open";
@@ -1348,6 +1349,7 @@ void sequence_class::dispose() {
     if (clipboard_) dt_data_dispose(clipboard_);
     clipboard_ = nullptr;
     for (int32_t* d : {&document_, &library_}) {
+        if (*d != DC_NO_DOCUMENT && command_runner) command_runner->windows_close(*d);
         if (*d != DC_NO_DOCUMENT) dc_document_dispose_f(*d, false);
         *d = DC_NO_DOCUMENT;
     }

@@ -79,7 +79,7 @@ public:
     virtual void skeleton_edit(int32_t document, DT_DATA_HNDL selection, int16_t joint, float shift, bool ok,
                                int32_t fail_at) = 0;
     // Copy of `copied` in `from`, then Replace Body Parts in a figure editor of dancer `id` of
-    // `document` with the joints selected.
+    // `document` with the joints selected; the editor may stay open, as a person leaves it.
     virtual void parts_replace(int32_t from, DT_DATA_HNDL copied, int32_t document, int32_t id,
                                JTS_SELECTION_HNDL joints, int32_t fail_at) = 0;
     // Walk… on the selection, every question answered with its default and every walk dialog
@@ -87,6 +87,8 @@ public:
     virtual void walk(int32_t document, DT_DATA_HNDL selection, int32_t fail_at) = 0;
     // Undo (or Redo) chosen in a window of the dance showing the selection.
     virtual void undo(int32_t document, DT_DATA_HNDL selection) = 0;
+    // Closes the windows the steps left open on the dance, before the dance is closed.
+    virtual void windows_close(int32_t document) = 0;
 };
 // Sets the runner (null: none); the caller keeps it.
 void edit_sequence_command_runner_set(command_runner_class* runner);

@@ -7,6 +7,7 @@
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_variables.h"
 #include "dance_commands/walk_dialog.h"
+#include "figure_drawing/figure_drawing_fixture.h"
 #include "figure_drawing/joint_selection_view.h"
 #include "figure_drawing/skeleton_edit_view.h"
 #include "figure_editor/body_commands.h"
@@ -77,24 +78,34 @@ public:
         clipboards_empty();
         run(DNC_COMMAND_COPY, from, copied, nullptr, 0);
         em_error_reset();
+        // A figure editor on the dancer (the one open already, as a person leaves it), the joints
+        // selected, then the item chosen from the menu; the editor stays open.
         DT_DATA_HNDL target = dn_dance_selection_create_f();
         if (target && !dn_dance_selection_set_e(target, id, 0, 1) &&
-            !dn_dance_enter_body_e(document, -1, target, true, false)) {
-            const int32_t editor = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1);
+            !dn_dance_enter_body_e(document, -1, target, false, false)) {
+            const int32_t editor = dw_enter_body_view_window_find_f(document, id, 0);
             if (editor != -1) front(editor);
             auto* view = editor == -1 ? nullptr : bc_body_view_get_f(editor);
-            if (view && !view->joints_selection_change_e(joints)) {
+            int16_t menu = 0, item = 0;
+            if (view && !view->joints_selection_change_e(joints) &&
+                cm_command_menu_find_f(BC_COMMAND_PART_REPLACE, &menu, &item)) {
+                cm_commands_enable_handle();
+                cm_commands_enable_handle_do();
                 hm_allocation_fail_after(fail_at);
-                cm_command_do_f(BC_COMMAND_PART_REPLACE, 0, editor, CM_PHASE_RUN);
+                if (mn_item_enable_get_f(menu, 0) && mn_item_enable_get_f(menu, item))
+                    mn_menu_selection_handle(menu, item);
                 hm_allocation_fail_after(0);
             }
-            if (editor != -1) vw_view_window_dispose(editor);
         }
         dn_dance_selection_dispose(target);
         clipboards_empty();
     }
 
     void walk(int32_t document, DT_DATA_HNDL selection, int32_t fail_at) override {
+        // Walk… runs with no figure editor open, as the sequences have always run it: with one
+        // open, a slow dance's rate question takes the Return and raises the rate, which the
+        // walk's Undo keeps.
+        windows_close(document);
         const int32_t window = timeline_open(document, selection);
         if (window == -1) return;
         // The frame rate's question first, when the dance is too slow, then a dialog a dancer.
@@ -114,6 +125,12 @@ public:
         front(window);
         cm_command_do_f(DNC_COMMAND_UNDO, 0, window, CM_PHASE_RUN);
         vw_view_window_dispose(window);
+    }
+
+    void windows_close(int32_t document) override {
+        for (int32_t editor = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1); editor != -1;
+             editor = vw_view_window_find_f(document, VW_WINDOW_KIND_FIGURE_EDITOR, -2, 1))
+            vw_view_window_dispose(editor);
     }
 
 private:
@@ -149,6 +166,9 @@ protected:
         window_ = -1;
         edit_sequence::edit_sequence_set_up(folder_);
         edit_sequence::edit_sequence_command_runner_set(&runner_);
+        // The windows' drawing keeps its buffers for the whole program: made here, they are no
+        // records a sequence leaves behind, whichever test ran first.
+        figure_drawing_buffers_make();
         // A map confirmed in the joint-map editor stays with the figure whatever is undone, like
         // a setting: the sequences assume across figures with the model's own answer.
         de_assume_hooks.reset();
@@ -167,7 +187,8 @@ protected:
 };
 
 // The random edit sequences with every command kind, those of the windows (Cut, Copy and Paste,
-// Clear, Retrograde, Edit Skeleton…, Replace Body Parts, Walk…) run through their handlers:
+// Clear, Retrograde, Edit Skeleton…, Replace Body Parts, Walk…) run through their handlers,
+// Replace Body Parts chosen from its item in a figure editor left open for the steps after it:
 // every step undoes and redoes byte for byte. ZV_EDIT_SEQUENCES sets how many,
 // ZV_EDIT_SEQUENCE_FIRST the first seed and ZV_EDIT_SEQUENCE_STEPS their length.
 TEST_F(EditSequenceCommands, HandlersUndoAndRedoExactly) {

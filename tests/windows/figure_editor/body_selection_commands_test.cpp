@@ -3,6 +3,8 @@
 // first body key), Paste Special their copied joint colours, Replace Body Parts the copied
 // figure's parts; each is one Undo step.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,11 @@
 #include "figure_editor_fixture.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "platform/dialog_script.h"
+#include "platform/menu.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/object_3d.h"
+#include "support/file_identifier.h"
 #include "support/record_image.h"
 
 namespace {
@@ -357,6 +361,116 @@ TEST_F(PartsAfterSkeletonEdit, MirrorAssumeEditSkeletonAssumeThenItsOwnPartsUndo
     EXPECT_EQ(record_image(dancer_), before) << "Undo gives the edited figure back whole";
     undo();
     EXPECT_EQ(record_image(dancer_), after);
+}
+
+// Replace Body Parts chosen from its menu item, as a person reaches it, with the figure editor in
+// front.
+class PartsMenuItem : public BodySelectionCommands {
+protected:
+    void SetUp() override {
+        BodySelectionCommands::SetUp();
+        mni_menus_initialize();
+        folder_ = "/tmp/zv-parts-menu-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder_);
+        ASSERT_TRUE(cm_command_menu_find_f(BC_COMMAND_PART_REPLACE, &menu_, &item_)) << "no item runs it";
+    }
+    void TearDown() override {
+        mni_menus_dispose_all();
+        BodySelectionCommands::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+    // Whether a person can choose the item now, the menus brought up to date as before a menu shows.
+    bool choosable() const {
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        return mn_item_enable_get_f(menu_, 0) && mn_item_enable_get_f(menu_, item_);
+    }
+    void choose() const {
+        ASSERT_TRUE(choosable());
+        mn_menu_selection_handle(menu_, item_);
+        ASSERT_FALSE(em_error_occurred_f());
+    }
+    std::string item_text() const {
+        char text[256] = {};
+        mn_item_string_get(menu_, item_, text);
+        return text;
+    }
+    // The dance saved into the test's folder, its bytes.
+    std::string saved(const char* name) {
+        const FM_FILE_IDENTIFIER_TYPE id = zv_file_identifier(folder_, name);
+        EXPECT_FALSE(dc_document_save_to_file_e(document_, &id));
+        std::ifstream in(folder_ + "/" + name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The figure editor in front again, as a click brings it.
+    void front(int32_t window) const {
+        vw_view_window_select(window);
+        vw_view_window_layer_maintain_do();
+    }
+
+    int16_t menu_ = 0, item_ = 0;
+    std::string folder_;
+};
+
+TEST_F(PartsMenuItem, TheItemIsOnWithADanceCopiedAndJointsSelectedAndItsStepUndoes) {
+    SK_SKELETON_HNDL big = dt_data_duplicate_f(dr_dancer_skeleton_get_f(dancer_));
+    ASSERT_TRUE(big);
+    const coord3 twice{2.0f, 2.0f, 2.0f};
+    const int16_t forearm = skj_joint_id_get_by_name_f(big, "Right Forearm");
+    o3_part_object_scale(skj_joint_object_3d_get_f(big, forearm), &twice);
+    DT_DATA_HNDL source = dn_dancer_add_f(document_, big);
+    ASSERT_TRUE(source);
+
+    ASSERT_TRUE(enter(dancer_, 0));
+    select_joints({"Right Forearm"});
+    EXPECT_FALSE(choosable()) << "grey with nothing copied";
+    copy(source, 0);
+    front(editor_);
+    JTS_SELECTION_HNDL none = jts_joint_selection_create_f(fev()->skeleton_get_f());
+    ASSERT_FALSE(fev()->joints_selection_change_e(none));
+    jts_joint_selection_dispose(none);
+    EXPECT_FALSE(choosable()) << "grey with no joint selected";
+    select_joints({"Right Forearm"});
+    EXPECT_TRUE(choosable());
+    char parts[256] = {};
+    EXPECT_EQ(item_text(), cm_command_name_get_f(BC_COMMAND_PARTS_CHANGED, parts)) << "the item reads as its step";
+    front(window_);
+    EXPECT_FALSE(choosable()) << "grey with the stage in front";
+
+    front(editor_);
+    const std::vector<char> before = record_image(dancer_);
+    ASSERT_NO_FATAL_FAILURE(choose());
+    EXPECT_EQ(part_image(dr_dancer_skeleton_get_f(dancer_), forearm), part_image(big, forearm));
+    EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(record_image(dancer_), before);
+}
+
+// A dancer's figure of its own changed again (its contents kept for Undo, the figure going on
+// with a copy): the figure editor's IK settings stay out of the file, so what is saved does not
+// hang on whether an editor has posed the figure since, before an Undo or after it.
+TEST_F(PartsMenuItem, ASecondReplaceKeepsTheFiguresIkSettingsOutOfTheFile) {
+    DT_DATA_HNDL other = dancer_add(1.0f, 0.0f);
+    ASSERT_TRUE(other);
+    SJV_VALUES_HNDL up = turned({"Right Upper Arm", "Left Thigh"});
+    for (DT_DATA_HNDL d : {dancer_, other})
+        for (int32_t f : {3, 6, 9}) key(d, f, up);
+    sjv_joints_values_dispose(up);
+    ASSERT_TRUE(enter(dancer_, 0));
+    const int32_t editor = editor_;
+    for (int round = 0; round < 2; ++round) {
+        copy(other, 0);
+        front(editor);
+        select_joints(kArms);
+        ASSERT_NO_FATAL_FAILURE(choose());
+    }
+    EXPECT_TRUE(saved("replaced.zva").find("IKNF") == std::string::npos) << "a figure's IK settings are never saved";
+    const std::vector<char> figure = record_image(dr_dancer_skeleton_get_f(dancer_));
+
+    // Another editor on the dancer poses the figure afresh; the figure saves as it did.
+    vw_view_window_dispose(editor);
+    editor_ = -1;
+    ASSERT_TRUE(enter(dancer_, 0));
+    EXPECT_TRUE(record_image(dr_dancer_skeleton_get_f(dancer_)) == figure);
 }
 
 } // namespace
