@@ -101,6 +101,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"18007", {"%s"}},                           // window kind name
         {"18010", {"%s"}},                           // application name
         {"18011", {"%s"}},                           // application name
+        {"18126", {"%s"}},                           // job source file name
     };
     const std::map<std::pair<std::string, size_t>, List> items = {
         {{"150", 1}, {"%ld", "%ld"}}, // a message missing from its list: list, index

@@ -17,6 +17,23 @@ using SkeletonTest = SkeletonFixture;
 // With an empty figure standing in for the human skeleton, which the program always has.
 class SkeletonWithHumanTest : public SkeletonFixture {
 protected:
+    // Saving and finding the human skeleton's file reads texts and tables the program keeps for its
+    // life: read here first, so that a test run alone counts only its own records.
+    static void SetUpTestSuite() {
+        SkeletonFixture::SetUpTestSuite();
+        dc_initialize();
+        fm_file_kind_formats_register();
+        HumanStandIn stand_in;
+        SK_SKELETON_HNDL human = sk_skeleton_hndl_create_f();
+        ASSERT_TRUE(human);
+        stand_in.install(human);
+        const uq_quaternion identity{16384, {0, 0, 0}};
+        uq_quaternion out;
+        sk_skeleton_rotate_y_set(human, 90);
+        sk_skeleton_root_orientation_calc(human, &identity, 90, &out);
+        stand_in.remove();
+        em_error_reset();
+    }
     void SetUp() override {
         SkeletonFixture::SetUp();
         dc_initialize();
