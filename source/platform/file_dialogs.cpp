@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
+#include "host/files/files.h"
 #include "host/image/image.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
@@ -69,8 +71,13 @@ std::optional<FM_FILE_IDENTIFIER_TYPE> fmd_default_location;
 bool last_read_only = false;
 std::optional<DIR_DIRECTORY_IDENTIFIER_TYPE> last_folder;
 // Where each kind of file was last saved (save_kind_of), so that one kind saved into a folder of
-// its own (a palette into Palettes) leaves where the others go as it was.
-std::map<int32_t, DIR_DIRECTORY_IDENTIFIER_TYPE> saved_folders;
+// its own (a palette into Palettes) leaves where the others go as it was. The path is kept
+// beside the folder's number: a folder removed since may leave its number to another one.
+struct saved_folder {
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    std::string path;
+};
+std::map<int32_t, saved_folder> saved_folders;
 constexpr int32_t SAVE_KIND_PICTURES = fourcc("PICT");
 
 // The kind a format's files are remembered under: every picture format is one kind (a PNG goes
@@ -784,10 +791,15 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     state.has_name_field = true;
     state.names_folders = false;
     const int32_t kind = save_kind_of(format);
-    const auto saved = saved_folders.find(kind);
-    state.folder = start_folder_f(nullptr, saved == saved_folders.end()
-                                               ? std::nullopt
-                                               : std::optional<DIR_DIRECTORY_IDENTIFIER_TYPE>(saved->second));
+    std::optional<DIR_DIRECTORY_IDENTIFIER_TYPE> remembered;
+    if (const auto saved = saved_folders.find(kind); saved != saved_folders.end()) {
+        int16_t volume = 0;
+        int32_t folder = 0;
+        if (hf_path_to_folder(saved->second.path, volume, folder) == 0 &&
+            volume == saved->second.folder.volume_ref_num && folder == saved->second.folder.directory_id)
+            remembered = saved->second.folder;
+    }
+    state.folder = start_folder_f(nullptr, remembered);
     fmd_default_location.reset();
     list_fill(state);
     dm_dialog_ptr dialog = dialog_open_f(FMD_SAVE_DIALOG, state, SAVE_FOLDER_ITEM);
@@ -816,7 +828,9 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     if (chosen) {
         recent_place_remember(*out);
         DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-        if (dir_file_identifier_directory_get_f(out, &folder)) saved_folders[kind] = folder;
+        char path[1024];
+        if (dir_file_identifier_directory_get_f(out, &folder) && fm_file_identifier_path_get_f(out, path, sizeof path))
+            saved_folders[kind] = {folder, std::filesystem::path(path).parent_path().string()};
     }
     return chosen;
 }
