@@ -168,7 +168,6 @@ void command_by_menu_run(int16_t command) {
     mn_menu_selection_handle(menu, item);
 }
 
-
 // Follows a captured click until the button is released or the window goes away.
 void click_track(int16_t slot, int32_t host_window, int32_t window, ev_button button, gm_2d_point_type point,
                  uint16_t modifiers) {

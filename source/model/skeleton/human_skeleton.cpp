@@ -207,7 +207,6 @@ bool hms_human_skeleton_file_identifier_get_given_name_f(FM_FILE_IDENTIFIER_TYPE
     return true;
 }
 
-
 SK_SKELETON_HNDL hms_human_skeleton_get_by_name_f(const char* name) {
     FM_FILE_IDENTIFIER_TYPE file;
     return hms_human_skeleton_file_identifier_get_given_name_f(&file, name)
