@@ -8,12 +8,18 @@ another file's includes is found before a new neighbour moves it to another batc
   tools/check_standalone.py BUILD FILE...         checks those files only
   tools/check_standalone.py BUILD --changed REF   checks the files changed since the branch left
                                                   REF, and those including a changed header
+  tools/check_standalone.py BUILD --since-checked the same since the commit named in
+                                                  tools/standalone_checked (the whole tree when
+                                                  that commit is not here)
+  tools/check_standalone.py BUILD --mark          checks every file and, when all compile alone
+                                                  and none is changed, names HEAD in that file
 
-The whole tree takes half an hour of a processor (some 800 files, two seconds each), too long
-beside the tests on every run; every file compiled alone when the check came, so a change can
-only break the files it touches or those including what it touches, and the ctest entry checks
-those (none when REF is unknown). --root DIR checks the files under DIR/source and DIR/tests (the project's by default);
---jobs N runs N compilers at once (the processors there are by default)."""
+The whole tree takes some twenty minutes of a processor (800 files, a second and a half each), too
+long beside the tests on every run. Every file compiled alone at the commit tools/standalone_checked
+names, so a later change can only break the files it touches or those including what it touches:
+the ctest entry checks those (--since-checked), and --mark moves the commit on after a whole check.
+--root DIR checks the files under DIR/source and DIR/tests (the project's by default); --jobs N
+runs N compilers at once (the processors there are by default)."""
 import argparse
 import concurrent.futures
 import json
@@ -109,25 +115,56 @@ def compile_alone(check):
     return source, (run.stdout + run.stderr if run.returncode else None)
 
 
+def checked_path(root):
+    return os.path.join(root, "tools", "standalone_checked")
+
+
+def checked_commit(root):
+    """The commit named in root's tools/standalone_checked (its first word)."""
+    with open(checked_path(root), encoding="utf-8") as f:
+        return f.read().split()[0]
+
+
+def mark(root):
+    """Names HEAD in tools/standalone_checked; False when source/ or tests/ differ from HEAD, whose
+    files then were not the ones checked."""
+    if git(root, "status", "--porcelain", "--", "source", "tests") != [""]:
+        print("source/ or tests/ has changes not committed: the commit is left as it was")
+        return False
+    head = git(root, "rev-parse", "HEAD")[0]
+    with open(checked_path(root), "w", encoding="utf-8") as f:
+        f.write(f"{head}\nEvery file of source/ and tests/ compiled alone here (tools/check_standalone.py --mark).\n")
+    print(f"tools/standalone_checked names {head}: commit it")
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build")
     parser.add_argument("files", nargs="*")
     parser.add_argument("--root", default=PROJECT)
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
-    parser.add_argument("--changed", metavar="REF")
+    since = parser.add_mutually_exclusive_group()
+    since.add_argument("--changed", metavar="REF")
+    since.add_argument("--since-checked", action="store_true")
+    since.add_argument("--mark", action="store_true")
     args = parser.parse_intermixed_args()
     root = os.path.abspath(args.root)
     todo = checks(os.path.abspath(args.build), root)
     if args.files:
         wanted = {os.path.normpath(os.path.join(root, f)) for f in args.files}
         todo = [c for c in todo if c[0] in wanted]
-    elif args.changed:
-        wanted = changed_files(root, args.changed)
-        if wanted is None:
-            # The whole tree is half an hour of a processor: too long to start unasked.
-            print(f"{args.changed} is not known here: nothing is checked (name the files, or none to check all)")
-        todo = [c for c in todo if c[0] in (wanted or ())]
+    elif args.changed or args.since_checked:
+        ref = args.changed or checked_commit(root)
+        wanted = changed_files(root, ref)
+        if wanted is None and args.changed:
+            # The whole tree is twenty minutes of a processor: too long to start unasked.
+            print(f"{ref} is not known here: nothing is checked (name the files, or none to check all)")
+            todo = []
+        elif wanted is None:
+            print(f"{ref}, the commit last checked whole, is not here (a shallow clone?): every file is checked")
+        else:
+            todo = [c for c in todo if c[0] in wanted]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for source, complaint in pool.map(compile_alone, todo):
@@ -137,7 +174,9 @@ def main():
     for source in failed:
         print(f"{source}: does not compile on its own; include what it uses")
     print(f"{len(todo)} files checked, {len(failed)} do not compile on their own")
-    return 1 if failed or not (todo or args.changed) else 0
+    if failed or not (todo or args.changed or args.since_checked):
+        return 1
+    return 0 if not args.mark or mark(root) else 1
 
 
 if __name__ == "__main__":
