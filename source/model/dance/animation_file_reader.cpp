@@ -63,14 +63,22 @@ int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER
     int32_t document = DC_NO_DOCUMENT;
     const int32_t own = ffr_file_format_get_f(file);
     em_first_failure_class reason;
+    // A reader that made a dance and then failed leaves it behind: it goes before the next one
+    // tries (the file's own reader's reason goes first).
+    auto failed = [&] {
+        reason.take();
+        if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
+        document = DC_NO_DOCUMENT;
+        em_error_count_set(0);
+    };
     bool read = own != 0 && import_with(own, file, &document, flag1, flag2, flag3, target);
-    if (!read) reason.take();
+    if (!read) failed();
     const int32_t count = flt_filter_count_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT);
     for (int32_t i = 0; !read && i < count; ++i) {
         const int32_t format = flt_filter_format_get_by_index_f(FLT_FILTER_KIND_ANIMATION_IMPORT, i);
         if (format == 0 || format == own) continue;
         read = import_with(format, file, &document, flag1, flag2, flag3, target);
-        if (!read) reason.take();
+        if (!read) failed();
     }
     if (read && !em_error_occurred_f() && document != DC_NO_DOCUMENT) {
         tidy(document, file);
