@@ -43,6 +43,20 @@ std::set<std::string> open_document_names() {
     return names;
 }
 
+// The errors shown to the user from here on, in order (the platform's error display stands in).
+std::vector<std::string>& errors_shown() {
+    static std::vector<std::string> shown;
+    shown.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.error_display = [] {
+        char message[256];
+        em_error_message_get(message, sizeof message);
+        shown.push_back(message);
+    };
+    ps_platform_services.install(services);
+    return shown;
+}
+
 TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     generic_saved(root, "first.doc");
@@ -67,15 +81,7 @@ TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
 // A document whose folder was renamed between runs is not found where it was: the user is told
 // which, by its name, as for any file not found, and the log names it; the others open.
 TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
-    static std::vector<std::string> shown;
-    shown.clear();
-    PS_PLATFORM_SERVICES services{};
-    services.error_display = [] {
-        char message[256];
-        em_error_message_get(message, sizeof message);
-        shown.push_back(message);
-    };
-    ps_platform_services.install(services);
+    std::vector<std::string>& shown = errors_shown();
     fs::create_directories(root / "Before");
     generic_saved(root / "Before", "moved.doc");
     generic_saved(root, "kept.doc");
@@ -98,15 +104,7 @@ TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
 // Entries that cannot say which document they were, and a remembered file that no longer reads
 // as a document: each is shown to the user and logged, and the others open.
 TEST_F(ResumeFile, DamagedEntriesAndUnreadableFilesAreToldAndTheOthersOpen) {
-    static std::vector<std::string> shown;
-    shown.clear();
-    PS_PLATFORM_SERVICES services{};
-    services.error_display = [] {
-        char message[256];
-        em_error_message_get(message, sizeof message);
-        shown.push_back(message);
-    };
-    ps_platform_services.install(services);
+    std::vector<std::string>& shown = errors_shown();
     generic_saved(root, "kept.doc");
     generic_saved(root, "nameless.doc");
     generic_saved(root, "damaged.doc");

@@ -132,7 +132,8 @@ TEST_F(PlugInChecks, OnlyLibrariesThatPassedAndStayUnchangedMayBeLoaded) {
     EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "b crash.so").c_str(), &reason));
     EXPECT_EQ(reason, "crashed (Segmentation fault) while loading its library");
     EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "f early.so").c_str(), &reason));
-    EXPECT_TRUE(pck_plug_in_load_allowed_f((root_ / "elsewhere.so").c_str(), &reason)) << "not there: the loader says so";
+    EXPECT_TRUE(pck_plug_in_load_allowed_f((root_ / "elsewhere.so").c_str(), &reason))
+        << "not there: the loader says so";
     // Rewritten after its check, and replaced by another file under its name.
     write(plug_ins_ / "Good.plugin" / "lib.so", "other code");
     EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "Good.plugin" / "lib.so").c_str(), &reason));
