@@ -1,9 +1,11 @@
 #include "core/error_manager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/environment_state.h"
@@ -171,6 +173,20 @@ void em_error_count_set(int16_t n) {
     if (n < 0) n = 0;
     if (n > EM_STACK_SIZE) n = EM_STACK_SIZE;
     em_number_of_errors = n;
+}
+
+void em_first_failure_class::take() {
+    if (count_ == 0 && em_number_of_errors != 0) {
+        count_ = em_number_of_errors;
+        std::copy(std::begin(em_error_stack), std::end(em_error_stack), std::begin(stack_));
+    }
+    em_number_of_errors = 0;
+}
+
+void em_first_failure_class::give_back() const {
+    if (count_ == 0) return;
+    std::copy(std::begin(stack_), std::end(stack_), std::begin(em_error_stack));
+    em_number_of_errors = count_;
 }
 
 bool em_error_first_get(int32_t* code, int16_t* manager, int16_t* level) {

@@ -117,6 +117,21 @@ void em_error_reset();
 // First start-up step: resets the stack; returns the error state.
 bool em_error_mgr_initialize_e();
 
+// The errors of the first of several attempts to fail with any (readers tried in turn on one
+// file), set aside while the others try, each on an empty stack: a later attempt's silent
+// refusal, or its own failure, cannot wipe or overwrite them.
+class em_first_failure_class {
+public:
+    // Keeps the stack's records when none are kept yet, then empties the stack.
+    void take();
+    // Puts the kept records back on the stack (replacing what is there); nothing when none.
+    void give_back() const;
+
+private:
+    EM_ERROR_STACK_TYPE stack_[EM_STACK_SIZE]{};
+    int16_t count_ = 0;
+};
+
 // Appends one formatted line of text (Mac Roman, as every text of the program) to the log
 // file in UTF-8 and flushes it. A log that cannot be opened is silently skipped; the next
 // call tries again.

@@ -1,8 +1,5 @@
 #include "dance/animation_file_reader.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "core/error_manager.h"
 #include "dance/channels.h"
 #include "dance/dance.h"
@@ -49,31 +46,6 @@ void tidy(int32_t document, const FM_FILE_IDENTIFIER_TYPE* file) {
     }
 }
 
-// The reason the first filter to fail with one gave, set aside while the others try: the
-// file's own filter goes first, and a later filter's silent "not mine" must not wipe what it
-// said. Each filter tries on an empty error stack.
-class reason_kept {
-public:
-    // Keeps the stack's errors when no reason is kept yet, then empties the stack.
-    void take() {
-        if (count_ == 0 && em_error_occurred_f()) {
-            count_ = em_error_count_get_f();
-            std::copy(std::begin(em_error_stack), std::end(em_error_stack), std::begin(stack_));
-        }
-        em_error_count_set(0);
-    }
-    // Puts the kept reason back on the stack; nothing when none was kept.
-    void give_back() const {
-        if (count_ == 0) return;
-        std::copy(std::begin(stack_), std::end(stack_), std::begin(em_error_stack));
-        em_error_count_set(count_);
-    }
-
-private:
-    EM_ERROR_STACK_TYPE stack_[EM_STACK_SIZE]{};
-    int16_t count_ = 0;
-};
-
 } // namespace
 
 int32_t amf_animation_file_read_f(const FM_FILE_IDENTIFIER_TYPE* file, intptr_t flag1, intptr_t flag2) {
@@ -90,15 +62,23 @@ int32_t amf_animation_file_read_using_filter_extended_f(const FM_FILE_IDENTIFIER
                                                         intptr_t flag2, intptr_t flag3, DT_DATA_HNDL target) {
     int32_t document = DC_NO_DOCUMENT;
     const int32_t own = ffr_file_format_get_f(file);
-    reason_kept reason;
+    em_first_failure_class reason;
+    // A reader that made a dance and then failed leaves it behind: it goes before the next one
+    // tries (the file's own reader's reason goes first).
+    auto failed = [&] {
+        reason.take();
+        if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
+        document = DC_NO_DOCUMENT;
+        em_error_count_set(0);
+    };
     bool read = own != 0 && import_with(own, file, &document, flag1, flag2, flag3, target);
-    if (!read) reason.take();
+    if (!read) failed();
     const int32_t count = flt_filter_count_get_f(FLT_FILTER_KIND_ANIMATION_IMPORT);
     for (int32_t i = 0; !read && i < count; ++i) {
         const int32_t format = flt_filter_format_get_by_index_f(FLT_FILTER_KIND_ANIMATION_IMPORT, i);
         if (format == 0 || format == own) continue;
         read = import_with(format, file, &document, flag1, flag2, flag3, target);
-        if (!read) reason.take();
+        if (!read) failed();
     }
     if (read && !em_error_occurred_f() && document != DC_NO_DOCUMENT) {
         tidy(document, file);

@@ -1,6 +1,7 @@
 #include "documents/resume_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/environment_state.h"
@@ -50,6 +51,31 @@ void not_found_tell(const FM_FILE_IDENTIFIER_TYPE& file) {
     em_error_reset();
 }
 
+// Whether the entry is a stored file path whose fields are all there and that names a file: a
+// damaged one cannot say which document it was.
+bool entry_sound_f(FP_FILE_PATH_TYPE path) {
+    if (dt_data_kind_get_f(path) != DT_DATA_KIND_FILE_PATH) return false;
+    const auto* fields = reinterpret_cast<const FP_FILE_PATH_TYPE_STRUCT*>(*path);
+    return fields->header.fixed_size >= static_cast<int32_t>(offsetof(FP_FILE_PATH_TYPE_STRUCT, directory_path)) &&
+           fields->header.element_size == 1 && fields->file_name[0] != 0;
+}
+
+// Shows the user why entry `n` was not reopened (the error on the stack, else that the entry
+// is damaged) and notes it in the log; the stack ends empty.
+void entry_failure_tell(int32_t resume, int32_t n) {
+    if (!em_error_occurred_f()) {
+        char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1];
+        dc_document_name_get(resume, name);
+        em_error_report_with_string_resource(RF_STRING_ENTRY_DAMAGED,
+                                             st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
+    }
+    char message[EM_MESSAGE_LENGTH + 1] = "";
+    em_error_message_get(message, sizeof message);
+    em_log_printf("Not reopened, entry %ld of the resume file: %s", n + 1, message);
+    em_error_display();
+    em_error_reset();
+}
+
 } // namespace
 
 void rf_resume_file_document_kind_install() {
@@ -84,12 +110,16 @@ bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t co
 bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_t* kinds) {
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(resume);
     int32_t entries = dt_data_element_count_get_f(root);
+    const int16_t left_out = std::max<int16_t>(kinds ? count : 0, 0);
     for (int32_t n = 0; n < entries; ++n) {
         em_error_reset();
         // Opening a document may run code that changes the tree: look the entry up each time.
         root = dc_document_data_hndl_get_f(resume);
         FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(root, n);
-        if (dt_data_kind_get_f(path) != DT_DATA_KIND_FILE_PATH) continue;
+        if (!entry_sound_f(path)) {
+            entry_failure_tell(resume, n);
+            continue;
+        }
         FM_FILE_IDENTIFIER_TYPE file;
         fmi_file_identifier_null_set(&file);
         if (fp_file_path_indentifier_get_f(path, &file) != 1) {
@@ -97,16 +127,15 @@ bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_
             not_found_tell(file);
             continue;
         }
-        if (em_error_occurred_f()) continue;
-        int16_t kind = header_kind_get(&file);
-        if (kind == DC_KIND_NONE || em_error_occurred_f()) continue;
-        if (kinds && std::find(kinds, kinds + std::max<int16_t>(count, 0), kind) != kinds + std::max<int16_t>(count, 0))
-            continue;
-        dc_document_open(&file, FM_READ_WRITE);
+        // A file whose header does not read is opened all the same: the open says what is wrong.
+        const int16_t kind = em_error_occurred_f() ? DC_KIND_NONE : header_kind_get(&file);
+        if (kind != DC_KIND_NONE && std::find(kinds, kinds + left_out, kind) != kinds + left_out) continue;
+        if (!em_error_occurred_f()) dc_document_open(&file, FM_READ_WRITE);
         if (em_error_occurred_f()) {
             em_error_reset();
             dc_document_open(&file, FM_READ_ONLY);
         }
+        if (em_error_occurred_f()) entry_failure_tell(resume, n);
     }
     em_error_reset();
     return em_error_occurred_f();

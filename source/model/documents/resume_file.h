@@ -9,6 +9,8 @@
 #include "file/file_manager.h"
 
 constexpr int32_t RF_DATA_KIND_RESUME_FILE = 28;
+// "An entry of “%s” is damaged ...": the resume file's name.
+constexpr int32_t RF_STRING_ENTRY_DAMAGED = 15187;
 
 // The resume document being read at start-up; -1 at other times.
 extern int32_t rf_resume_file_document_id;
@@ -23,7 +25,8 @@ void rf_resume_file_document_kind_install();
 // and the user told, with no error. Returns the error state.
 bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t count, const int16_t* kinds);
 // Opens, in order, every document the resume document names whose file is found and whose
-// kind is not left out (read-write, else read-only); one entry's errors never stop the next.
+// kind is not left out (read-write, else read-only); one entry's errors never stop the next,
+// and each entry not reopened (damaged, its file gone or unreadable) is shown and logged.
 // Returns the error state.
 bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_t* kinds);
 // Appends the document's file to the resume document (not the one being read, and only for a

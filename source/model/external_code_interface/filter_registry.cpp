@@ -260,7 +260,7 @@ int32_t flt_filter_load_and_call_all_filters_f(int32_t kind, int32_t selector, i
                                                intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8,
                                                bool stop_on_success) {
     const int32_t count = flt_filter_count_get_f(kind);
-    int16_t saved = 0;
+    em_first_failure_class reason;
     exc_entry_type last_built_in = nullptr;
     int32_t format = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -273,13 +273,11 @@ int32_t flt_filter_load_and_call_all_filters_f(int32_t kind, int32_t selector, i
         }
         const int32_t answer = flt_filter_load_and_call_f(kind, format, selector, a1, a2, a3, a4, a5, a6, a7, a8);
         if (stop_on_success && answer == EXC_ANSWER_DONE) return EXC_ANSWER_DONE;
-        if (em_error_occurred_f()) {
-            saved = em_error_count_get_f();
-            em_error_reset();
-        }
+        reason.take();
     }
     const int32_t answer = flc_load_and_call_component_filters(kind, format, selector, a1, a2, a3, a4, a5, a6, a7, a8);
-    em_error_count_set(saved);
+    reason.take();
+    reason.give_back();
     return answer;
 }
 
@@ -289,29 +287,27 @@ int32_t flt_filter_load_and_call_all_filters_with_probable_format_f(int32_t kind
                                                                     intptr_t a7, intptr_t a8) {
     int32_t none = 0;
     int32_t* probable = probable_format ? probable_format : &none;
+    em_first_failure_class reason;
     int32_t answer = EXC_ANSWER_FAILED;
     if (*probable != 0) answer = flt_filter_load_and_call_f(kind, *probable, selector, a1, a2, a3, a4, a5, a6, a7, a8);
-    if (answer != EXC_ANSWER_DONE) {
-        int16_t saved = 0;
-        const int32_t count = flt_filter_count_get_f(kind);
-        for (int32_t i = 0; i < count; ++i) {
-            if (em_error_occurred_f()) {
-                saved = em_error_count_get_f();
-                em_error_reset();
-            }
-            const int32_t format = flt_filter_format_get_by_index_f(kind, i);
-            if (format == *probable) continue;
-            answer = flt_filter_load_and_call_f(kind, format, selector, a1, a2, a3, a4, a5, a6, a7, a8);
-            if (answer == EXC_ANSWER_DONE) {
-                *probable = format;
-                saved = 0;
-                break;
-            }
+    if (answer == EXC_ANSWER_DONE) return answer;
+    reason.take();
+    const int32_t count = flt_filter_count_get_f(kind);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t format = flt_filter_format_get_by_index_f(kind, i);
+        if (format == *probable) continue;
+        answer = flt_filter_load_and_call_f(kind, format, selector, a1, a2, a3, a4, a5, a6, a7, a8);
+        // The attempts that failed before are forgotten; what the one that read left stays.
+        if (answer == EXC_ANSWER_DONE) {
+            *probable = format;
+            return answer;
         }
-        em_error_count_set(saved);
+        reason.take();
     }
-    if (answer != EXC_ANSWER_DONE)
-        answer = flc_load_and_call_component_filters(kind, *probable, selector, a1, a2, a3, a4, a5, a6, a7, a8);
+    answer = flc_load_and_call_component_filters(kind, *probable, selector, a1, a2, a3, a4, a5, a6, a7, a8);
+    if (answer == EXC_ANSWER_DONE) return answer;
+    reason.take();
+    reason.give_back();
     return answer;
 }
 

@@ -127,13 +127,14 @@ int32_t flt_filter_load_and_call_f(int32_t kind, int32_t format, int32_t selecto
                                    intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8);
 // Every filter of the kind in table order (a built-in entry serving consecutive formats is
 // called once), then the component filters; with stop_on_success, 0 at the first filter that
-// answers 0. Errors are cleared between filters; the last failing filter's count is restored.
-// Answers the component filters' answer (1 when none takes the call).
+// answers 0. Each filter starts on an empty error stack; the errors of the first to fail with any
+// are what the caller sees. Answers the component filters' answer (1 when none takes the call).
 int32_t flt_filter_load_and_call_all_filters_f(int32_t kind, int32_t selector, intptr_t a1, intptr_t a2, intptr_t a3,
                                                intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8,
                                                bool stop_on_success);
 // The probable format's filter first (*probable_format 0: none), then every other filter of the
-// kind until one answers 0, whose format is written back; then the component filters. 0 on success.
+// kind until one answers 0, whose format is written back; then the component filters. 0 on success
+// (the failed attempts' errors dropped); else the errors of the first to fail with any.
 int32_t flt_filter_load_and_call_all_filters_with_probable_format_f(int32_t kind, int32_t* probable_format,
                                                                     int32_t selector, intptr_t a1, intptr_t a2,
                                                                     intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6,

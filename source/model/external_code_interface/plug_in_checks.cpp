@@ -291,7 +291,17 @@ bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
         if (reason) *reason = p.verdict == PCK_PASSED ? pck_text(PCK_STRING_CHANGED) : p.reason;
         return false;
     }
-    return true;
+    // A library from outside the checked folders (a file a plug-in names) has its place looked at
+    // as those are at every load: one others may write to is refused. One that is not there is
+    // left to the loader to say so.
+    if (!exists) return true;
+    PCK_PLUG_IN_TYPE outside{};
+    outside.code = code;
+    place_check(&outside);
+    if (outside.verdict != PCK_REFUSED) return true;
+    em_log_printf("Plug-in refused: %s: %s", hr_utf8_to_mac_roman(code).c_str(), outside.reason.c_str());
+    if (reason) *reason = outside.reason;
+    return false;
 }
 
 void pck_plug_ins_forget() { plug_ins_checked().clear(); }

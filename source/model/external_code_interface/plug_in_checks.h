@@ -92,8 +92,8 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
 const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f();
 // Whether the library file at code may be loaded into the program: not when the last check
 // refused or failed it, could not check it, ran with plug-ins off, or passed it and it changed since
-// (*reason says why, in Mac Roman); a file no check looked at may. A library that passed has its
-// place looked at again each time: one others may now write to is refused from then on (logged).
+// (*reason says why, in Mac Roman). A library that passed, and one from outside the checked folders,
+// has its place looked at each time: one others may write to is refused (logged).
 bool pck_plug_in_load_allowed_f(const char* code, std::string* reason);
 // Forgets the last check.
 void pck_plug_ins_forget();

@@ -69,6 +69,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15176", {"%s"}},                           // the name of a recovery copy: its document's name's base
         {"15178", {"%s", "%s"}},                     // where a recovery copy is: its name, its folder
         {"15186", {"%s", "%s"}},                     // preferences that cannot be saved: the file's name, why
+        {"15187", {"%s"}},                           // a damaged entry of the resume file: the file's name
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
         {"1354", {"%s"}},                            // a PDF file not written: its path
         {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last

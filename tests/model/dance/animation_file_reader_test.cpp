@@ -21,13 +21,14 @@ constexpr int32_t FORMAT_B = fourcc("BBBB");
 constexpr int32_t FORMAT_C = fourcc("CCCC");
 
 // Three animation import filters in the registry, tried A, B, C: A always fails with its
-// reason; B reads any file as a dance of one dancer keyed joint by joint at frames 0 and 250,
+// reason (after making a dance of its own when told to); B reads any file as a dance of one dancer keyed joint by joint at frames 0 and 250,
 // unless told to fail with its reason or to say silently that the file is not its; C never
 // reads and says nothing.
 struct fake_filters {
     enum class answer { reads, fails, not_mine };
     inline static std::vector<int32_t> called;
     inline static answer b = answer::reads;
+    inline static bool a_makes_a_dance = false;
     inline static void (*keys)(DT_DATA_HNDL dancer) = nullptr;
 
     static int32_t read(int32_t format, int32_t selector, intptr_t document_cell) {
@@ -35,6 +36,8 @@ struct fake_filters {
         if (selector != ZV_SELECTOR_IMPORT_ANIMATION) return EXC_ANSWER_NOT_HANDLED;
         const answer given = format == FORMAT_A ? answer::fails : format == FORMAT_B ? b : answer::not_mine;
         if (given != answer::reads) {
+            if (format == FORMAT_A && a_makes_a_dance)
+                dc_document_create_e(DC_KIND_DANCE, reinterpret_cast<int32_t*>(document_cell));
             if (given == answer::fails)
                 em_error_report_with_string(format == FORMAT_A ? "A cannot read" : "B cannot read");
             return 4;
@@ -71,6 +74,7 @@ protected:
                                      fake_filters::entry<FORMAT_A>, 0, 0, nullptr);
         fake_filters::called.clear();
         fake_filters::b = fake_filters::answer::reads;
+        fake_filters::a_makes_a_dance = false;
         static AnimationFileReader* self;
         self = this;
         fake_filters::keys = [](DT_DATA_HNDL dancer) {
@@ -163,6 +167,25 @@ TEST_F(AnimationFileReader, TheOwnFiltersReasonOutlivesTheOthersFailures) {
         char message[256] = "";
         em_error_message_get(message, sizeof message);
         EXPECT_STREQ(message, "A cannot read") << "B " << (later == fake_filters::answer::fails ? "fails" : "not mine");
+        em_error_reset();
+    }
+}
+
+// A reader that made a dance and then failed does not leave it open, whoever reads the file
+// after it or whether none does.
+TEST_F(AnimationFileReader, ADanceAFailingReaderMadeIsDisposed) {
+    fake_filters::a_makes_a_dance = true;
+    for (const auto later : {fake_filters::answer::reads, fake_filters::answer::not_mine}) {
+        fake_filters::b = later;
+        FM_FILE_IDENTIFIER_TYPE id = file("walk.aaa");
+        const int32_t read = amf_animation_file_read_f(&id, 1, 0);
+        std::vector<int32_t> open;
+        for (int32_t d = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE); d != DC_NO_DOCUMENT;
+             d = dc_document_find_f(d, DC_KIND_DANCE))
+            open.push_back(d);
+        const bool reads = later == fake_filters::answer::reads;
+        EXPECT_EQ(open, reads ? std::vector<int32_t>{read} : std::vector<int32_t>{}) << "B reads: " << reads;
+        if (reads) dc_document_dispose_f(read, false);
         em_error_reset();
     }
 }

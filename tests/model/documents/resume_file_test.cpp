@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -42,6 +43,20 @@ std::set<std::string> open_document_names() {
     return names;
 }
 
+// The errors shown to the user from here on, in order (the platform's error display stands in).
+std::vector<std::string>& errors_shown() {
+    static std::vector<std::string> shown;
+    shown.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.error_display = [] {
+        char message[256];
+        em_error_message_get(message, sizeof message);
+        shown.push_back(message);
+    };
+    ps_platform_services.install(services);
+    return shown;
+}
+
 TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     generic_saved(root, "first.doc");
@@ -66,15 +81,7 @@ TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
 // A document whose folder was renamed between runs is not found where it was: the user is told
 // which, by its name, as for any file not found, and the log names it; the others open.
 TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
-    static std::vector<std::string> shown;
-    shown.clear();
-    PS_PLATFORM_SERVICES services{};
-    services.error_display = [] {
-        char message[256];
-        em_error_message_get(message, sizeof message);
-        shown.push_back(message);
-    };
-    ps_platform_services.install(services);
+    std::vector<std::string>& shown = errors_shown();
     fs::create_directories(root / "Before");
     generic_saved(root / "Before", "moved.doc");
     generic_saved(root, "kept.doc");
@@ -92,6 +99,61 @@ TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
     while (std::getline(log, line))
         if (line.rfind("File not found: ", 0) == 0) last_missing = line;
     EXPECT_NE(last_missing.find("moved.doc"), std::string::npos) << last_missing;
+}
+
+// Entries that cannot say which document they were, and a remembered file that no longer reads
+// as a document: each is shown to the user and logged, and the others open.
+TEST_F(ResumeFile, DamagedEntriesAndUnreadableFilesAreToldAndTheOthersOpen) {
+    std::vector<std::string>& shown = errors_shown();
+    generic_saved(root, "kept.doc");
+    generic_saved(root, "nameless.doc");
+    generic_saved(root, "damaged.doc");
+    ASSERT_TRUE(dc_cleanup_f(false));
+    std::ofstream(root / "damaged.doc", std::ios::trunc) << "short"; // no header to read
+
+    // The entries as another run left them: one's name blanked, one not a file path at all,
+    // one a file path that ends before its fields (made in memory).
+    int32_t resume = dc_document_read_f(&en_resume_file_identifier, FM_READ_WRITE);
+    ASSERT_NE(resume, DC_NO_DOCUMENT);
+    DT_DATA_HNDL entries = dc_document_data_hndl_get_f(resume);
+    ASSERT_EQ(dt_data_element_count_get_f(entries), 3);
+    auto* nameless = reinterpret_cast<FP_FILE_PATH_TYPE_STRUCT*>(*dt_data_element_hndl_get_f(entries, 1));
+    ASSERT_STREQ(nameless->file_name, "nameless.doc");
+    std::memset(nameless->file_name, 0, sizeof nameless->file_name);
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(entries, dt_data_directory_create_f(fourcc("JUNK")), 0));
+    DT_DATA_HNDL cut = dt_data_create_without_template_f(DT_DATA_KIND_FILE_PATH, 120, 1, DT_ELEMENT_KIND_GENERIC);
+    ASSERT_FALSE(dt_data_element_hndl_insert_e(entries, cut, -1));
+    ASSERT_FALSE(rf_resume_file_documents_open_f(resume, 0, nullptr));
+    EXPECT_EQ(open_document_names(), (std::set<std::string>{"Zelvatrope Resume", "kept.doc"}));
+    const std::string damaged_entry =
+        "One of the documents open when Zelvatrope last quit cannot be reopened: its "
+        "entry in \xD2Zelvatrope Resume\xD3 is damaged.";
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], damaged_entry);
+    EXPECT_EQ(shown[1], damaged_entry);
+    EXPECT_EQ(shown[2].rfind("\xD2"
+                             "damaged.doc\xD3 cannot be opened.",
+                             0),
+              0u)
+        << shown[2];
+    EXPECT_EQ(shown[3], damaged_entry);
+
+    // Saved as the damage would leave the file and read back at a start: the same told, and logged.
+    shown.clear();
+    ASSERT_FALSE(dt_data_element_delete_e(entries, -1));
+    ASSERT_FALSE(dc_document_save_e(resume));
+    close_all();
+    EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr));
+    ps_platform_services.reset();
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(open_document_names(), (std::set<std::string>{"kept.doc"}));
+    std::ifstream log(em_log_path_get_f());
+    std::vector<std::string> told;
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("Not reopened, entry ", 0) == 0) told.push_back(line.substr(0, 22));
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(told.end() - 3, told.end()),
+              (std::vector<std::string>{"Not reopened, entry 1 ", "Not reopened, entry 3 ", "Not reopened, entry 4 "}));
 }
 
 TEST_F(ResumeFile, KindsLeftOutAndUnreadableFilesAreSkipped) {

@@ -178,6 +178,48 @@ TEST_F(FilterRegistry, TheProbableFormatIsTriedFirstAndTheFormatThatReadsIsWritt
     EXPECT_EQ(flt_filter_load_and_call_f(REGISTRY_KIND, REGISTRY_C, 3, 0, 0, 0, 0, 0, 0, 0, 0), 1);
 }
 
+// A file's own filter fails with its reason; the filter tried after it probes the file (reporting
+// and clearing an error of its own) and says it is not its, or fails with a reason of its own:
+// either way the caller reads the owner's reason.
+struct owner_and_other {
+    enum class other_does { probes, fails, nothing };
+    inline static other_does other = other_does::nothing;
+    static int32_t owner(int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+        em_error_report_with_string("the owner cannot read it");
+        return 4;
+    }
+    static int32_t later(int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+        if (other == other_does::nothing) return EXC_ANSWER_NOT_HANDLED;
+        em_error_report_with_string("the other one's own trouble");
+        if (other == other_does::fails) return 4;
+        em_error_reset();
+        return EXC_ANSWER_NOT_HANDLED;
+    }
+};
+
+TEST_F(FilterRegistry, TheOwnersReasonOutlivesWhatTheFiltersAfterItDo) {
+    built_in(REGISTRY_KIND, REGISTRY_B, owner_and_other::later);
+    built_in(REGISTRY_KIND, REGISTRY_A, owner_and_other::owner); // tried first: A, then B
+    for (const auto other : {owner_and_other::other_does::probes, owner_and_other::other_does::fails,
+                             owner_and_other::other_does::nothing}) {
+        owner_and_other::other = other;
+        for (const bool probable : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "other " << int(other) << (probable ? ", probable format" : ""));
+            int32_t format = REGISTRY_A;
+            const int32_t answer =
+                probable ? flt_filter_load_and_call_all_filters_with_probable_format_f(REGISTRY_KIND, &format, 3, 0, 0,
+                                                                                       0, 0, 0, 0, 0, 0)
+                         : flt_filter_load_and_call_all_filters_f(REGISTRY_KIND, 3, 0, 0, 0, 0, 0, 0, 0, 0, true);
+            EXPECT_NE(answer, EXC_ANSWER_DONE);
+            EXPECT_EQ(em_error_count_get_f(), 1);
+            char message[EM_MESSAGE_LENGTH] = "";
+            em_error_message_get(message, sizeof message);
+            EXPECT_STREQ(message, "the owner cannot read it");
+            em_error_reset();
+        }
+    }
+}
+
 TEST_F(FilterRegistry, AFileIsCheckedByItsFormatAndABuiltInFilterNeedsNoLoading) {
     built_in(REGISTRY_KIND, fourcc("DAN2"), registry_calls::a);
     FM_FILE_IDENTIFIER_TYPE dance{};

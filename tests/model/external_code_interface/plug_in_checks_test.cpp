@@ -132,7 +132,8 @@ TEST_F(PlugInChecks, OnlyLibrariesThatPassedAndStayUnchangedMayBeLoaded) {
     EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "b crash.so").c_str(), &reason));
     EXPECT_EQ(reason, "crashed (Segmentation fault) while loading its library");
     EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "f early.so").c_str(), &reason));
-    EXPECT_TRUE(pck_plug_in_load_allowed_f((root_ / "elsewhere.so").c_str(), &reason)) << "no check looked at it";
+    EXPECT_TRUE(pck_plug_in_load_allowed_f((root_ / "elsewhere.so").c_str(), &reason))
+        << "not there: the loader says so";
     // Rewritten after its check, and replaced by another file under its name.
     write(plug_ins_ / "Good.plugin" / "lib.so", "other code");
     EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "Good.plugin" / "lib.so").c_str(), &reason));
@@ -226,6 +227,42 @@ TEST_F(PlugInChecks, ALibraryOpenedToOthersAfterTheStartIsRefusedAtItsNextLoad) 
     EXPECT_EQ(row->state, PCK_ROW_NOT_LOADED);
     EXPECT_EQ(row->detail, others_may + fine + theirs);
     chmod((plug_ins_ / "Good.plugin").c_str(), 0755);
+}
+
+// A library no check listed (a file a plug-in names from elsewhere) is loaded only from a place
+// no other user may change, as the plug-in folders' libraries are.
+TEST_F(PlugInChecks, ALibraryFromOutsideThePlugInFoldersIsRefusedWhereOthersMayChangeIt) {
+    const std::filesystem::path elsewhere = root_ / "Elsewhere";
+    const FM_FILE_IDENTIFIER_TYPE outside = identifier(install("logging_plugin", elsewhere, "outside.so"));
+    check();
+    flt_filter_file_register_f(&outside);
+    ASSERT_FALSE(log().empty()) << "loaded and called while its place is safe";
+    em_error_reset();
+    chmod(elsewhere.c_str(), 0777);
+    const std::string why =
+        "not loaded, as other users may change " + elsewhere.string() + ": it could hold their code";
+    std::string reason;
+    EXPECT_FALSE(pck_plug_in_load_allowed_f((elsewhere / "outside.so").c_str(), &reason));
+    EXPECT_EQ(reason, why);
+    EXPECT_EQ(lib_library_load_f(&outside), nullptr);
+    char message[EM_MESSAGE_LENGTH] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_EQ(message, why);
+    em_error_reset();
+    EXPECT_EQ(flt_filter_file_register_f(&outside), 0);
+    EXPECT_TRUE(log().empty()) << "never called";
+    const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [](const PCK_ROW_TYPE& r) { return r.name == "outside.so"; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->state, PCK_ROW_FAILED);
+    EXPECT_EQ(row->detail, why);
+    std::ifstream program_log(em_log_path_get_f());
+    std::string line, refused;
+    while (std::getline(program_log, line))
+        if (line.rfind("Plug-in refused: ", 0) == 0) refused = line;
+    EXPECT_EQ(refused, "Plug-in refused: " + (elsewhere / "outside.so").string() + ": " + why);
+    chmod(elsewhere.c_str(), 0755);
 }
 
 TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded) {

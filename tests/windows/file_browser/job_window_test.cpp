@@ -11,6 +11,7 @@
 #include "external_code_interface/filter_entry.h"
 #include "external_code_interface/filter_registry.h"
 #include "external_code_interface/job_document.h"
+#include "file/file_paths.h"
 #include "file_browser/file_browser_window.h"
 #include "file_browser/job_window.h"
 #include "file_browser_fixture.h"
@@ -40,6 +41,7 @@ protected:
         int32_t start = -1, end = -1, value = -1; // -1: not set
         int32_t delete_source = -1;               // property 11; -1 not set
         const char* error = nullptr;
+        bool source_travelled = false; // its folder named by an id of another run
     };
     // A job file, written by an executor that then lets go of it, as another program would.
     FM_FILE_IDENTIFIER_TYPE job_file(const job_case& c, const std::string& name = "job.zvjob") {
@@ -49,6 +51,12 @@ protected:
         EXPECT_TRUE(job_job_save_as_f(job, &own));
         job_job_source_file_add_f(job, &source, 0);
         job_job_destination_file_add_f(job, &destination, 0);
+        if (c.source_travelled) {
+            auto* stored = reinterpret_cast<FP_FILE_PATH_TYPE_STRUCT*>(
+                *dt_data_element_hndl_find_f(job_job_data_hndl_get_f(job, 0), DT_DATA_KIND_FILE_PATH, JOB_FILE_SOURCE));
+            stored->directory_id = 0x7ffffff0;
+            stored->time_stamp = fp_time_stamp - 1;
+        }
         job_job_property_long_set_f(job, JOB_PROPERTY_STATUS, 0, c.status);
         if (c.start != -1) job_job_property_long_set_f(job, JOB_PROPERTY_RANGE_START, 0, c.start);
         if (c.end != -1) job_job_property_long_set_f(job, JOB_PROPERTY_RANGE_END, 0, c.end);
@@ -113,7 +121,7 @@ TEST_F(JobWindow, TheTitleAndBarFollowTheProgress) {
         {"0..200 at 50", {JOB_STARTED, 0, 200, 50}, " out.mov -  25%", true, 50},
         {"a value never set", {JOB_STARTED, 0, 200, -1}, " out.mov -  0%", true, 0},
         {"an empty range", {JOB_STARTED, 7, 7, 7}, " out.mov -  0%", true, 7},
-        {"no range yet", {JOB_STARTED}, " out.mov - Converting", false, 0},
+        {"no range yet", {JOB_STARTED}, " out.mov - Started", false, 0},
         {"pending", {JOB_PENDING, 0, 10, 5}, " out.mov - Waiting to start", false, 0},
         {"completed", {JOB_COMPLETED, 0, 10, 10}, " out.mov - Completed", false, 0},
     };
@@ -192,11 +200,22 @@ TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
     EXPECT_NE(from(w).find("source.zva"), std::string::npos) << from(w);
     EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
     EXPECT_EQ(title(w), " out.mov -  37%");
+    EXPECT_EQ(text(w, JPP_ITEM_STATUS), "Started") << "what the job file says, not that it converts";
     EXPECT_FALSE(em_error_occurred_f());
     written("source.zva", "the user's own dance");
     job_file({JOB_STARTED, 0, 200, 76});
     idle();
     EXPECT_EQ(from(w), "");
+    dc_document_dispose_f(w->document_id_get_f(), true);
+
+    // A job saved by another run names its source's folder by an id of that run: the source is
+    // found by its folder's names, and is not said to be missing.
+    const FM_FILE_IDENTIFIER_TYPE travelled = job_file(
+        {.status = JOB_STARTED, .start = 0, .end = 200, .value = 50, .source_travelled = true}, "travelled.zvjob");
+    w = opened(travelled);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(from(w), "");
+    EXPECT_EQ(title(w), " out.mov -  25%");
 }
 
 // Idle turns with nothing new do no work a user would pay for: the window keeps its title, and
