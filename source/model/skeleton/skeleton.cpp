@@ -208,27 +208,41 @@ void sk_skeleton_hndl_dispose(SK_SKELETON_HNDL skeleton) { dt_data_dispose(skele
 SK_SKELETON_HNDL sk_skeleton_unlinked_create_f(int16_t count) {
     SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
     if (!skeleton) return nullptr;
-    for (int16_t i = 0; i < count; ++i) {
-        int16_t joint = skj_joint_create_f(skeleton);
-        if (joint == SKJ_NONE) break;
-        skj_joint_parent_set_e(skeleton, joint, i == 0 ? SKJ_NONE : 0);
+    // Every record is sized once for all the joints: grown a joint at a time, each growth moved
+    // the whole record, and a stand-in of thousands of joints took minutes.
+    DT_DATA_HNDL objects = sk_object_directory_get_f(skeleton);
+    int16_t made =
+        count > 0 && skj_joints_create_f(skeleton, count) != SKJ_NONE && !dt_data_element_count_set_e(objects, count)
+            ? count
+            : 0;
+    int16_t parts = 0;
+    for (int16_t i = 0; i < made; ++i) {
+        skj_joint_parent_set_e(skeleton, i, i == 0 ? SKJ_NONE : 0);
         O3_OBJECT_3D_HNDL part = o3_object_create_f();
-        if (!part) break;
+        if (!part) {
+            made = static_cast<int16_t>(i + 1); // the joint stays, without a part
+            break;
+        }
+        DT_DATA_HNDL record = part.as<DT_DATA_HEADER_TYPE_STRUCT>();
+        dt_data_elements_set(objects, &record, i, 1);
+        sk_joint_get_f(skeleton, i)->object_id = i;
         char name[SKJ_JOINT_NAME_SIZE] = {};
         st_nprintf_f(name, sizeof name, "Joint %hd", i);
-        int16_t before = em_error_count_get_f();
         // Unique by their numbers: written without the search for a namesake, a pass over every
-        // joint for each one (a stand-in of thousands of joints took minutes so).
-        skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_JOINT_NAME, sizeof name, name);
-        skj_joint_object_3d_set_e(skeleton, joint, part);
-        bool attached = skj_joint_object_3d_get_f(skeleton, joint) == part;
-        if (!attached) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        if (em_error_count_get_f() != before || !attached ||
-            !placeholder_box_add(part, 0.1f, i == 0 ? 1.0f : 0.1f, 0.1f)) {
+        // joint for each one.
+        skj_skeleton_joint_data_set_e(skeleton, i, SKJ_DATA_KIND_JOINT_NAME, sizeof name, name);
+        if (!placeholder_box_add(part, 0.1f, i == 0 ? 1.0f : 0.1f, 0.1f)) {
+            dt_data_element_count_set_e(objects, i + 1);
             dt_data_dispose(skeleton);
             return nullptr;
         }
+        parts = static_cast<int16_t>(i + 1);
     }
+    // What could not be made is cut off: no joint beyond the last made, no empty part slot.
+    for (DT_DATA_HNDL r : {sk_joint_array_get_f(skeleton), skj_joint_limits_hndl_get_f(skeleton),
+                           skj_skeleton_joint_data_hndl_get_f(skeleton, SKJ_DATA_KIND_JOINT_NAME)})
+        if (dt_data_element_count_get_f(r) > made) dt_data_element_count_set_e(r, made);
+    if (dt_data_element_count_get_f(objects) > parts) dt_data_element_count_set_e(objects, parts);
     sk_skeleton_hndl_edit_end_f(skeleton);
     sk_skeleton_contours_add_e(skeleton);
     sk_skeleton_outlines_add_e(skeleton);
