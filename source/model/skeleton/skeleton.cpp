@@ -596,11 +596,19 @@ bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
 
 // Part geometry -------------------------------------------------------------------------------
 
+// A part shaped and turned as the part before it takes that part's cuts rather than being cut
+// again: a stand-in figure's parts are thousands of one box.
 bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     sk_skeleton_spacings_get(skeleton, s);
+    O3_OBJECT_3D_HNDL previous;
+    sk_joint_axis_type previous_axis = 0;
     each_part(skeleton, [&](int16_t j, O3_OBJECT_3D_HNDL part) {
-        o3_object_geom_to_contours(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
+        const sk_joint_axis_type axis = skj_joint_axis_get_f(skeleton, j);
+        if (!previous || axis != previous_axis || !o3_object_cuts_copy_f(previous, part, true))
+            o3_object_geom_to_contours(s[0], s[1], s[2], axis, part);
+        previous = part;
+        previous_axis = axis;
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
@@ -609,8 +617,10 @@ bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
 bool sk_skeleton_outlines_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     sk_skeleton_spacings_get(skeleton, s);
+    O3_OBJECT_3D_HNDL previous;
     each_part(skeleton, [&](int16_t, O3_OBJECT_3D_HNDL part) {
-        o3_object_geom_to_outline(s[0], s[1], s[2], part);
+        if (!o3_object_cuts_copy_f(previous, part, false)) o3_object_geom_to_outline(s[0], s[1], s[2], part);
+        previous = part;
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();

@@ -8,6 +8,7 @@
 #include "dt_data/dt_data_file.h"
 #include "file/file_formats.h"
 #include "human_stand_in.h"
+#include "skeleton/skeleton_internal.h"
 #include "skeleton_fixture.h"
 #include "support/record_image.h"
 
@@ -260,6 +261,38 @@ TEST_F(SkeletonTest, APlaceholderSkeletonIsTheOneBuiltJointByJoint) {
         sk_skeleton_hndl_dispose(reference);
         sk_skeleton_hndl_dispose(built);
     }
+}
+
+// Parts shaped and turned alike take the cuts of the part before them: every part's contours
+// and outline are still those it gets cut on its own, also where a neighbour differs only in
+// its axis or in one point.
+TEST_F(SkeletonTest, EveryPartKeepsTheCutsItGetsOnItsOwn) {
+    sk_skeleton_hndl_dispose(skeleton_);
+    skeleton_ = sk_skeleton_unlinked_create_f(6);
+    ASSERT_TRUE(skeleton_);
+    auto expect_own_cuts = [&] {
+        int16_t s[3];
+        sk_skeleton_spacings_get(skeleton_, s);
+        for (int16_t j = 0; j < skj_joint_count_get_f(skeleton_); ++j) {
+            SCOPED_TRACE(j);
+            O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton_, j);
+            DT_DATA_HNDL own = dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
+            ASSERT_TRUE(own);
+            o3_object_geom_to_contours(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton_, j),
+                                       own.as<O3_OBJECT_3D_TYPE_STRUCT>());
+            o3_object_geom_to_outline(s[0], s[1], s[2], own.as<O3_OBJECT_3D_TYPE_STRUCT>());
+            EXPECT_EQ(record_image(part.as<DT_DATA_HEADER_TYPE_STRUCT>()), record_image(own));
+            EXPECT_GT(o3_object_contour_geom_count_get_f(part), 0);
+            dt_data_dispose(own);
+        }
+    };
+    expect_own_cuts();
+    const sk_joint_axis_type axis = skj_joint_axis_get_f(skeleton_, 3);
+    skj_joint_axis_set_e(skeleton_, 3, static_cast<sk_joint_axis_type>((axis + 1) % SK_JOINT_AXIS_COUNT));
+    o3_object_unit_points_get_f(skj_joint_object_3d_get_f(skeleton_, 5))[0].x /= 2;
+    EXPECT_FALSE(sk_skeleton_contours_add_e(skeleton_));
+    EXPECT_FALSE(sk_skeleton_outlines_add_e(skeleton_));
+    expect_own_cuts();
 }
 
 // Memory running out part way gives a placeholder of the joints made so far, every per-joint
