@@ -71,7 +71,8 @@ void each_part(SK_SKELETON_HNDL skeleton, F f) {
             if (!f(j, part)) return;
 }
 
-// A box of six four-cornered faces with half-sizes hx, hy, hz; false when it could not be made.
+// A box of six four-cornered faces with half-sizes hx, hy, hz, its geoms counted later by the
+// edit bracket that finishes the figure; false when it could not be made.
 bool placeholder_box_add(O3_OBJECT_3D_HNDL part, float hx, float hy, float hz) {
     static constexpr int8_t faces[6][4][3] = {
         {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
@@ -85,7 +86,6 @@ bool placeholder_box_add(O3_OBJECT_3D_HNDL part, float hx, float hy, float hz) {
     coord3* points = o3_object_points_get_f(part);
     for (int f = 0; f < 6; ++f)
         for (int c = 0; c < 4; ++c) points[f * 4 + c] = {faces[f][c][0] * hx, faces[f][c][1] * hy, faces[f][c][2] * hz};
-    o3_object_geom_point_count_set(part);
     const coord3 corners[2] = {{-hx, -hy, -hz}, {hx, hy, hz}};
     o3_object_bounds_set(part, corners);
     return true;
