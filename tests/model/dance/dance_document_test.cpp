@@ -21,6 +21,7 @@
 #include "dt_data/dt_sparse_array.h"
 #include "host/files/files.h"
 #include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_quick_draw.h"
 
 namespace {
 
@@ -343,8 +344,11 @@ TEST_F(DanceDocument, ADancerWhoseKeysClaimTheMostJointsAFigureHoldsGetsAStandIn
         DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(copy, 1);
         const int64_t moved = hm_bytes_moved_f();
         DT_DATA_HNDL stand_in = ky_key_frame_skeleton_get_f(dancer);
-        EXPECT_LE((hm_bytes_moved_f() - moved) / joints, kMovedPerJoint);
         ASSERT_TRUE(stand_in);
+        // Drawn first, it makes its quick-draw cache, an entry a joint.
+        SKQ_QUICK_DRAW_HNDL cache = skq_skeleton_quick_draw_hndl_get_or_create_f(stand_in);
+        EXPECT_LE((hm_bytes_moved_f() - moved) / joints, kMovedPerJoint);
+        EXPECT_EQ(dt_data_element_count_get_f(cache), joints);
         EXPECT_FALSE(em_error_occurred_f());
         ASSERT_EQ(skj_joint_count_get_f(stand_in), joints);
         EXPECT_EQ(ky_key_frame_joint_count_get_f(dancer), joints);
