@@ -6,7 +6,10 @@
 //   beside the same dance whose figure file is here (the goal is 1.5 at most);
 // - a damaged dance whose dancer's keys are laid out for 800 joints that no figure fits (a
 //   stand-in figure of 800 joints is made) beside the same dance whose dancer holds a figure of
-//   800 joints of its own (the goal is 2 at most).
+//   800 joints of its own (the goal is 2 at most);
+// - the same damaged dance with keys for 32,767 joints, the most a figure holds, beside the one
+//   for 800: the stand-in is made in time linear in its joints when the time per joint of the
+//   widest is within 2 of the narrow one's (`wide_over_narrow_per_joint`).
 // `<dance>_over_<peer>` is the median of the dance's opens over the median of its peer's. The
 // first open of each is timed apart (the figure files are read cold then), beside the folders
 // each open read and the peak memory it added.
@@ -99,10 +102,12 @@ FM_FILE_IDENTIFIER_TYPE bench_dance_file(const std::string& folder, const char* 
 }
 
 // Makes the peer and the dance (named `peer` and `dance`) in a private folder with `make`, then
-// opens them in turns and reports both, the dance's medians over the peer's as `<dance>_over_<peer>`.
+// opens them in turns and reports both, the dance's medians over the peer's as `<dance>_over_<peer>`
+// and, where the dance is `size` times the peer, that ratio over `size` as `..._per_joint`.
 void peer_opens(benchmark::State& state, const char* peer, const char* dance,
                 bool (*make)(const std::string& folder, const FM_FILE_IDENTIFIER_TYPE& peer,
-                             const FM_FILE_IDENTIFIER_TYPE& dance)) {
+                             const FM_FILE_IDENTIFIER_TYPE& dance),
+                double size = 1) {
     bench_managers_start();
     bench_human_figure_load();
     dnd_dance_document_initialize();
@@ -135,6 +140,8 @@ void peer_opens(benchmark::State& state, const char* peer, const char* dance,
     state.counters[p + "_ms"] = peer_median * 1e3;
     state.counters[d + "_ms"] = dance_median * 1e3;
     state.counters[d + "_over_" + p] = peer_median > 0 ? dance_median / peer_median : 0;
+    if (size != 1)
+        state.counters[d + "_over_" + p + "_per_joint"] = peer_median > 0 ? dance_median / peer_median / size : 0;
     state.counters["first_" + p + "_ms"] = first_peer.seconds * 1e3;
     state.counters["first_" + d + "_ms"] = first_dance.seconds * 1e3;
     state.counters["folders_read_" + p] = double(last_peer.folders);
@@ -142,6 +149,8 @@ void peer_opens(benchmark::State& state, const char* peer, const char* dance,
     state.counters["first_folders_read_" + d] = double(first_dance.folders);
     state.counters["peak_extra_MB_" + p] = double(last_peer.peak_extra_kb) / 1e3;
     state.counters["peak_extra_MB_" + d] = double(last_dance.peak_extra_kb) / 1e3;
+    state.counters["first_peak_extra_MB_" + p] = double(first_peer.peak_extra_kb) / 1e3;
+    state.counters["first_peak_extra_MB_" + d] = double(first_dance.peak_extra_kb) / 1e3;
     state.counters["load"] = bench_load_average();
     std::filesystem::remove_all(folder);
 }
@@ -181,18 +190,19 @@ BENCHMARK(BM_FigureNowhereDanceOpen)->UseManualTime()->Iterations(9)->Unit(bench
 
 constexpr int16_t kDamagedJoints = 800;
 
-// One dancer on a figure of 800 joints of its own, keyed, as `fitting`; then the same dance with
-// the figure taken out, its keys fitting none, as `damaged`.
-bool damaged_make(const std::string&, const FM_FILE_IDENTIFIER_TYPE& fitting, const FM_FILE_IDENTIFIER_TYPE& damaged) {
+// One dancer on a figure of `joints` joints of its own, keyed, saved as `fitting` (when given);
+// then the same dance with the figure taken out, its keys fitting none, as `damaged`.
+bool damaged_dance_make(int16_t joints, const FM_FILE_IDENTIFIER_TYPE* fitting,
+                        const FM_FILE_IDENTIFIER_TYPE& damaged) {
     int32_t document = -1;
     if (dc_document_create_e(DC_KIND_DANCE, &document)) return false;
-    DT_DATA_HNDL dancer = dn_dancer_add_f(document, sk_skeleton_unlinked_create_f(kDamagedJoints));
-    bool made = dancer && ky_key_frame_joint_count_get_f(dancer) == kDamagedJoints;
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document, sk_skeleton_unlinked_create_f(joints));
+    bool made = dancer && ky_key_frame_joint_count_get_f(dancer) == joints;
     for (int32_t frame = 0; frame < 30 && made; frame += 10) {
         const quaternion q{0.96f, {0.28f, 0, 0}};
         made = !drf_dancer_frame_joint_orientation_set_e(dancer, float(frame), int16_t(frame), &q, frame + 1);
     }
-    made = made && !dc_document_save_as_file_e(document, &fitting);
+    made = made && (!fitting || !dc_document_save_as_file_e(document, fitting));
     if (made) dt_data_element_data_hndl_delete(dancer, dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_SKELETON));
     made = made && !dc_document_save_as_file_e(document, &damaged);
     dc_document_dispose_f(document, false);
@@ -200,7 +210,21 @@ bool damaged_make(const std::string&, const FM_FILE_IDENTIFIER_TYPE& fitting, co
     return made;
 }
 
+bool damaged_make(const std::string&, const FM_FILE_IDENTIFIER_TYPE& fitting, const FM_FILE_IDENTIFIER_TYPE& damaged) {
+    return damaged_dance_make(kDamagedJoints, &fitting, damaged);
+}
+
 void BM_DamagedDanceOpen(benchmark::State& state) { peer_opens(state, "fitting", "damaged", damaged_make); }
 BENCHMARK(BM_DamagedDanceOpen)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+bool widest_make(const std::string&, const FM_FILE_IDENTIFIER_TYPE& narrow, const FM_FILE_IDENTIFIER_TYPE& wide) {
+    return damaged_dance_make(kDamagedJoints, nullptr, narrow) &&
+           damaged_dance_make(SKJ_JOINT_COUNT_MAX, nullptr, wide);
+}
+
+void BM_WidestDamagedDanceOpen(benchmark::State& state) {
+    peer_opens(state, "narrow", "wide", widest_make, double(SKJ_JOINT_COUNT_MAX) / kDamagedJoints);
+}
+BENCHMARK(BM_WidestDamagedDanceOpen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "external_code_interface/job_document.h"
 #include "host/movie/movie.h"
 #include "script/script_writer.h"
+#include "skeleton/joint.h"
 #include "sound/soundtrack_choice.h"
 #include "support/apple_double.h"
 #include "timers/timer_quicktime_movie.h"
@@ -312,19 +313,19 @@ bytes_type element_kind_damaged(bytes_type bytes, int32_t kind) {
     return bytes;
 }
 
-// A dance of one dancer on the human figure whose body keys are laid out for 800 joints, as a
-// damaged file's may be: no figure fits them, and finishing the stand-in of 800 joints once took
-// minutes.
-bytes_type keys_for_800_joints(const std::string& work) {
-    constexpr int32_t kJoints = 800;
+// A dance of one dancer on the human figure whose body keys are laid out for `joints` joints, as
+// a damaged file's may be: no figure fits them, and a stand-in figure of as many is made. Of 800,
+// finishing it once took minutes; of 32,767, the most a figure holds, growing its records a joint
+// at a time took most of an hour.
+bytes_type keys_for_joints(const std::string& work, int32_t joints) {
     int32_t document = DC_NO_DOCUMENT;
     corpus_need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
     DT_DATA_HNDL dancer = dn_dancer_add_f(document, nullptr);
     corpus_need(dancer != nullptr, "adding a dancer");
     DT_DATA_HNDL body = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
     corpus_need(body && !dt_data_element_count_set_e(body, 0), "emptying the body keys");
-    dt_data_element_size_set(body, KY_ELEMENT_HEADER_SIZE + 8 * kJoints);
-    const std::vector<uq_quaternion> key(kJoints, uq_quaternion{16384, {0, 0, 0}});
+    dt_data_element_size_set(body, KY_ELEMENT_HEADER_SIZE + 8 * joints);
+    const std::vector<uq_quaternion> key(size_t(joints), uq_quaternion{16384, {0, 0, 0}});
     corpus_need(!dt_data_undoable_element_replace_data_e(body, 1, key.data(), 0), "a body key");
     const FM_FILE_IDENTIFIER_TYPE file = fuzz_input_write(work, "Wide Keys.yqa", nullptr, 0);
     corpus_need(!dc_document_save_as_file_e(document, &file), "saving the dance");
@@ -334,7 +335,9 @@ bytes_type keys_for_800_joints(const std::string& work) {
 
 void documents(const std::string& work, const std::string& corpus, const std::string& dance) {
     jobs(work, corpus);
-    seed_put(corpus, "document_open_fuzz", "keys_for_800_joints.yqa-0", prefixed(0x00, keys_for_800_joints(work)));
+    seed_put(corpus, "document_open_fuzz", "keys_for_800_joints.yqa-0", prefixed(0x00, keys_for_joints(work, 800)));
+    seed_put(corpus, "document_open_fuzz", "keys_for_32767_joints.yqa-0",
+             prefixed(0x00, keys_for_joints(work, SKJ_JOINT_COUNT_MAX)));
     seed_put(corpus, "palette_fuzz", "three_stances.zvp", palette(work, nullptr));
     // A stance at the first frame a 32-bit frame number holds (it once overflowed interpolation).
     const int32_t first = INT32_MIN;

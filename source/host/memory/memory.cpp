@@ -34,6 +34,7 @@ struct Table {
     std::vector<KeptBlock> kept;
     size_t kept_bytes = 0;
     int32_t live = 0;
+    int64_t bytes_moved = 0;
     int32_t fail_countdown = 0;
     int16_t last_error = 0;
 };
@@ -231,6 +232,7 @@ int16_t hm_handle_resize(uint32_t handle, int32_t size) {
     char* block = raw_alloc(capacity, size, false);
     if (!block) return fail(HM_MEM_FULL_ERR);
     std::memcpy(block, s->block, static_cast<size_t>(s->size));
+    table().bytes_moved += s->size;
     raw_free(s->block, s->capacity);
     s->block = block;
     s->size = size;
@@ -284,6 +286,7 @@ int16_t hm_error_get_f() { return table().last_error; }
 void hm_allocation_fail_after(int32_t n) { table().fail_countdown = n > 0 ? n : 0; }
 
 int32_t hm_live_handle_count() { return table().live; }
+int64_t hm_bytes_moved_f() { return table().bytes_moved; }
 
 namespace {
 int64_t free_memory_reported = -1;

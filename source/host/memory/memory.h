@@ -100,6 +100,9 @@ int16_t hm_error_get_f();
 void hm_allocation_fail_after(int32_t n);
 // Number of live handle slots (for leak checks in tests).
 int32_t hm_live_handle_count();
+// Tests: bytes copied so far as handles moved to grow. A record grown one element at a time
+// copies a number that rises as the square of its size; checked builds move on every growth.
+int64_t hm_bytes_moved_f();
 
 // At the program's start, before its windows are made: big blocks (window pixels, off-screen
 // drawing) come from the heap, which keeps what is given back for the next ones, and the heap's

@@ -428,9 +428,9 @@ bool sco_joint_orienations_write_e(SCO_SCRIPT_FILE* file, DT_DATA_HNDL dancer, i
     };
     const SCO_KEY_POSES& poses = file->poses;
     if (poses.dancer == dancer && poses.start == start && poses.end == end && joint >= 0 && joint < poses.joints) {
-        const uq_quaternion* rotation = poses.rotations.data() + joint;
-        for (size_t k = 0; k < poses.frames.size() && !em_error_occurred_f(); ++k, rotation += poses.joints)
-            line_write(poses.frames[k], *rotation);
+        // Indexed, not stepped from the start: no pose at all keeps no rotations to point into.
+        for (size_t k = 0; k < poses.frames.size() && !em_error_occurred_f(); ++k)
+            line_write(poses.frames[k], poses.rotations[k * static_cast<size_t>(poses.joints) + joint]);
         return em_error_occurred_f();
     }
     // Joints kept in channels have their own keys; otherwise every body key counts.

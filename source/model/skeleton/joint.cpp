@@ -154,31 +154,41 @@ O3_OBJECT_3D_HNDL skj_joint_object_3d_get_f(SK_SKELETON_HNDL skeleton, int16_t j
     return part.as<O3_OBJECT_3D_TYPE_STRUCT>();
 }
 
-int16_t skj_joint_create_f(SK_SKELETON_HNDL skeleton) {
+int16_t skj_joints_create_f(SK_SKELETON_HNDL skeleton, int16_t n) {
     DT_DATA_HNDL joints = sk_joint_array_get_f(skeleton);
-    if (em_error_occurred_f()) return SKJ_NONE;
+    if (em_error_occurred_f() || n < 1) return SKJ_NONE;
     if (!joints) {
         sk_skeleton_damaged_report();
         return SKJ_NONE;
     }
-    int32_t count = dt_data_element_count_get_f(joints);
-    if (count >= SKJ_JOINT_COUNT_MAX) {
+    const int32_t count = dt_data_element_count_get_f(joints);
+    if (count + n > SKJ_JOINT_COUNT_MAX) {
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
         return SKJ_NONE;
     }
-    int16_t id = static_cast<int16_t>(count);
-    SK_JOINT_TYPE r{};
-    r.id = id;
-    r.parent_id = r.first_child_id = r.next_sibling_id = SKJ_NONE;
-    r.default_orientation = {16384, {0, 0, 0}};
-    r.object_id = SKJ_NONE;
-    r.mirror = id;
-    r.axis = SK_JOINT_AXIS_POS_Y;
-    if (dt_data_elements_insert_e(joints, &r, -1, 1)) return SKJ_NONE;
-    skj_joint_limits_create_e(skeleton, id);
-    skj_joint_name_set_e(skeleton, id, "");
-    return em_error_occurred_f() ? SKJ_NONE : id;
+    // Sized once: appended one at a time, each growth moves the whole array.
+    if (dt_data_element_count_set_e(joints, count + n)) return SKJ_NONE;
+    auto* records = reinterpret_cast<SK_JOINT_TYPE*>(dt_data_element_index_ptr_get_f(joints, count));
+    for (int32_t i = 0; i < n; ++i) {
+        SK_JOINT_TYPE r{};
+        r.id = static_cast<int16_t>(count + i);
+        r.parent_id = r.first_child_id = r.next_sibling_id = SKJ_NONE;
+        r.default_orientation = {16384, {0, 0, 0}};
+        r.object_id = SKJ_NONE;
+        r.mirror = r.id;
+        r.axis = SK_JOINT_AXIS_POS_Y;
+        records[i] = r;
+    }
+    skj_joint_limits_append_e(skeleton, n);
+    // The last first, so that the names grow once.
+    const char empty[SKJ_JOINT_NAME_SIZE] = {};
+    for (int32_t id = count + n - 1; id >= count && !em_error_occurred_f(); --id)
+        skj_skeleton_joint_data_set_e(skeleton, static_cast<int16_t>(id), SKJ_DATA_KIND_JOINT_NAME, sizeof empty,
+                                      empty);
+    return em_error_occurred_f() ? SKJ_NONE : static_cast<int16_t>(count);
 }
+
+int16_t skj_joint_create_f(SK_SKELETON_HNDL skeleton) { return skj_joints_create_f(skeleton, 1); }
 
 int16_t skj_joint_insert_f(SK_SKELETON_HNDL skeleton, int16_t joint) {
     if (!skj_joint_valid_f(skeleton, joint)) return SKJ_NONE;

@@ -85,6 +85,9 @@ O3_OBJECT_3D_HNDL skj_joint_object_3d_get_f(SK_SKELETON_HNDL skeleton, int16_t j
 // Appends an unlinked joint (its own twin, axis +Y, identity rest, default limits, empty name);
 // its id, or -1 when an error was pending or reported.
 int16_t skj_joint_create_f(SK_SKELETON_HNDL skeleton);
+// Appends `n` joints (n >= 1) as skj_joint_create_f makes each, every record sized once; the
+// first new id, or -1 when an error was pending or reported.
+int16_t skj_joints_create_f(SK_SKELETON_HNDL skeleton, int16_t n);
 // A new joint between the joint and all its children (sibling order kept); its id or -1.
 int16_t skj_joint_insert_f(SK_SKELETON_HNDL skeleton, int16_t joint);
 // Sets the parent; a parent other than -1 gets the joint at the head of its child list.

@@ -429,12 +429,17 @@ DT_DATA_HNDL skj_joint_limits_hndl_get_f(SK_SKELETON_HNDL skeleton) {
     return dt_data_field_hndl_get_f(skeleton, SK_DATA_KIND_JOINT_LIMITS);
 }
 
-bool skj_joint_limits_create_e(SK_SKELETON_HNDL skeleton, int16_t) {
+bool skj_joint_limits_create_e(SK_SKELETON_HNDL skeleton, int16_t) { return skj_joint_limits_append_e(skeleton, 1); }
+
+bool skj_joint_limits_append_e(SK_SKELETON_HNDL skeleton, int32_t n) {
     DT_DATA_HNDL limits = skj_joint_limits_hndl_get_f(skeleton);
     if (!limits) return em_error_occurred_f();
+    const int32_t count = dt_data_element_count_get_f(limits);
+    if (dt_data_element_allocate_e(limits, count, n)) return true;
     SJK_JOINT_LIMITS_TYPE l{};
     limits_default_ranges(&l);
-    return dt_data_elements_insert_e(limits, &l, -1, 1);
+    for (int32_t i = 0; i < n; ++i) dt_data_element_set(limits, reinterpret_cast<const char*>(&l), count + i);
+    return em_error_occurred_f();
 }
 
 void skj_joint_limits_fix(DT_DATA_HNDL limits) {

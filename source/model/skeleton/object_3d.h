@@ -197,3 +197,7 @@ void o3_object_geom_to_one_contour_given_offset(int16_t sx, int16_t sy, int16_t 
 // Replaces the outline by the cuts through the middle of the box across x, y and z, each
 // pass's polylines joined and cleaned.
 void o3_object_geom_to_outline(int16_t sx, int16_t sy, int16_t sz, O3_OBJECT_3D_HNDL part);
+// Gives `part` the contours (`contours`) or else the outline of `model`, and answers true, when
+// both have the same unit bounds, geoms and unit points, the only shape their cuts are made
+// from (the caller matches the axis and spacings); false, changing nothing, otherwise.
+bool o3_object_cuts_copy_f(O3_OBJECT_3D_HNDL model, O3_OBJECT_3D_HNDL part, bool contours);

@@ -131,6 +131,24 @@ UN_COORD3 row_centroid(const UN_COORD3* row, int32_t nv) {
     return {unit(sum[0]), unit(sum[1]), unit(sum[2])};
 }
 
+// Whether the two lists hold the same elements, byte for byte.
+bool same_list(DT_DATA_HNDL a, DT_DATA_HNDL b) {
+    const int32_t size = dt_data_element_size_get_f(a), count = dt_data_element_count_get_f(a);
+    return a && b && size == dt_data_element_size_get_f(b) && count == dt_data_element_count_get_f(b) &&
+           (count == 0 || std::memcmp(dt_data_element_index_ptr_get_f(a, 0), dt_data_element_index_ptr_get_f(b, 0),
+                                      static_cast<size_t>(size) * static_cast<size_t>(count)) == 0);
+}
+
+// Makes `to` hold the elements of `from`; false (the error reported) when it cannot grow.
+bool list_copy(DT_DATA_HNDL from, DT_DATA_HNDL to) {
+    const int32_t count = dt_data_element_count_get_f(from);
+    if (dt_data_element_count_set_e(to, count)) return false;
+    if (count > 0)
+        std::memcpy(dt_data_element_index_ptr_get_f(to, 0), dt_data_element_index_ptr_get_f(from, 0),
+                    static_cast<size_t>(count) * static_cast<size_t>(dt_data_element_size_get_f(from)));
+    return true;
+}
+
 // Planes run from the minimum along the axis; a plane beyond the 16-bit range meets no point.
 bool plane_in_range(int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
 
@@ -342,4 +360,21 @@ void o3_object_geom_to_outline(int16_t, int16_t, int16_t, O3_OBJECT_3D_HNDL part
         first = o3_object_outline_geom_count_get_f(part);
     }
     o3_object_outline_point_count_set(part);
+}
+
+bool o3_object_cuts_copy_f(O3_OBJECT_3D_HNDL model, O3_OBJECT_3D_HNDL part, bool contours) {
+    if (!model || !part || model == part) return false;
+    UN_COORD3 a[2], b[2];
+    o3_object_unit_bounds_get(model, a);
+    o3_object_unit_bounds_get(part, b);
+    if (std::memcmp(a, b, sizeof a) != 0 ||
+        !same_list(geom_list(model, O3_POSITION_GEOMS), geom_list(part, O3_POSITION_GEOMS)) ||
+        !same_list(unit_list(model, O3_POSITION_UNIT_POINTS), unit_list(part, O3_POSITION_UNIT_POINTS)))
+        return false;
+    const int32_t points = contours ? O3_POSITION_CONTOUR_POINTS : O3_POSITION_OUTLINE_POINTS;
+    const int32_t geoms = contours ? O3_POSITION_CONTOUR_GEOMS : O3_POSITION_OUTLINE_GEOMS;
+    DT_DATA_HNDL from_points = unit_list(model, points), from_geoms = geom_list(model, geoms);
+    DT_DATA_HNDL to_points = unit_list(part, points), to_geoms = geom_list(part, geoms);
+    if (!from_points || !from_geoms || !to_points || !to_geoms) return false;
+    return list_copy(from_points, to_points) && list_copy(from_geoms, to_geoms);
 }

@@ -71,7 +71,8 @@ void each_part(SK_SKELETON_HNDL skeleton, F f) {
             if (!f(j, part)) return;
 }
 
-// A box of six four-cornered faces with half-sizes hx, hy, hz; false when it could not be made.
+// A box of six four-cornered faces with half-sizes hx, hy, hz, its geoms counted later by the
+// edit bracket that finishes the figure; false when it could not be made.
 bool placeholder_box_add(O3_OBJECT_3D_HNDL part, float hx, float hy, float hz) {
     static constexpr int8_t faces[6][4][3] = {
         {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
@@ -85,7 +86,6 @@ bool placeholder_box_add(O3_OBJECT_3D_HNDL part, float hx, float hy, float hz) {
     coord3* points = o3_object_points_get_f(part);
     for (int f = 0; f < 6; ++f)
         for (int c = 0; c < 4; ++c) points[f * 4 + c] = {faces[f][c][0] * hx, faces[f][c][1] * hy, faces[f][c][2] * hz};
-    o3_object_geom_point_count_set(part);
     const coord3 corners[2] = {{-hx, -hy, -hz}, {hx, hy, hz}};
     o3_object_bounds_set(part, corners);
     return true;
@@ -208,27 +208,41 @@ void sk_skeleton_hndl_dispose(SK_SKELETON_HNDL skeleton) { dt_data_dispose(skele
 SK_SKELETON_HNDL sk_skeleton_unlinked_create_f(int16_t count) {
     SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
     if (!skeleton) return nullptr;
-    for (int16_t i = 0; i < count; ++i) {
-        int16_t joint = skj_joint_create_f(skeleton);
-        if (joint == SKJ_NONE) break;
-        skj_joint_parent_set_e(skeleton, joint, i == 0 ? SKJ_NONE : 0);
+    // Every record is sized once for all the joints: grown a joint at a time, each growth moved
+    // the whole record, and a stand-in of thousands of joints took minutes.
+    DT_DATA_HNDL objects = sk_object_directory_get_f(skeleton);
+    int16_t made =
+        count > 0 && skj_joints_create_f(skeleton, count) != SKJ_NONE && !dt_data_element_count_set_e(objects, count)
+            ? count
+            : 0;
+    int16_t parts = 0;
+    for (int16_t i = 0; i < made; ++i) {
+        skj_joint_parent_set_e(skeleton, i, i == 0 ? SKJ_NONE : 0);
         O3_OBJECT_3D_HNDL part = o3_object_create_f();
-        if (!part) break;
+        if (!part) {
+            made = static_cast<int16_t>(i + 1); // the joint stays, without a part
+            break;
+        }
+        DT_DATA_HNDL record = part.as<DT_DATA_HEADER_TYPE_STRUCT>();
+        dt_data_elements_set(objects, &record, i, 1);
+        sk_joint_get_f(skeleton, i)->object_id = i;
         char name[SKJ_JOINT_NAME_SIZE] = {};
         st_nprintf_f(name, sizeof name, "Joint %hd", i);
-        int16_t before = em_error_count_get_f();
         // Unique by their numbers: written without the search for a namesake, a pass over every
-        // joint for each one (a stand-in of thousands of joints took minutes so).
-        skj_skeleton_joint_data_set_e(skeleton, joint, SKJ_DATA_KIND_JOINT_NAME, sizeof name, name);
-        skj_joint_object_3d_set_e(skeleton, joint, part);
-        bool attached = skj_joint_object_3d_get_f(skeleton, joint) == part;
-        if (!attached) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
-        if (em_error_count_get_f() != before || !attached ||
-            !placeholder_box_add(part, 0.1f, i == 0 ? 1.0f : 0.1f, 0.1f)) {
+        // joint for each one.
+        skj_skeleton_joint_data_set_e(skeleton, i, SKJ_DATA_KIND_JOINT_NAME, sizeof name, name);
+        if (!placeholder_box_add(part, 0.1f, i == 0 ? 1.0f : 0.1f, 0.1f)) {
+            dt_data_element_count_set_e(objects, i + 1);
             dt_data_dispose(skeleton);
             return nullptr;
         }
+        parts = static_cast<int16_t>(i + 1);
     }
+    // What could not be made is cut off: no joint beyond the last made, no empty part slot.
+    for (DT_DATA_HNDL r : {sk_joint_array_get_f(skeleton), skj_joint_limits_hndl_get_f(skeleton),
+                           skj_skeleton_joint_data_hndl_get_f(skeleton, SKJ_DATA_KIND_JOINT_NAME)})
+        if (dt_data_element_count_get_f(r) > made) dt_data_element_count_set_e(r, made);
+    if (dt_data_element_count_get_f(objects) > parts) dt_data_element_count_set_e(objects, parts);
     sk_skeleton_hndl_edit_end_f(skeleton);
     sk_skeleton_contours_add_e(skeleton);
     sk_skeleton_outlines_add_e(skeleton);
@@ -582,11 +596,19 @@ bool sk_skeleton_joint_axis_equal_f(SK_SKELETON_HNDL a, SK_SKELETON_HNDL b) {
 
 // Part geometry -------------------------------------------------------------------------------
 
+// A part shaped and turned as the part before it takes that part's cuts rather than being cut
+// again: a stand-in figure's parts are thousands of one box.
 bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     sk_skeleton_spacings_get(skeleton, s);
+    O3_OBJECT_3D_HNDL previous;
+    sk_joint_axis_type previous_axis = 0;
     each_part(skeleton, [&](int16_t j, O3_OBJECT_3D_HNDL part) {
-        o3_object_geom_to_contours(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton, j), part);
+        const sk_joint_axis_type axis = skj_joint_axis_get_f(skeleton, j);
+        if (!previous || axis != previous_axis || !o3_object_cuts_copy_f(previous, part, true))
+            o3_object_geom_to_contours(s[0], s[1], s[2], axis, part);
+        previous = part;
+        previous_axis = axis;
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();
@@ -595,8 +617,10 @@ bool sk_skeleton_contours_add_e(SK_SKELETON_HNDL skeleton) {
 bool sk_skeleton_outlines_add_e(SK_SKELETON_HNDL skeleton) {
     int16_t s[3];
     sk_skeleton_spacings_get(skeleton, s);
+    O3_OBJECT_3D_HNDL previous;
     each_part(skeleton, [&](int16_t, O3_OBJECT_3D_HNDL part) {
-        o3_object_geom_to_outline(s[0], s[1], s[2], part);
+        if (!o3_object_cuts_copy_f(previous, part, false)) o3_object_geom_to_outline(s[0], s[1], s[2], part);
+        previous = part;
         return !em_error_occurred_f();
     });
     return em_error_occurred_f();

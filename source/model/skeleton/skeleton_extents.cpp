@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -162,6 +163,7 @@ struct MirrorSibling {
     int16_t parent;
     float dx; // x from the root
     int16_t joint;
+    O3_OBJECT_3D_HNDL part; // found once, not for each joint it is a candidate of
 };
 
 struct ByParent {
@@ -192,7 +194,7 @@ void mirror_level_match(SK_SKELETON_HNDL skeleton, const std::vector<int16_t>& j
     siblings.reserve(joints.size());
     for (int16_t j : joints) {
         const float dx = position[static_cast<size_t>(j)].x - r.x;
-        if (std::isfinite(dx)) siblings.push_back({parent(j), dx, j});
+        if (std::isfinite(dx)) siblings.push_back({parent(j), dx, j, skj_joint_object_3d_get_f(skeleton, j)});
     }
     auto sibling_order = [](const MirrorSibling& u, const MirrorSibling& v) {
         return u.parent != v.parent ? u.parent < v.parent : u.dx != v.dx ? u.dx < v.dx : u.joint < v.joint;
@@ -200,13 +202,12 @@ void mirror_level_match(SK_SKELETON_HNDL skeleton, const std::vector<int16_t>& j
     std::sort(siblings.begin(), siblings.end(), sibling_order);
     std::vector<MirrorPair> pairs;
     for (const MirrorSibling& a : siblings) {
-        O3_OBJECT_3D_HNDL part_a = skj_joint_object_3d_get_f(skeleton, a.joint);
-        if (!part_a) continue;
+        if (!a.part) continue;
         const int16_t twin_parent = skj_joint_mirror_get_f(skeleton, a.parent);
         const auto [first, last] = std::equal_range(siblings.begin(), siblings.end(), twin_parent, ByParent{});
         // Outward from the mirrored place (among joints at one place, from the joint's own id),
         // nearest first on either side.
-        auto below = std::lower_bound(first, last, MirrorSibling{twin_parent, -a.dx, a.joint}, sibling_order);
+        auto below = std::lower_bound(first, last, MirrorSibling{twin_parent, -a.dx, a.joint, {}}, sibling_order);
         auto above = below;
         auto nearer_below = [&] {
             const float down = std::fabs(a.dx + (below - 1)->dx), up = std::fabs(a.dx + above->dx);
@@ -220,8 +221,7 @@ void mirror_level_match(SK_SKELETON_HNDL skeleton, const std::vector<int16_t>& j
             if (apart > tolerance) break;
             if (b.joint == a.joint) continue;
             ++examined;
-            O3_OBJECT_3D_HNDL part_b = skj_joint_object_3d_get_f(skeleton, b.joint);
-            if (!part_b || !o3_object_compare(part_a, part_b)) continue;
+            if (!b.part || !o3_object_compare(a.part, b.part)) continue;
             const coord3& pa = position[static_cast<size_t>(a.joint)];
             const coord3& pb = position[static_cast<size_t>(b.joint)];
             const float score = apart + std::fabs(pa.y - pb.y) + std::fabs(pa.z - pb.z);
@@ -264,7 +264,10 @@ int64_t shape_excess(const std::vector<UN_COORD3>& points, std::vector<UN_COORD3
 }
 
 void shape_pass(SK_SKELETON_HNDL skeleton) {
-    std::vector<UN_COORD3> points, turned;
+    // A part shaped as the one before it has its excess: a stand-in figure's parts are one box.
+    std::vector<UN_COORD3> points, turned, last_points;
+    UN_COORD3 last_b[2] = {};
+    int64_t e[3] = {};
     for (int16_t j = 0; j < skj_joint_count_get_f(skeleton); ++j) {
         O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton, j);
         int32_t n = part ? std::min(o3_object_points_count_get_f(part),
@@ -279,8 +282,13 @@ void shape_pass(SK_SKELETON_HNDL skeleton) {
         o3_object_unit_bounds_get(part, b);
         UN_COORD3 offset;
         skj_joint_offset_units_get_e(skeleton, j, &offset);
-        int64_t e[3];
-        for (int16_t a = 0; a < 3; ++a) e[a] = shape_excess(points, turned, b, a);
+        if (points.size() != last_points.size() ||
+            std::memcmp(points.data(), last_points.data(), points.size() * sizeof points[0]) != 0 ||
+            std::memcmp(b, last_b, sizeof b) != 0) {
+            for (int16_t a = 0; a < 3; ++a) e[a] = shape_excess(points, turned, b, a);
+            last_points.swap(points);
+            std::memcpy(last_b, b, sizeof b);
+        }
         int axis = e[1] <= e[0] ? (e[2] <= e[1] ? 2 : 1) : (e[2] <= e[0] ? 2 : 0);
         const int32_t along[3] = {offset.x + b[0].x + b[1].x, offset.y + b[0].y + b[1].y, offset.z + b[0].z + b[1].z};
         skj_joint_axis_set_e(skeleton, j, static_cast<sk_joint_axis_type>(along[axis] < 0 ? axis + 3 : axis));

@@ -15,6 +15,8 @@ DT_DATA_HNDL sk_joint_array_get_f(SK_SKELETON_HNDL skeleton);
 DT_DATA_HNDL sk_object_directory_get_f(SK_SKELETON_HNDL skeleton);
 // Joint `joint`'s record, or null outside the array. Valid until the array is resized.
 SK_JOINT_TYPE* sk_joint_get_f(SK_SKELETON_HNDL skeleton, int16_t joint);
+// Appends `n` joints' default limits to the 'SKJL' record, sized once; nothing without one.
+bool skj_joint_limits_append_e(SK_SKELETON_HNDL skeleton, int32_t n);
 // Records "The skeleton is damaged" (manager 13, code 1).
 void sk_skeleton_damaged_report();
 // The slicing spacings of the skeleton's parts: its reset width, height and depth in 2.14 of

@@ -77,6 +77,7 @@ struct Gather {
     SKQ_QUICK_DRAW_HNDL cache;
     int16_t root;
     int16_t pending_pushes = 0;
+    int32_t filled = 0; // entries written; the cache is sized for a joint each beforehand
 };
 
 boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, void* data) {
@@ -85,10 +86,9 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
         ++g.pending_pushes;
         return false;
     }
-    const int32_t count = dt_data_element_count_get_f(g.cache);
     if (phase == SK_PHASE_POP) {
-        if (count > 0)
-            ++reinterpret_cast<SKQ_JOINT_INFO_TYPE*>(dt_data_element_index_ptr_get_f(g.cache, count - 1))->pop_count;
+        if (g.filled > 0)
+            ++reinterpret_cast<SKQ_JOINT_INFO_TYPE*>(dt_data_element_index_ptr_get_f(g.cache, g.filled - 1))->pop_count;
         return false;
     }
     SKQ_JOINT_INFO_TYPE entry{};
@@ -118,6 +118,12 @@ boolean gather_visit(int16_t phase, SK_SKELETON_HNDL skeleton, int16_t joint, vo
         entry.start_point_index[style] = c->number_of_points[style];
         c->number_of_points[style] += entry.number_of_points[style];
     }
+    // A joint the walk meets twice (a damaged tree) has no room made for it.
+    if (g.filled < dt_data_element_count_get_f(g.cache)) {
+        dt_data_element_set(g.cache, reinterpret_cast<const char*>(&entry), g.filled++);
+        return false;
+    }
+    ++g.filled;
     return dt_data_elements_insert_e(g.cache, &entry, -1, 1);
 }
 
@@ -192,7 +198,11 @@ SKQ_QUICK_DRAW_HNDL skq_skeleton_info_gather_f(SK_SKELETON_HNDL skeleton) {
     fresh->version = SKQ_VERSION;
     for (int16_t style = 0; style < SKQ_STYLE_COUNT; ++style) fresh->number_of_points[style] = 0;
     Gather g{cache, sk_skeleton_root_joint_get_f(skeleton)};
-    if (skj_joint_count_get_f(skeleton) > 0) sk_skeleton_traverse(skeleton, gather_visit, &g);
+    // Sized once: grown an entry at a time, each growth moved the whole cache.
+    if (skj_joint_count_get_f(skeleton) > 0 && !dt_data_element_count_set_e(cache, skj_joint_count_get_f(skeleton))) {
+        sk_skeleton_traverse(skeleton, gather_visit, &g);
+        dt_data_element_count_set_e(cache, g.filled);
+    }
     if (em_error_count_get_f() != errors) {
         dt_data_element_data_hndl_delete(skeleton, cache);
         return nullptr;

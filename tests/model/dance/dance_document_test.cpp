@@ -21,6 +21,7 @@
 #include "dt_data/dt_sparse_array.h"
 #include "host/files/files.h"
 #include "skeleton/skeleton_file.h"
+#include "skeleton/skeleton_quick_draw.h"
 
 namespace {
 
@@ -99,6 +100,26 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // Three keyed dancers on the built-in figure, the second's body keys laid out for `joints`
+    // joints, saved and read back; the copy's id, its other two dancers checked on their figure.
+    int32_t wide_keys_reopen(int32_t joints) {
+        while (dn_dancer_count_get_f(dance_) > 0) EXPECT_FALSE(dr_dancer_delete_e(dance_, 0));
+        for (int d = 0; d < 3; ++d) body_key(dancer_add(), 0, 10.0f * d, 0, 0);
+        DT_DATA_HNDL wide =
+            dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 1), DT_DATA_KIND_KEY_BODY_ANGLES);
+        EXPECT_FALSE(dt_data_element_count_set_e(wide, 0));
+        dt_data_element_size_set(wide, KY_ELEMENT_HEADER_SIZE + 8 * joints);
+        const std::vector<uq_quaternion> key(size_t(joints), uq_quaternion{16384, {0, 0, 0}});
+        EXPECT_FALSE(dt_data_undoable_element_replace_data_e(wide, 1, key.data(), 0));
+        const int32_t copy = save_and_reopen("Wide.yqa");
+        if (copy == DC_NO_DOCUMENT) return copy;
+        EXPECT_FALSE(em_error_occurred_f()) << "the dance opens";
+        EXPECT_EQ(dn_dancer_count_get_f(copy), 3);
+        for (int32_t d : {0, 2})
+            EXPECT_EQ(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(copy, d)), hms_human_skeleton_get_f());
+        EXPECT_FALSE(em_error_occurred_f());
+        return copy;
     }
     DT_DATA_HNDL dancer_add(DT_DATA_HNDL skeleton = nullptr) {
         DT_DATA_HNDL dancer = dn_dancer_add_f(dance_, skeleton);
@@ -307,27 +328,47 @@ TEST_F(DanceDocument, ShortCopiesReplaceTheFloatKeysOnlyWhenAnOlderProgramChange
     EXPECT_FALSE(dt_data_field_hndl_get_f(old, DT_DATA_KIND_KEY_SHORT_HEIGHTS));
 }
 
+// Keys laid out for the most joints a figure holds fit no figure here: that dancer gets a
+// stand-in of as many joints, the others their figures. The stand-in's records are sized once:
+// grown a joint at a time, each growth moved the whole record, and making it took most of an
+// hour in a checked build.
+TEST_F(DanceDocument, ADancerWhoseKeysClaimTheMostJointsAFigureHoldsGetsAStandInOfAsMany) {
+    // Bytes moved per joint as the stand-in is made: some 3 KB, each part's small records growing
+    // a few times. Grown a joint at a time, the joint records moved 53 KB per joint at 800 joints,
+    // and per joint that rises with the joints.
+    constexpr int64_t kMovedPerJoint = 8192;
+    for (const int16_t joints : {int16_t{800}, SKJ_JOINT_COUNT_MAX}) {
+        SCOPED_TRACE(joints);
+        const int32_t copy = wide_keys_reopen(joints);
+        ASSERT_NE(copy, DC_NO_DOCUMENT);
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(copy, 1);
+        const int64_t moved = hm_bytes_moved_f();
+        DT_DATA_HNDL stand_in = ky_key_frame_skeleton_get_f(dancer);
+        ASSERT_TRUE(stand_in);
+        // Drawn first, it makes its quick-draw cache, an entry a joint.
+        SKQ_QUICK_DRAW_HNDL cache = skq_skeleton_quick_draw_hndl_get_or_create_f(stand_in);
+        EXPECT_LE((hm_bytes_moved_f() - moved) / joints, kMovedPerJoint);
+        EXPECT_EQ(dt_data_element_count_get_f(cache), joints);
+        EXPECT_FALSE(em_error_occurred_f());
+        ASSERT_EQ(skj_joint_count_get_f(stand_in), joints);
+        EXPECT_EQ(ky_key_frame_joint_count_get_f(dancer), joints);
+        char name[SKJ_JOINT_NAME_SIZE] = {};
+        skj_joint_name_get_e(stand_in, joints - 1, name);
+        EXPECT_EQ(std::string(name), "Joint " + std::to_string(joints - 1));
+        EXPECT_EQ(skj_first_child_get_f(stand_in, 0), joints - 1) << "the newest child first";
+        EXPECT_TRUE(skj_joint_object_3d_get_f(stand_in, joints - 1));
+        dc_document_dispose_f(copy, false);
+    }
+}
+
 // Body keys laid out for more joints than a figure can hold fit no figure, and no stand-in can
 // be made for them: that dancer is refused as damaged, and the others open with their figures.
 TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAlone) {
     // 66,336 once read as 800 joints, and the stand-in of 800 took minutes to finish.
     for (const int32_t joints : {SKJ_JOINT_COUNT_MAX + 1, 66336}) {
         SCOPED_TRACE(joints);
-        while (dn_dancer_count_get_f(dance_) > 0) ASSERT_FALSE(dr_dancer_delete_e(dance_, 0));
-        for (int d = 0; d < 3; ++d) body_key(dancer_add(), 0, 10.0f * d, 0, 0);
-        DT_DATA_HNDL wide =
-            dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 1), DT_DATA_KIND_KEY_BODY_ANGLES);
-        ASSERT_FALSE(dt_data_element_count_set_e(wide, 0));
-        dt_data_element_size_set(wide, KY_ELEMENT_HEADER_SIZE + 8 * joints);
-        const std::vector<uq_quaternion> key(size_t(joints), uq_quaternion{16384, {0, 0, 0}});
-        ASSERT_FALSE(dt_data_undoable_element_replace_data_e(wide, 1, key.data(), 0));
-        const int32_t copy = save_and_reopen("Wide.yqa");
+        const int32_t copy = wide_keys_reopen(joints);
         ASSERT_NE(copy, DC_NO_DOCUMENT);
-        EXPECT_FALSE(em_error_occurred_f()) << "the dance opens";
-        ASSERT_EQ(dn_dancer_count_get_f(copy), 3);
-        for (int32_t d : {0, 2})
-            EXPECT_EQ(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(copy, d)), hms_human_skeleton_get_f());
-        EXPECT_FALSE(em_error_occurred_f());
         DT_DATA_HNDL damaged = dn_dancer_hndl_indexed_get_f(copy, 1);
         EXPECT_FALSE(ky_key_frame_skeleton_get_f(damaged));
         char message[EM_MESSAGE_LENGTH + 1] = {}, name[DR_DANCER_NAME_SIZE] = {};

@@ -238,9 +238,16 @@ TEST_F(ExtentsTest, AxisGuessFromShape) {
     box_with_points(root, {-1000, -1000, -1000}, {1000, 1000, 1000});
     box_with_points(cube, {-1000, -1000, -1000}, {1000, 1000, 1000});
     box_with_points(rod, {-4000, -500, -500}, {0, 500, 500});
+    // A part shaped as the one before it takes its excess, but its side from its own place.
+    int16_t rod_again = add(root, {0.25f, 0, 0});
+    int16_t cube_again = add(root, {0.25f, 0, 0});
+    box_with_points(rod_again, {-4000, -500, -500}, {0, 500, 500});
+    box_with_points(cube_again, {-1000, -1000, -1000}, {1000, 1000, 1000});
     sk_joints_axis_guess(skeleton_);
     EXPECT_EQ(skj_joint_axis_get_f(skeleton_, cube), SK_JOINT_AXIS_POS_Z) << "equal excess on every axis chooses Z";
     EXPECT_EQ(skj_joint_axis_get_f(skeleton_, rod), SK_JOINT_AXIS_NEG_X);
+    EXPECT_EQ(skj_joint_axis_get_f(skeleton_, rod_again), SK_JOINT_AXIS_POS_X);
+    EXPECT_EQ(skj_joint_axis_get_f(skeleton_, cube_again), SK_JOINT_AXIS_POS_Z);
 }
 
 TEST_F(ExtentsTest, AxisGuessFromTwinChildren) {

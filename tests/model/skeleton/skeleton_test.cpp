@@ -8,7 +8,9 @@
 #include "dt_data/dt_data_file.h"
 #include "file/file_formats.h"
 #include "human_stand_in.h"
+#include "skeleton/skeleton_internal.h"
 #include "skeleton_fixture.h"
+#include "support/record_image.h"
 
 namespace {
 
@@ -213,6 +215,113 @@ TEST_F(SkeletonTest, PlaceholderSkeleton) {
               0)
         << "float points removed";
     EXPECT_EQ(sk_skeleton_hndl_edit_begin_f(skeleton_), 0);
+}
+
+// The stand-in as it was first built, a joint at a time, each record growing as it went: the
+// reference the build that sizes each record once must equal.
+SK_SKELETON_HNDL stand_in_joint_by_joint(int16_t count) {
+    static constexpr int8_t faces[6][4][3] = {
+        {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
+        {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
+        {{1, 1, 1}, {1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}},     {{1, 1, 1}, {-1, 1, 1}, {-1, 1, -1}, {1, 1, -1}}};
+    SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
+    for (int16_t i = 0; i < count; ++i) {
+        const int16_t joint = skj_joint_create_f(skeleton);
+        skj_joint_parent_set_e(skeleton, joint, i == 0 ? SKJ_NONE : 0);
+        O3_OBJECT_3D_HNDL part = o3_object_create_f();
+        skj_joint_name_set_e(skeleton, joint, ("Joint " + std::to_string(i)).c_str());
+        skj_joint_object_3d_set_e(skeleton, joint, part);
+        const coord3 half{0.1f, i == 0 ? 1.0f : 0.1f, 0.1f};
+        o3_object_points_count_set_e(part, 24);
+        for (int32_t f = 0; f < 6; ++f) o3_object_geom_add_e(part, f * 4, O3_GEOM_KIND_POLYGON);
+        coord3* points = o3_object_points_get_f(part);
+        for (int f = 0; f < 6; ++f)
+            for (int c = 0; c < 4; ++c)
+                points[f * 4 + c] = {faces[f][c][0] * half.x, faces[f][c][1] * half.y, faces[f][c][2] * half.z};
+        o3_object_geom_point_count_set(part);
+        const coord3 corners[2] = {{-half.x, -half.y, -half.z}, half};
+        o3_object_bounds_set(part, corners);
+    }
+    sk_skeleton_hndl_edit_end_f(skeleton);
+    sk_skeleton_contours_add_e(skeleton);
+    sk_skeleton_outlines_add_e(skeleton);
+    sk_skeleton_floating_point_objects_remove(skeleton);
+    return skeleton;
+}
+
+TEST_F(SkeletonTest, APlaceholderSkeletonIsTheOneBuiltJointByJoint) {
+    for (const int16_t joints : {0, 1, 2, 3, 17}) {
+        SCOPED_TRACE(joints);
+        SK_SKELETON_HNDL reference = stand_in_joint_by_joint(joints);
+        SK_SKELETON_HNDL built = sk_skeleton_unlinked_create_f(joints);
+        ASSERT_TRUE(reference && built);
+        EXPECT_FALSE(em_error_occurred_f());
+        EXPECT_EQ(skj_joint_count_get_f(built), joints);
+        EXPECT_EQ(record_image(built), record_image(reference));
+        sk_skeleton_hndl_dispose(reference);
+        sk_skeleton_hndl_dispose(built);
+    }
+}
+
+// Parts shaped and turned alike take the cuts of the part before them: every part's contours
+// and outline are still those it gets cut on its own, also where a neighbour differs only in
+// its axis or in one point.
+TEST_F(SkeletonTest, EveryPartKeepsTheCutsItGetsOnItsOwn) {
+    sk_skeleton_hndl_dispose(skeleton_);
+    skeleton_ = sk_skeleton_unlinked_create_f(6);
+    ASSERT_TRUE(skeleton_);
+    auto expect_own_cuts = [&] {
+        int16_t s[3];
+        sk_skeleton_spacings_get(skeleton_, s);
+        for (int16_t j = 0; j < skj_joint_count_get_f(skeleton_); ++j) {
+            SCOPED_TRACE(j);
+            O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(skeleton_, j);
+            DT_DATA_HNDL own = dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
+            ASSERT_TRUE(own);
+            o3_object_geom_to_contours(s[0], s[1], s[2], skj_joint_axis_get_f(skeleton_, j),
+                                       own.as<O3_OBJECT_3D_TYPE_STRUCT>());
+            o3_object_geom_to_outline(s[0], s[1], s[2], own.as<O3_OBJECT_3D_TYPE_STRUCT>());
+            EXPECT_EQ(record_image(part.as<DT_DATA_HEADER_TYPE_STRUCT>()), record_image(own));
+            EXPECT_GT(o3_object_contour_geom_count_get_f(part), 0);
+            dt_data_dispose(own);
+        }
+    };
+    expect_own_cuts();
+    const sk_joint_axis_type axis = skj_joint_axis_get_f(skeleton_, 3);
+    skj_joint_axis_set_e(skeleton_, 3, static_cast<sk_joint_axis_type>((axis + 1) % SK_JOINT_AXIS_COUNT));
+    o3_object_unit_points_get_f(skj_joint_object_3d_get_f(skeleton_, 5))[0].x /= 2;
+    EXPECT_FALSE(sk_skeleton_contours_add_e(skeleton_));
+    EXPECT_FALSE(sk_skeleton_outlines_add_e(skeleton_));
+    expect_own_cuts();
+}
+
+// Memory running out part way gives a placeholder of the joints made so far, every per-joint
+// record as long as the joint array and no empty part slot, or none at all; nothing leaks.
+TEST_F(SkeletonTest, APlaceholderCutShortByMemoryKeepsItsRecordsInStep) {
+    constexpr int16_t kJoints = 5;
+    int32_t cut_short = 0;
+    for (int32_t fail_at = 1; fail_at < 300; ++fail_at) {
+        hm_allocation_fail_after(fail_at);
+        SK_SKELETON_HNDL built = sk_skeleton_unlinked_create_f(kJoints);
+        hm_allocation_fail_after(0);
+        em_error_reset();
+        if (!built) continue;
+        SCOPED_TRACE(fail_at);
+        const int32_t joints = skj_joint_count_get_f(built);
+        cut_short += joints < kJoints;
+        EXPECT_EQ(dt_data_element_count_get_f(skj_joint_limits_hndl_get_f(built)), joints);
+        EXPECT_EQ(dt_data_element_count_get_f(skj_skeleton_joint_data_hndl_get_f(built, SKJ_DATA_KIND_JOINT_NAME)),
+                  joints);
+        int32_t parts = 0;
+        for (int16_t j = 0; j < joints; ++j) parts += skj_joint_object_3d_get_f(built, j) ? 1 : 0;
+        EXPECT_EQ(dt_data_element_count_get_f(dt_data_element_hndl_get_f(built, 2)), parts);
+        EXPECT_GE(parts, joints - 1) << "only the last joint made may lack its part";
+        if (joints > 0) {
+            EXPECT_EQ(sk_skeleton_verify_e(built), 0);
+        }
+        sk_skeleton_hndl_dispose(built);
+    }
+    EXPECT_GT(cut_short, 0);
 }
 
 TEST_F(SkeletonTest, DerivedCopiesKeepJointIds) {
