@@ -436,6 +436,9 @@ bool skj_joint_limits_append_e(SK_SKELETON_HNDL skeleton, int32_t n) {
     if (!limits) return em_error_occurred_f();
     const int32_t count = dt_data_element_count_get_f(limits);
     if (dt_data_element_allocate_e(limits, count, n)) return true;
+    // A damaged file's limits of another size are never read (limits_of): nothing to fill.
+    if (dt_data_element_size_get_f(limits) != static_cast<int32_t>(sizeof(SJK_JOINT_LIMITS_TYPE)))
+        return em_error_occurred_f();
     SJK_JOINT_LIMITS_TYPE l{};
     limits_default_ranges(&l);
     for (int32_t i = 0; i < n; ++i) dt_data_element_set(limits, reinterpret_cast<const char*>(&l), count + i);

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<char>;
+using FileChars = std::vector<char>;
 
 // What the user interface was asked and shown while quitting or starting.
 struct Answers {
@@ -73,9 +73,9 @@ protected:
                                                DT_ELEMENT_KIND_GENERIC);
         dc_document_changed_set(id);
     }
-    static Bytes bytes_of(const fs::path& path) {
+    static FileChars bytes_of(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return FileChars(std::istreambuf_iterator<char>(in), {});
     }
     // The records in the document file at path (-1 when it does not open).
     static int32_t records_in(const fs::path& path) {
@@ -108,7 +108,7 @@ protected:
 // once, and the resume file reopens the document as last saved.
 TEST_F(RecoveryCopies, TheSystemEndingKeepsFilesAsSavedAndTheChangesInRecoveryCopies) {
     saved_then_changed("dance.doc");
-    const Bytes as_saved = bytes_of(root / "Docs" / "dance.doc");
+    const FileChars as_saved = bytes_of(root / "Docs" / "dance.doc");
     int32_t untitled = DC_NO_DOCUMENT;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &untitled));
     dc_document_data_hndl_set(untitled, dt_data_directory_create_f(fourcc("TDOC")));
@@ -158,7 +158,7 @@ TEST_F(RecoveryCopies, TheSystemEndingKeepsFilesAsSavedAndTheChangesInRecoveryCo
 
     // Ended again with other changes: a copy of its own, the first one kept.
     change(reopened);
-    const Bytes first_copy = bytes_of(root / "Docs" / "dance (recovered).doc");
+    const FileChars first_copy = bytes_of(root / "Docs" / "dance (recovered).doc");
     ASSERT_TRUE(dc_cleanup_f(true));
     EXPECT_EQ(bytes_of(root / "Docs" / "dance (recovered).doc"), first_copy);
     EXPECT_EQ(records_in(root / "Docs" / "dance (recovered) 2.doc"), 1);
@@ -182,7 +182,7 @@ TEST_F(RecoveryCopies, AFailedSaveAtTheEndIsShownOnceAndNeverBlamedOnTheResumeFi
         SCOPED_TRACE(ending ? "the system ends the program" : "nobody there answers Save");
         answers.ending = ending;
         answers.shown.clear();
-        const Bytes as_saved = bytes_of(root / "Docs" / "dance.doc");
+        const FileChars as_saved = bytes_of(root / "Docs" / "dance.doc");
         hf_fault_inject(HF_FAULT_WRITE, 1, ENOSPC);
         ASSERT_TRUE(dc_cleanup_f(true));
         ASSERT_EQ(answers.shown.size(), 1u);

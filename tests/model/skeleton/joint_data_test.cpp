@@ -124,6 +124,14 @@ TEST_F(JointDataTest, Limits) {
     EXPECT_FALSE(skj_joint_angle_axis_lock_get_f(skeleton_, j, 2));
 
     EXPECT_FALSE(skj_joint_limits_get_f(skeleton_, 9, 0, &first, &second));
+
+    // A damaged file's limits of another size are left unread, and a joint added after them
+    // copies nothing from a smaller default into them.
+    dt_data_element_size_set(limits, static_cast<int32_t>(sizeof(SJK_JOINT_LIMITS_TYPE)) + 64);
+    const int16_t later = add(j);
+    EXPECT_FALSE(skj_joint_limits_get_f(skeleton_, later, 0, &first, &second));
+    dt_data_element_size_set(limits, static_cast<int32_t>(sizeof(SJK_JOINT_LIMITS_TYPE)));
+
     dt_data_element_data_hndl_delete(skeleton_, limits);
     first = second = 7;
     EXPECT_FALSE(skj_joint_limits_get_f(skeleton_, j, 0, &first, &second));
