@@ -56,7 +56,7 @@ void dancer_restore(DT_DATA_HNDL original, DT_DATA_HNDL dancer) {
     std::copy(std::begin(em_error_stack), std::end(em_error_stack), kept);
     const int16_t count = em_error_count_get_f();
     em_error_count_set(0);
-    dt_data_copy_e(original, dancer);
+    dt_data_copy_keeping_memory_only_e(original, dancer);
     std::copy(std::begin(kept), std::end(kept), em_error_stack);
     em_error_count_set(count);
 }
@@ -317,7 +317,7 @@ bool gtd_gaitor_dialog_class::walk_generate_f() {
     DT_DATA_HNDL dancer = data_modified_get_f();
     DT_DATA_HNDL original = data_original_get_f();
     // Every walk starts from the dancer as the dialog found it.
-    if (dt_data_copy_e(original, dancer)) return false;
+    if (dt_data_copy_keeping_memory_only_e(original, dancer)) return false;
     gaitor_->start_pose_setup_f();
     bool failed = gaitor_->walk_do_f() != 0;
     const int32_t frames = gaitor_->walk_frame_count_get_f();
