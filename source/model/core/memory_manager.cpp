@@ -193,11 +193,26 @@ bool mm_memory_mgr_initialize() {
     return em_error_occurred_f();
 }
 
+namespace {
+
+bool memory_error(int32_t code, int16_t manager) {
+    return manager == 0 && (code == HM_MEM_FULL_ERR || code == kClearFailure);
+}
+
+} // namespace
+
 bool mm_memory_error_first_f() {
     int32_t code = 0;
     int16_t manager = -1, level = 0;
-    return em_error_first_get(&code, &manager, &level) && manager == 0 &&
-           (code == HM_MEM_FULL_ERR || code == kClearFailure);
+    return em_error_first_get(&code, &manager, &level) && memory_error(code, manager);
+}
+
+bool mm_memory_errors_since_f(int16_t from) {
+    const int16_t count = em_error_count_get_f();
+    if (from < 0 || from >= count) return false;
+    for (int16_t i = from; i < count && i < EM_STACK_SIZE; ++i)
+        if (!memory_error(em_error_stack[i].code, em_error_stack[i].manager)) return false;
+    return true;
 }
 
 bool mm_memory_check_f() {

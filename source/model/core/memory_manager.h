@@ -69,6 +69,9 @@ bool mm_memory_mgr_initialize();
 bool mm_memory_check_f();
 // True when the error stack's first record is a memory error (-108, or -41, of manager 0).
 bool mm_memory_error_first_f();
+// True when records were added to the error stack from position `from` on and all of them are
+// memory errors.
+bool mm_memory_errors_since_f(int16_t from);
 int32_t mm_memory_free_get_f();
 int32_t mm_stack_space_get_f();
 // Copies `length` bytes, overlapping areas allowed; nothing for length <= 0.

@@ -1,6 +1,5 @@
 #include "dt_data/dt_data.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/error_manager.h"
@@ -492,15 +491,18 @@ DT_DATA_HNDL dt_data_duplicate_even_if_reference_f(DT_DATA_HNDL record) { return
 namespace {
 
 // Marks memory-only the children of `copy` whose counterparts in `original` are; shared children
-// (the same record on both sides) keep their own header.
-void memory_only_marks_copy(DT_DATA_HNDL original, DT_DATA_HNDL copy) {
+// (the same record on both sides) keep their own header. With `left_out`, the copy is a partial
+// one: it holds, in order, the original's children that are neither empty nor of those kinds.
+void memory_only_marks_copy(DT_DATA_HNDL original, DT_DATA_HNDL copy, int16_t n = 0,
+                            const int32_t* left_out = nullptr) {
     if (!is_directory(original) || !is_directory(copy)) return;
-    const int32_t count = std::min(hdr(original).element_count, hdr(copy).element_count);
-    for (int32_t i = 0; i < count; ++i) {
-        DT_DATA_HNDL from = slot(original, i), to = slot(copy, i);
+    for (int32_t i = 0, j = 0; i < hdr(original).element_count && j < hdr(copy).element_count; ++i) {
+        DT_DATA_HNDL from = slot(original, i);
+        if (left_out && (!from || dt_kind_look_up(hdr(from).kind, n, left_out))) continue;
+        DT_DATA_HNDL to = slot(copy, j++);
         if (!from || !to || from == to) continue;
         hdr(to).memory_only_header.memory_only = hdr(from).memory_only_header.memory_only;
-        memory_only_marks_copy(from, to);
+        memory_only_marks_copy(from, to, n, left_out);
     }
 }
 
@@ -509,6 +511,18 @@ void memory_only_marks_copy(DT_DATA_HNDL original, DT_DATA_HNDL copy) {
 DT_DATA_HNDL dt_data_duplicate_keeping_memory_only_f(DT_DATA_HNDL record) {
     DT_DATA_HNDL copy = dt_data_duplicate_f(record);
     if (copy) memory_only_marks_copy(record, copy);
+    return copy;
+}
+
+bool dt_data_copy_keeping_memory_only_e(DT_DATA_HNDL source, DT_DATA_HNDL destination) {
+    if (dt_data_copy_e(source, destination)) return true;
+    memory_only_marks_copy(source, destination);
+    return false;
+}
+
+DT_DATA_HNDL dt_data_duplicate_partial_keeping_memory_only_f(DT_DATA_HNDL record, int16_t n, const int32_t* kinds) {
+    DT_DATA_HNDL copy = dt_data_duplicate_partial_f(record, n, kinds);
+    if (copy) memory_only_marks_copy(record, copy, n, kinds);
     return copy;
 }
 

@@ -306,12 +306,16 @@ DT_DATA_HNDL dt_data_duplicate_even_if_reference_f(DT_DATA_HNDL record);
 DT_DATA_HNDL dt_data_duplicate_keeping_memory_only_f(DT_DATA_HNDL record);
 // Makes destination a deep copy of source in place; returns the error state.
 bool dt_data_copy_e(DT_DATA_HNDL source, DT_DATA_HNDL destination);
+// The same, the destination's children staying memory-only where the source's are.
+bool dt_data_copy_keeping_memory_only_e(DT_DATA_HNDL source, DT_DATA_HNDL destination);
 // A new record with the fixed part only.
 DT_DATA_HNDL dt_data_duplicate_without_elements_f(DT_DATA_HNDL record);
 // A new record with the fixed part and n elements from first, copied as bytes.
 DT_DATA_HNDL dt_data_elements_duplicate_f(DT_DATA_HNDL record, int32_t first, int32_t n);
 // A deep copy leaving out every child, at any depth, whose kind is among kinds[0..n).
 DT_DATA_HNDL dt_data_duplicate_partial_f(DT_DATA_HNDL record, int16_t n, const int32_t* kinds);
+// The same, its children staying memory-only where the record's are.
+DT_DATA_HNDL dt_data_duplicate_partial_keeping_memory_only_f(DT_DATA_HNDL record, int16_t n, const int32_t* kinds);
 bool dt_kind_look_up(int32_t kind, int16_t n, const int32_t* kinds);
 // Drops one reference; frees the tree when none is left. Null is ignored.
 void dt_data_dispose(DT_DATA_HNDL record);

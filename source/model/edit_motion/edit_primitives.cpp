@@ -394,9 +394,10 @@ bool de_dance_edit_dances_merge_e(int32_t document, DT_DATA_HNDL clipboard) {
         DT_DATA_HNDL dancer = nullptr;
         if (dt_data_field_hndl_get_f(child, DT_DATA_KIND_DANCER_INFO)) {
             // Without the undo directories an edit of the clipboard left in it (a paste converts
-            // the clipboard's frame rate inside the edit): they belong to that edit alone.
+            // the clipboard's frame rate inside the edit): they belong to that edit alone. What
+            // the dancer and its figure keep out of files stays out in the copy.
             static constexpr int32_t left_out[] = {DT_DATA_KIND_UNDO_DIRECTORY};
-            dancer = dt_data_duplicate_partial_f(child, 1, left_out);
+            dancer = dt_data_duplicate_partial_keeping_memory_only_f(child, 1, left_out);
             if (!dancer) break;
             key_history_forget(dancer);
             dn_dancer_insert_e(document, dancer);

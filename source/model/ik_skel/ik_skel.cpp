@@ -351,12 +351,13 @@ bool skel_get_joint(const IK_SKEL* skel, int16_t joint, IK_JOINT_INFO* out) {
 }
 
 bool skel_set_joint(IK_SKEL* skel, int16_t joint, const IK_JOINT_INFO* info) {
-    if (!ik_joint_valid(skel, joint) ||
-        !skj_skeleton_joint_data_set_e(skel->skeleton, joint, IK_DATA_KIND_JOINT_INFO, sizeof *info, info))
-        return false;
-    // IK settings live with the figure in memory and are never written to a file.
-    dt_data_memory_only_set(skj_skeleton_joint_data_hndl_get_f(skel->skeleton, IK_DATA_KIND_JOINT_INFO), 1);
-    return true;
+    if (!ik_joint_valid(skel, joint)) return false;
+    const bool set = skj_skeleton_joint_data_set_e(skel->skeleton, joint, IK_DATA_KIND_JOINT_INFO, sizeof *info, info);
+    // IK settings live with the figure in memory and are never written to a file, nor is the
+    // record made for them when memory ran short before it could hold them.
+    if (DT_DATA_HNDL settings = skj_skeleton_joint_data_hndl_get_f(skel->skeleton, IK_DATA_KIND_JOINT_INFO))
+        dt_data_memory_only_set(settings, 1);
+    return set;
 }
 
 void skel_get_ui(const IK_SKEL* skel, int16_t joint, uint32_t* mask) {

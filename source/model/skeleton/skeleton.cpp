@@ -461,7 +461,8 @@ SK_SKELETON_HNDL sk_skeleton_unmodified_get_or_create_f(SK_SKELETON_HNDL skeleto
     if (SK_SKELETON_HNDL found = nested_find(skeleton, 0)) return found;
     static constexpr int32_t left_out[] = {fourcc("JATA"), fourcc("SKQ "), fourcc("SKDM"), fourcc("SKSM"),
                                            DT_DATA_KIND_SKELETON};
-    SK_SKELETON_HNDL copy = dt_data_duplicate_partial_f(skeleton, std::size(left_out), left_out);
+    // Kept in the figure, and saved with it: what the figure keeps out of files stays out.
+    SK_SKELETON_HNDL copy = dt_data_duplicate_partial_keeping_memory_only_f(skeleton, std::size(left_out), left_out);
     if (!copy) return nullptr;
     dt_data_id_set(copy, 0);
     if (dt_data_element_hndl_insert_e(skeleton, copy, -1)) {
@@ -508,7 +509,8 @@ SK_SKELETON_HNDL sk_skeleton_bounding_box_duplicate_f(SK_SKELETON_HNDL skeleton)
     static constexpr int32_t left_out[] = {fourcc("JATA"), fourcc("SKQ "), fourcc("odfd"), fourcc("odfD"),
                                            fourcc("odfd"), fourcc("odfl"), fourcc("IFSC"), fourcc("SKDO"),
                                            fourcc("IKNF"), fourcc("SKDM"), fourcc("SKSM")};
-    SK_SKELETON_HNDL copy = dt_data_duplicate_partial_f(skeleton, std::size(left_out), left_out);
+    // Kept in the figure, and saved with it: what the figure keeps out of files stays out.
+    SK_SKELETON_HNDL copy = dt_data_duplicate_partial_keeping_memory_only_f(skeleton, std::size(left_out), left_out);
     if (!copy) return nullptr;
     dt_data_id_set(copy, SK_SKELETON_ID_BOUNDING_BOX);
     if (DT_DATA_HNDL nested = dt_data_field_hndl_get_f(copy, DT_DATA_KIND_SKELETON))

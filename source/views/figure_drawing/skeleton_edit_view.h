@@ -113,7 +113,7 @@ public:
     // ---- inverse kinematics ----
     // The IK skeleton over the view's skeleton and pose (owned by the view).
     IK_SKEL* ik_skel_get_f() const { return ik_; }
-    // Refills the IK skeleton when the view's skeleton or pose record changed.
+    // Refills the IK skeleton when the view's skeleton or pose record changed, or a fill failed.
     void ik_build_skel();
     // The chain drag, until the mouse is released; false when it cannot start.
     bool ik_drag_f(const gm_2d_point_type* point);

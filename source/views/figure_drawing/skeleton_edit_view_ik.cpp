@@ -175,7 +175,10 @@ int16_t sev_skeleton_edit_view_class::drag_handle_make_f(const gm_2d_point_type*
 }
 
 bool sev_skeleton_edit_view_class::ik_chain_start_f(const gm_2d_point_type* point, int16_t joint) {
-    if (joint < 0 || !ik_->skeleton) return false;
+    if (joint < 0) return false;
+    // Made whenever the view takes a pose; a pose taken while memory ran short left it unmade.
+    ik_build_skel();
+    if (!ik_->skeleton) return false;
     ik_location_hold();
     if (joints_selected_count_f() == 1 && point) sphere_radius_ = sphere_radius_calc_f(point);
     chain_anchor_set(joint);
@@ -293,6 +296,7 @@ void sev_skeleton_edit_view_class::root_handles_release() {
 }
 
 bool sev_skeleton_edit_view_class::ik_root_start_f() {
+    ik_build_skel();
     if (!ik_->skeleton || joints_selected_count_f() > SEV_ROOT_DRAG_MAX_JOINTS) return false;
     skeleton_origin_get(&delta_origin_);
     ik_location_hold();

@@ -130,7 +130,8 @@ bool dft_dialog_from_template_class::create_e() {
 
 int32_t dtd_data_dialog_class::data_dialog_init_e(int16_t kind, int16_t style, const char* title, int32_t template_id,
                                                   DT_DATA_HNDL record) {
-    original_ = dt_data_duplicate_f(record);
+    // Cancel copies it back into the record: what the record keeps out of files stays out.
+    original_ = dt_data_duplicate_keeping_memory_only_f(record);
     modified_ = record;
     if (em_error_occurred_f() || (record && !original_)) {
         // Without the duplicate Cancel could not restore the record: no dialog.
@@ -161,6 +162,6 @@ int32_t dtd_data_dialog_class::modal_handle_f() {
     const int32_t result = dft_dialog_from_template_class::modal_handle_f();
     // A window closed meanwhile took its duplicate with it.
     if (vw_view_window_obj_get_f(id) != this) return result;
-    if (result == item_id_cancel_get_f()) dt_data_copy_e(original_, modified_);
+    if (result == item_id_cancel_get_f()) dt_data_copy_keeping_memory_only_e(original_, modified_);
     return result;
 }

@@ -89,6 +89,7 @@ rb_rotate_bar_class* rb_rotate_bar_class::rotate_bar_create_f(ve_view_class* par
                                                               int16_t left, int16_t bottom, int16_t right, int16_t axis,
                                                               float degrees) {
     auto* bar = new rb_rotate_bar_class;
+    if (!bar) return nullptr;
     return wg_bar_made_f(bar, bar->rotate_bar_init_e(parent, id, top, left, bottom, right, axis, degrees));
 }
 

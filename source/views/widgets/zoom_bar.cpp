@@ -152,6 +152,10 @@ zb_zoom_bar_class* zb_zoom_bar_class::zoom_bar_create_f(ve_view_class* parent, i
     Handle creation = mm_handle_from_ptr_f(reinterpret_cast<const char*>(&block), int32_t(sizeof block));
     if (!creation) return nullptr;
     auto* bar = new zb_zoom_bar_class;
+    if (!bar) {
+        mm_handle_dispose(creation);
+        return nullptr;
+    }
     const bool failed =
         bar->init_view_item_e(parent, id, ZB_ITEM_KIND, top, left, bottom, right, int32_t(creation.number()), nullptr);
     mm_handle_dispose(creation);

@@ -56,7 +56,7 @@ void dancer_restore(DT_DATA_HNDL original, DT_DATA_HNDL dancer) {
     std::copy(std::begin(em_error_stack), std::end(em_error_stack), kept);
     const int16_t count = em_error_count_get_f();
     em_error_count_set(0);
-    dt_data_copy_e(original, dancer);
+    dt_data_copy_keeping_memory_only_e(original, dancer);
     std::copy(std::begin(kept), std::end(kept), em_error_stack);
     em_error_count_set(count);
 }
@@ -317,7 +317,7 @@ bool gtd_gaitor_dialog_class::walk_generate_f() {
     DT_DATA_HNDL dancer = data_modified_get_f();
     DT_DATA_HNDL original = data_original_get_f();
     // Every walk starts from the dancer as the dialog found it.
-    if (dt_data_copy_e(original, dancer)) return false;
+    if (dt_data_copy_keeping_memory_only_e(original, dancer)) return false;
     gaitor_->start_pose_setup_f();
     bool failed = gaitor_->walk_do_f() != 0;
     const int32_t frames = gaitor_->walk_frame_count_get_f();
@@ -444,8 +444,8 @@ void gtd_gaitor_dialog_class::dispose() {
 
 namespace {
 
-// The walk step, telling whether any dancer walked.
-bool walk_step(int32_t document, DT_DATA_HNDL selection, bool from_timeline, bool* walked) {
+// Walks the selected dancers under the document's next stamp, telling whether any walked.
+bool dancers_walk_e(int32_t document, DT_DATA_HNDL selection, bool from_timeline, bool* walked) {
     *walked = false;
     const int32_t stamp = dc_document_command_stamp_next_get_f(document);
     SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
@@ -466,6 +466,13 @@ bool walk_step(int32_t document, DT_DATA_HNDL selection, bool from_timeline, boo
         }
         if (gtd_gaitor_dialog_class::do_f(document, dancer, selection, from_timeline ? 1 : 0, stamp)) *walked = true;
     }
+    return em_error_occurred_f();
+}
+
+// The walk as a step of its own, telling whether any dancer walked.
+bool walk_step(int32_t document, DT_DATA_HNDL selection, bool from_timeline, bool* walked) {
+    const int32_t stamp = dc_document_command_stamp_next_get_f(document);
+    dancers_walk_e(document, selection, from_timeline, walked);
     if (*walked) {
         dc_document_undo_set(document, stamp);
         dc_document_changed_set(document);
@@ -486,20 +493,34 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t, int32_t w
     if (dn_dance_selection_count_get_f(selection) < 1) return 0;
     if (phase == CM_PHASE_ENABLE) return 1;
     const int32_t document = vw_view_window_document_id_get_f(window);
-    if (dn_dance_frame_rate_get_f(document) < GTD_WALK_FRAME_RATE) {
-        const int16_t answer = dm_alert_note_do_f(GTD_ALERT_FRAME_RATE);
-        if (answer == kWalkAlertCancel) return 0;
-        if (answer == kWalkAlertRaise) {
-            if (de_dance_edit_frame_rate_change_e(document, selection, GTD_WALK_FRAME_RATE)) return 0;
-            dc_document_changed_set(document);
-        }
-    }
+    // The selection the walk starts from, before a raised rate moves it.
     DT_DATA_HNDL before = dt_data_duplicate_f(selection);
     if (!before) return 0;
+    // A rate raised for the walk is one step with it: Undo gives the rate back with the walk, and
+    // a walk that does not happen (refused, cancelled, failed) leaves the rate as it was.
+    bool raised = false;
+    if (dn_dance_frame_rate_get_f(document) < GTD_WALK_FRAME_RATE) {
+        const int16_t answer = dm_alert_note_do_f(GTD_ALERT_FRAME_RATE);
+        if (answer == kWalkAlertCancel || (answer == kWalkAlertRaise && !de_dance_edit_begin_f(document))) {
+            dt_data_dispose(before);
+            return 0;
+        }
+        raised = answer == kWalkAlertRaise;
+        if (raised) de_dance_edit_frame_rate_change_e(document, selection, GTD_WALK_FRAME_RATE);
+    }
     dn_command_function_dance_animate_stop(DNC_COMMAND_STOP, 0, window, CM_PHASE_RUN);
     bool walked = false;
-    const bool failed =
-        walk_step(document, selection, vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE, &walked);
+    const bool from_timeline = vw_view_window_kind_get_f(window) == VW_WINDOW_KIND_TIMELINE;
+    bool failed = em_error_occurred_f();
+    if (!failed)
+        failed = raised ? dancers_walk_e(document, selection, from_timeline, &walked)
+                        : walk_step(document, selection, from_timeline, &walked);
+    if (raised && walked && !failed) {
+        de_dance_edit_end_f(document, command);
+    } else if (raised) {
+        de_dance_edit_cancel(document);
+        dt_data_copy_e(before, selection);
+    }
     if (walked && !failed) {
         // Undo gives the window back the selection the walk started from.
         de_dance_edit_undo_data_set(document, before, nullptr);

@@ -8,6 +8,7 @@
 #include "view_framework/view_windows.h"
 #include "core/command_manager.h"
 #include "core/error_manager.h"
+#include "core/memory_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_animate.h"
 #include "dance/dance_selection.h"
@@ -293,6 +294,7 @@ void dn_dance_windows_update_minimal_data_kind(int32_t document, int32_t source_
 void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_window, int32_t excepted_window,
                                                DT_DATA_HNDL before, DT_DATA_HNDL after, int16_t window_kind,
                                                DT_DATA_HNDL active) {
+    const int16_t errors = em_error_count_get_f();
     windows_each(document, window_kind, false, [&](int32_t w) {
         if (w == excepted_window) return;
         if (auto update = operation(w, &DW_WINDOW_OPERATIONS_TYPE::update))
@@ -304,6 +306,9 @@ void dn_dance_windows_update_minimal_low_level(int32_t document, int32_t source_
     if (after)
         dw_dance_windows_selection_synchonize(document, excepted_window != -1 ? excepted_window : source_window, after,
                                               VW_WINDOW_KIND_ANY);
+    // A window that memory keeps from following stays as it was and shows the change at its next
+    // redraw: the change itself stands (a step is recorded by now) and is not reported failed.
+    if (mm_memory_errors_since_f(errors)) em_error_count_set(errors);
 }
 
 void dw_dance_windows_update_attributes(int32_t document, DT_DATA_HNDL dancer_selection) {

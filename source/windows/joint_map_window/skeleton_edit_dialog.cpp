@@ -137,7 +137,7 @@ void sew_skeleton_edit_window_class::dispose() {
 // Items ---------------------------------------------------------------------------------------------
 
 bool sew_skeleton_edit_window_class::create_e() {
-    opening_copy_ = dt_data_duplicate_f(data_modified_get_f());
+    opening_copy_ = dt_data_duplicate_keeping_memory_only_f(data_modified_get_f());
     if (!opening_copy_) {
         if (!em_error_occurred_f()) em_error_report(1, EM_MANAGER_UNIX);
         return true;
@@ -611,7 +611,8 @@ void sew_skeleton_edit_window_class::undo_setup(int16_t item) {
     const int16_t joint = joint_selected_get_f();
     if (undo_copy_ && item == undo_item_ && joint == undo_joint_) return;
     dt_data_dispose(undo_copy_);
-    undo_copy_ = dt_data_duplicate_f(skeleton_get_f());
+    // The figure gets the copy back on Undo: what it keeps out of files stays out.
+    undo_copy_ = dt_data_duplicate_keeping_memory_only_f(skeleton_get_f());
     undo_item_ = item;
     undo_joint_ = joint;
 }
@@ -619,8 +620,8 @@ void sew_skeleton_edit_window_class::undo_setup(int16_t item) {
 void sew_skeleton_edit_window_class::undo() {
     if (!undo_copy_) return;
     SK_SKELETON_HNDL skeleton = skeleton_get_f();
-    SK_SKELETON_HNDL redo = dt_data_duplicate_f(skeleton);
-    if (!redo || dt_data_copy_e(undo_copy_, skeleton)) {
+    SK_SKELETON_HNDL redo = dt_data_duplicate_keeping_memory_only_f(skeleton);
+    if (!redo || dt_data_copy_keeping_memory_only_e(undo_copy_, skeleton)) {
         dt_data_dispose(redo);
         em_error_display();
         em_error_reset();
@@ -639,7 +640,7 @@ void sew_skeleton_edit_window_class::joints_restore(SK_SKELETON_HNDL source) {
     const quaternion identity{1.0f, {0, 0, 0}};
     for (int16_t j = jts_joint_selected_get_f(selection); j != -1; j = jts_joint_selected_next_get_f(selection, j)) {
         if (O3_OBJECT_3D_HNDL part = skj_joint_object_3d_get_f(source, j))
-            if (DT_DATA_HNDL copy = dt_data_duplicate_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>()))
+            if (DT_DATA_HNDL copy = dt_data_duplicate_keeping_memory_only_f(part.as<DT_DATA_HEADER_TYPE_STRUCT>()))
                 skj_joint_object_3d_set_e(skeleton, j, copy.as<O3_OBJECT_3D_TYPE_STRUCT>());
         coord3 offset{};
         UN_COORD3 units{};

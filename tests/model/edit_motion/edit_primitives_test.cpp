@@ -222,4 +222,48 @@ TEST_F(EditPrimitivesTest, AFrameRateChangeScalesEachDancersRangeWithItsKeys) {
     }
 }
 
+// Import Figures adds a copy of a copied dancer: what the dancer's own figure keeps out of files
+// (a drawing cache, working records, at any depth) stays out in the copy, so the new dancer's
+// figure is saved as the one it came from.
+TEST_F(EditPrimitivesTest, ImportedFiguresKeepOutOfFilesWhatTheirFiguresDo) {
+    SK_SKELETON_HNDL figure = dt_data_duplicate_f(human_);
+    ASSERT_TRUE(figure);
+    DT_DATA_HNDL working = dt_data_element_add_without_template_f(figure, -1, fourcc("TWRK"), DT_DATA_HEADER_SIZE, 4,
+                                                                  DT_ELEMENT_KIND_DATA_HNDL);
+    ASSERT_TRUE(working);
+    dt_data_memory_only_set(working, 1);
+    DT_DATA_HNDL nested = dt_data_element_add_without_template_f(figure, -1, fourcc("TNST"), DT_DATA_HEADER_SIZE, 4,
+                                                                 DT_ELEMENT_KIND_DATA_HNDL);
+    ASSERT_TRUE(nested);
+    DT_DATA_HNDL cache = dt_data_element_add_without_template_f(nested, -1, fourcc("TCCH"), DT_DATA_SMALL_HEADER_SIZE,
+                                                                8, DT_ELEMENT_KIND_GENERIC);
+    ASSERT_TRUE(cache);
+    dt_data_memory_only_set(cache, 1);
+    DT_DATA_HNDL dancer = dn_dancer_add_f(document_, figure);
+    ASSERT_TRUE(dancer);
+    body_key(dancer, 0, 10, 0, 0);
+    select(dancer, 0, 5);
+    DT_DATA_HNDL clipboard = de_dance_edit_copy_f(document_, selection_, nullptr);
+    ASSERT_TRUE(clipboard);
+    ASSERT_TRUE(de_dance_edit_begin_f(document_));
+    EXPECT_FALSE(de_dance_edit_dances_merge_e(document_, clipboard));
+    EXPECT_TRUE(de_dance_edit_end_f(document_, 170));
+    dt_data_dispose(clipboard);
+
+    ASSERT_EQ(dn_dancer_count_get_f(document_), 2);
+    SK_SKELETON_HNDL imported = dr_dancer_skeleton_get_f(dn_dancer_hndl_indexed_get_f(document_, 1));
+    ASSERT_TRUE(imported && imported != figure);
+    const auto written = [](DT_DATA_HNDL record) {
+        Handle handle = mm_handle_create_f(0);
+        EXPECT_FALSE(dt_data_handle_write_e(record, handle));
+        std::vector<char> bytes(*handle, *handle + mm_handle_size_get_f(handle));
+        mm_handle_dispose(handle);
+        return bytes;
+    };
+    EXPECT_TRUE(written(imported) == written(figure)) << "the imported figure writes what its original writes";
+    EXPECT_TRUE(dt_data_memory_only_get_f(dt_data_field_hndl_get_f(imported, fourcc("TWRK"))));
+    EXPECT_TRUE(dt_data_memory_only_get_f(
+        dt_data_field_hndl_get_f(dt_data_field_hndl_get_f(imported, fourcc("TNST")), fourcc("TCCH"))));
+}
+
 } // namespace

@@ -193,16 +193,25 @@ TEST_F(IkSkeleton, FillingStoresMemoryOnlySettingsAndRefusesWhatItCannotHold) {
     sk_skeleton_hndl_dispose(big);
     em_error_reset();
 
-    // Settings that cannot be stored leave an empty record.
-    ASSERT_TRUE(skel_fill(skel(), skeleton_, values_, 0));
-    SK_SKELETON_HNDL fresh = sk_skeleton_hndl_create_f();
-    skj_joint_create_f(fresh);
-    hm_allocation_fail_after(1);
-    EXPECT_FALSE(skel_fill(skel(), fresh, values_, 0));
-    hm_allocation_fail_after(0);
-    EXPECT_FALSE(skel()->skeleton);
-    sk_skeleton_hndl_dispose(fresh);
-    em_error_reset();
+    // Settings that cannot be stored leave an empty record, and whatever record was made for them
+    // before memory ran short stays out of files as the settings would.
+    bool made = false;
+    for (int32_t fail_at = 1; fail_at <= 4; ++fail_at) {
+        ASSERT_TRUE(skel_fill(skel(), skeleton_, values_, 0));
+        SK_SKELETON_HNDL fresh = sk_skeleton_hndl_create_f();
+        skj_joint_create_f(fresh);
+        hm_allocation_fail_after(fail_at);
+        const bool filled = skel_fill(skel(), fresh, values_, 0);
+        hm_allocation_fail_after(0);
+        EXPECT_EQ(filled, static_cast<bool>(skel()->skeleton)) << fail_at;
+        if (DT_DATA_HNDL settings = skj_skeleton_joint_data_hndl_get_f(fresh, IK_DATA_KIND_JOINT_INFO)) {
+            EXPECT_TRUE(dt_data_memory_only_get_f(settings)) << fail_at;
+            made = made || !filled;
+        }
+        sk_skeleton_hndl_dispose(fresh);
+        em_error_reset();
+    }
+    EXPECT_TRUE(made) << "no fill failed after making the record";
     ASSERT_TRUE(skel_fill(skel(), skeleton_, values_, 0));
 }
 

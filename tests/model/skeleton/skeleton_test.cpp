@@ -373,6 +373,32 @@ TEST_F(SkeletonTest, DerivedCopiesKeepJointIds) {
     dt_data_dispose(box);
 }
 
+// The copies a figure keeps inside itself, and saves with it, keep out of files what the figure
+// keeps out (a working record of its own, a memory-only record nested deeper).
+TEST_F(SkeletonTest, DerivedCopiesKeptInTheFigureKeepItsMemoryOnlyRecordsOut) {
+    const int16_t root = add(-1, {}, "Root");
+    part(add(root, {0.5f, 0, 0}, "Arm"), {-0.1f, -0.2f, -0.1f}, {0.1f, 0.2f, 0.1f});
+    DT_DATA_HNDL working = dt_data_element_add_without_template_f(skeleton_, -1, fourcc("TWRK"), DT_DATA_HEADER_SIZE, 4,
+                                                                  DT_ELEMENT_KIND_DATA_HNDL);
+    DT_DATA_HNDL holder = dt_data_element_add_without_template_f(skeleton_, -1, fourcc("THLD"), DT_DATA_HEADER_SIZE, 4,
+                                                                 DT_ELEMENT_KIND_DATA_HNDL);
+    ASSERT_TRUE(working && holder);
+    DT_DATA_HNDL deeper = dt_data_element_add_without_template_f(holder, -1, fourcc("TDEP"), DT_DATA_SMALL_HEADER_SIZE,
+                                                                 8, DT_ELEMENT_KIND_GENERIC);
+    ASSERT_TRUE(deeper);
+    for (DT_DATA_HNDL record : {working, deeper}) dt_data_memory_only_set(record, 1);
+    SK_SKELETON_HNDL box = sk_skeleton_bounding_box_duplicate_f(skeleton_);
+    for (SK_SKELETON_HNDL copy : {sk_skeleton_unmodified_get_or_create_f(skeleton_), box}) {
+        ASSERT_TRUE(copy);
+        SCOPED_TRACE(dt_data_id_get_f(copy));
+        EXPECT_TRUE(dt_data_memory_only_get_f(dt_data_field_hndl_get_f(copy, fourcc("TWRK"))));
+        DT_DATA_HNDL kept = dt_data_field_hndl_get_f(copy, fourcc("THLD"));
+        EXPECT_FALSE(dt_data_memory_only_get_f(kept));
+        EXPECT_TRUE(dt_data_memory_only_get_f(dt_data_field_hndl_get_f(kept, fourcc("TDEP"))));
+    }
+    dt_data_dispose(box);
+}
+
 TEST_F(SkeletonTest, UndeformedViewDropsDeformJoints) {
     int16_t root = add(-1);
     int16_t skin = add(root, {0, 0.25f, 0});

@@ -181,6 +181,10 @@ TEST_F(Dialogs, OkIsRefusedWhileAFieldDoesNotValidate) {
 
 TEST_F(Dialogs, CancelPutsTheRecordBackWithItsChildren) {
     DT_DATA_HNDL tree = record_tree();
+    // A working record the tree keeps out of files stays out once Cancel has put the tree back.
+    DT_DATA_HNDL working = value_record(4, 40);
+    dt_data_memory_only_set(working, 1);
+    dt_data_element_hndl_insert_e(tree, working, -1);
     const std::vector<char> before = record_image(tree);
     auto* dialog = new height_dialog;
     ASSERT_NE(dialog->data_dialog_init_e(VW_WINDOW_KIND_THIN_KEY_FRAMES, DIC_STYLE_MOVABLE_MODAL, "Height",
@@ -195,7 +199,7 @@ TEST_F(Dialogs, CancelPutsTheRecordBackWithItsChildren) {
     escape_key();
     EXPECT_EQ(dialog->modal_handle_f(), 2);
     EXPECT_EQ(record_image(tree), before) << "byte for byte";
-    EXPECT_EQ(dt_data_element_count_get_f(tree), 2);
+    EXPECT_EQ(dt_data_element_count_get_f(tree), 3);
     EXPECT_EQ(dialog->data_modified_get_f(), tree) << "the same record, changed in place";
     dialog->dispose();
     dt_data_dispose(tree);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "core/error_manager.h"
+#include "host/memory/memory.h"
 #include "view_framework/views_fixture.h"
 #include "view_framework/view_3d.h"
 #include "view_framework/up_down_and_slider.h"
@@ -167,6 +169,23 @@ TEST_F(Widgets, StandardViewControlsAreAThirdOfTheViewLongAtMostAHundred) {
         EXPECT_EQ(view->origin_get_f(2), 5000);
         vw_view_window_dispose(w);
     }
+}
+
+// The controls made while memory runs short, each allocation failing in turn: they are refused
+// with the error reported, never half made.
+TEST_F(Widgets, StandardViewControlsMadeAsMemoryRunsShortAreRefusedWithAnError) {
+    bool made = false;
+    for (int32_t fail_at = 1; fail_at < 100 && !made; ++fail_at) {
+        const int32_t w = window(VW_WINDOW_KIND_STAGE, -1, {20, 20, 380, 500});
+        widget_test_view* view = widget_test_view::make(obj(w), 1, {40, 16, 280, 316});
+        hm_allocation_fail_after(fail_at);
+        made = skv_joint_select_view_controls_add_f(view, 2, 3, 4, 5, 6, -1);
+        hm_allocation_fail_after(0);
+        EXPECT_NE(made, em_error_occurred_f()) << "allocation " << fail_at;
+        em_error_reset();
+        vw_view_window_dispose(w);
+    }
+    EXPECT_TRUE(made);
 }
 
 } // namespace

@@ -102,10 +102,7 @@ public:
     }
 
     void walk(int32_t document, DT_DATA_HNDL selection, int32_t fail_at) override {
-        // Walk… runs with no figure editor open, as the sequences have always run it: with one
-        // open, a slow dance's rate question takes the Return and raises the rate, which the
-        // walk's Undo keeps.
-        windows_close(document);
+        // Any figure editor a step left open stays open, as a person leaves it.
         const int32_t window = timeline_open(document, selection);
         if (window == -1) return;
         // The frame rate's question first, when the dance is too slow, then a dialog a dancer.
@@ -174,6 +171,11 @@ protected:
         de_assume_hooks.reset();
         // The paste defaults the preferences keep from the first paste on are no leftover of a sequence.
         ASSERT_TRUE(psp_default_params_get_f());
+        // Nor is the walk's rate question, whose template stays loaded once it is first asked.
+        ::escape_key();
+        dm_alert_note_do_f(GTD_ALERT_FRAME_RATE);
+        SDL_Event e;
+        while (hs_backend_event_next_f(&e, 0)) {}
     }
     void TearDown() override {
         edit_sequence::edit_sequence_tear_down();

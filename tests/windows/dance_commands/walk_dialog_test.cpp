@@ -327,6 +327,40 @@ TEST_F(WalkCommand, ASlowDanceOffersTheWalksRateFirst) {
     EXPECT_EQ(ky_key_frame_next_key_id_get_f(dancer_, moved, nullptr), 40) << "the walk from the doubled selection";
 }
 
+// The rate a slow dance raises for the walk is one step with the walk: a walk cancelled after the
+// raise leaves the dance as it was saved, rate and key times too; Undo of a walk gives the rate
+// back with the rest, and Redo raises it again.
+TEST_F(WalkCommand, TheRaisedRateGoesWithTheWalkAndStaysWhenNoDancerWalks) {
+    dn_dance_frame_rate_set(document_, 900);
+    for (int32_t f : {0, 3, 12}) ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, f, -1, 0));
+    dn_dance_number_of_frames_update_f(document_);
+    select(0, 20, 21);
+    const int32_t before = saved("before.zva");
+    // The rate raised, then Cancel in the walk's dialog.
+    return_key();
+    escape_key();
+    EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 900);
+    EXPECT_EQ(edit_sequence::edit_sequence_records_difference(before, saved("cancelled.zva")), "");
+    EXPECT_EQ(range(0), std::make_pair(20, 21)) << "the selection stays where the rate found it";
+
+    // Raised and walked: Undo gives back the dance saved before, Redo the walked one.
+    return_key();
+    return_key();
+    EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
+    ASSERT_EQ(dn_dance_frame_rate_get_f(document_), 1800);
+    ASSERT_EQ(dc_document_command_get_f(document_), GTD_COMMAND_WALK);
+    const int32_t walked = saved("walked.zva");
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 900);
+    EXPECT_EQ(edit_sequence::edit_sequence_records_difference(before, saved("undone.zva")), "");
+    EXPECT_EQ(range(0), std::make_pair(20, 21)) << "Undo gives back the selection the walk began from";
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1800);
+    EXPECT_EQ(edit_sequence::edit_sequence_records_difference(walked, saved("redone.zva")), "");
+}
+
 // The stage holds its frame as a one-frame range while the timeline holds a caret there (as a
 // walk's OK leaves them): Cancel from the stage hands the timeline nothing.
 TEST_F(WalkCommand, CancelFromTheStageLeavesTheTimelinesCaret) {

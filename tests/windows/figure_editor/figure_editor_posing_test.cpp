@@ -10,6 +10,7 @@
 #include "platform/event_loop.h"
 #include "support/sdl_mouse_event.h"
 #include "figure_editor_fixture.h"
+#include "host/memory/memory.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "view_framework/buttons.h"
@@ -307,3 +308,55 @@ TEST_F(FigureEditorPosing, AnAxisValueTwistsTheJointAndTheWidgetShowsIt) {
 }
 
 } // namespace
+
+// A step made in another window that the editor follows (Clear Snap Records in a timeline
+// showing another dancer alone, which the editor goes to) with each allocation in turn failing: either the
+// step fails whole, or it completes, is recorded and nothing reports failure: memory running
+// short as the editor prepares its drags is the editor's, which makes them again at the drag.
+TEST_F(FigureEditorPosing, AStepTheEditorFollowsFailsWholeOrCompletesUnreported) {
+    // The windows follow each other (the preferences' default).
+    pf_preferences_document_kind_install();
+    int32_t preferences = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences));
+    // Of another figure, so that the editor prepares its drags afresh when it goes there.
+    DT_DATA_HNDL shown = dancer_add();
+    DT_DATA_HNDL other = dn_dancer_add_by_name_f(document_, "Female");
+    ASSERT_TRUE(shown && other);
+    location_set(other, 20, 2.0f, 0.0f);
+    dn_dance_number_of_frames_update_f(document_);
+    ASSERT_TRUE(enter(shown, 0));
+    const gm_2d_rect_type r{600, 20, 740, 820};
+    const int32_t timeline = vw_view_window_create_f(VW_WINDOW_KIND_TIMELINE, document_, &r, 0, "Timeline");
+    ASSERT_NE(timeline, -1);
+    DT_DATA_HNDL back = dn_dance_selection_create_f(), range = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(back, dr_dancer_id_get_f(shown), 0, 1));
+    ASSERT_FALSE(dn_dance_selection_set_e(range, dr_dancer_id_get_f(other), 0, 10));
+    // The editor back on its dancer, then the step with allocation `fail_at` failing: whether the
+    // editor is left without what its drags need.
+    const auto clear = [&](int32_t fail_at) {
+        dn_dance_window_selection_set(editor_, back);
+        dn_dance_window_selection_set(timeline, range);
+        em_error_reset();
+        const dt_stamp_type stamp = dc_document_command_stamp_last_get_f(document_);
+        hm_allocation_fail_after(fail_at);
+        cm_command_do_f(DNC_COMMAND_CLEAR_SNAP_RECORDS, 0, timeline, CM_PHASE_RUN);
+        hm_allocation_fail_after(0);
+        const bool recorded = dc_document_command_stamp_last_get_f(document_) != stamp &&
+                              dc_document_undo_state_get_f(document_) == DC_UNDO_CAN_UNDO;
+        EXPECT_NE(em_error_occurred_f(), recorded) << "allocation " << fail_at << ": a step fails or is recorded";
+        em_error_reset();
+        return recorded && !fev()->ik_skel_get_f()->skeleton;
+    };
+    int32_t short_at = 0;
+    for (int32_t fail_at = 1; fail_at < 150; ++fail_at)
+        if (clear(fail_at) && !short_at) short_at = fail_at;
+    ASSERT_NE(short_at, 0) << "no allocation of the editor's preparation failed";
+    ASSERT_TRUE(clear(short_at));
+    EXPECT_EQ(editor()->dancer_get_f(), other);
+    // The editor makes what its drags need at the drag.
+    for (DT_DATA_HNDL s : {back, range}) dn_dance_selection_dispose(s);
+    select_joints({"Right Hand"});
+    drag("Right Hand", -60, 40, 4);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(other, 0, DT_DATA_KIND_KEY_BODY_ANGLES));
+}

@@ -185,6 +185,26 @@ TEST_F(SkeletonEditDialog, CancelLeavesTheSkeletonByteForByte) {
     EXPECT_TRUE(image_of(skeleton_) == before) << "the skeleton changed";
 }
 
+// The dialog's Undo copies the figure back from its copy: what the figure keeps out of files (its
+// working records) stays out after Undo and OK.
+TEST_F(SkeletonEditDialog, UndoInTheDialogKeepsOutOfFilesWhatTheFigureKeepsOut) {
+    DT_DATA_HNDL dancer = own_figure_dancer(SK_MODEL_CREATOR_HUMAN);
+    DT_DATA_HNDL working = dt_data_element_add_without_template_f(
+        dr_dancer_skeleton_get_f(dancer), -1, fourcc("TWRK"), DT_DATA_SMALL_HEADER_SIZE, 8, DT_ELEMENT_KIND_GENERIC);
+    ASSERT_TRUE(working);
+    dt_data_memory_only_set(working, 1);
+    open(dancer);
+    joint_select(joint("Left Thigh"));
+    enter(SEW_ITEM_OFFSET_X, 0.2f);
+    press(SEW_ITEM_UNDO);
+    ASSERT_FALSE(em_error_occurred_f());
+    dialog_->close(true);
+    dialog_ = nullptr;
+    SK_SKELETON_HNDL figure = dr_dancer_skeleton_get_f(dancer);
+    EXPECT_TRUE(dt_data_memory_only_get_f(dt_data_field_hndl_get_f(figure, fourcc("TWRK"))));
+    EXPECT_EQ(image_of(figure).find("TWRK"), std::string::npos) << "the working record is saved";
+}
+
 TEST_F(SkeletonEditDialog, AParentBelowTheJointIsRefusedAndTheListKeepsTheOldParent) {
     open();
     const int16_t thigh = joint("Left Thigh"), foot = joint("Left Foot");
