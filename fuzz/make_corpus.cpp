@@ -20,6 +20,7 @@
 #include "document_setup.h"
 #include "dt_data/dt_data.h"
 #include "dt_data/dt_data_file.h"
+#include "platform/graphics_manager.h"
 #include "quaternion/quaternion.h"
 #include "reader_seeds.h"
 #include "skeleton/skeleton.h"
@@ -162,6 +163,9 @@ void stale_replace(const std::string& work, const std::string& fresh, const std:
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     const std::string work = fuzz_documents_start();
+    // The program's colour map, as start-up installs it: a new dance takes its floor's and its
+    // dancers' colours from it, and without it saves them all black, a stage that opens black.
+    gm_skeleton_services_install();
     std::string folder = work + "/fresh/records";
     const std::string documents = work + "/fresh/documents";
     std::filesystem::create_directories(folder);

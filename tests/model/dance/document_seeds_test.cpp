@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dance/animation_file_reader.h"
+#include "dance/dance.h"
 #include "dance/dance_document.h"
+#include "dance/stage_floor.h"
 #include "skeleton/figure_files_fixture.h"
 
 namespace {
@@ -16,6 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 
 class DocumentSeeds : public FigureFilesFixture {};
+
+// A dance seed's floor stands out from its backdrop: a writer without the colour map saved both
+// black, and the stage opened all black.
+void floor_seen_expect(int32_t document) {
+    DT_DATA_HNDL floor = dn_dance_stage_floor_get_f(document);
+    if (!floor || hm_handle_size(floor.number()) < SF_STAGE_FLOOR_SIZE) return;
+    const SF_STAGE_FLOOR_TYPE_STRUCT* f = *floor.as<SF_STAGE_FLOOR_TYPE_STRUCT>();
+    const auto rgb = [](const gm_color_type& c) { return std::vector<int>{c.red, c.green, c.blue}; };
+    EXPECT_NE(rgb(f->stage_color), rgb(f->background_color)) << "the floor's colours";
+}
 
 TEST_F(DocumentSeeds, EveryCommittedSeedOpensTheWayItChooses) {
     built_in_install();
@@ -43,7 +55,10 @@ TEST_F(DocumentSeeds, EveryCommittedSeedOpensTheWayItChooses) {
             const int32_t document =
                 way == 0 ? dc_document_read_f(&file, FM_READ_ONLY) : amf_animation_file_read_f(&file, 0, 0);
             EXPECT_NE(document, DC_NO_DOCUMENT);
-            if (document != DC_NO_DOCUMENT) dc_document_dispose_f(document, false);
+            if (document != DC_NO_DOCUMENT) {
+                floor_seen_expect(document);
+                dc_document_dispose_f(document, false);
+            }
         }
         char message[EM_MESSAGE_LENGTH] = {};
         em_error_message_get(message, sizeof message);
