@@ -46,7 +46,8 @@ inline std::string fuzz_folder_make(const char* name) {
 // Writes the bytes as the whole file at path.
 inline void fuzz_file_write(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
+    // fwrite takes no null pointer, even for no bytes: an empty file is only opened.
+    if (!f || (size != 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) std::abort();
 }
 
 // Stops with the failed expectation named.
