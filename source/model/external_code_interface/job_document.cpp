@@ -149,7 +149,9 @@ bool job_job_property_file_get_f(int32_t job, FM_FILE_IDENTIFIER_TYPE* file, int
     DT_DATA_HNDL data = data_of(job);
     FP_FILE_PATH_TYPE path = data ? dt_data_element_hndl_find_f(data, DT_DATA_KIND_FILE_PATH, role) : DT_DATA_HNDL();
     if (!path || !file) return false;
-    return !fp_file_identifier_set_e(path, file);
+    // Where the stored folder names lead first: a job saved by another run holds folder ids of
+    // that run, which name no folder here. A file not there (a destination to come) by its ids.
+    return fp_file_path_indentifier_get_f(path, file) == 1 || !fp_file_identifier_set_e(path, file);
 }
 
 bool job_job_execution_application_get_f(int32_t job, FM_FILE_IDENTIFIER_TYPE* file) {

@@ -9,7 +9,6 @@
 #include "documents/document.h"
 #include "external_code_interface/job_document.h"
 #include "file/file_formats.h"
-#include "file/file_paths.h"
 #include "file_browser/file_browser_window.h"
 #include "host/files/files.h"
 #include "platform/standard_dialogs.h"
@@ -158,15 +157,10 @@ void jpp_job_preview_panel_class::items_setup() {
     if (job_ == -1) return;
     FM_FILE_IDENTIFIER_TYPE file{};
     char missing[kJobPathSize] = {};
-    // The source's stored place is looked up as it stands now: a job saved by another run holds
-    // folder ids of that run, which name no folder here.
-    const FP_FILE_PATH_TYPE stored =
-        dt_data_element_hndl_find_f(job_job_data_hndl_get_f(job_, 0), DT_DATA_KIND_FILE_PATH, JOB_FILE_SOURCE);
-    const bool found = stored && fp_file_path_indentifier_get_f(stored, &file) == 1;
-    if (found || job_job_source_file_get_f(job_, &file, 0)) {
+    if (job_job_source_file_get_f(job_, &file, 0)) {
         source_->current_file_change_f(&file);
         // The From row, the one the window shows of the source, says when it is gone.
-        if (!found) {
+        if (!fm_file_exists_f(&file)) {
             char format[256] = {}, name[256] = {};
             st_string_get_f(format, JPP_STRING_SOURCE_MISSING);
             fmi_file_identifier_name_get_f(&file, name, sizeof name);
