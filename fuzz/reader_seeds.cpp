@@ -314,8 +314,8 @@ bytes_type element_kind_damaged(bytes_type bytes, int32_t kind) {
 
 // A dance of one dancer on the human figure whose body keys are laid out for `joints` joints, as
 // a damaged file's may be: no figure fits them, and a stand-in figure of as many is made. Of 800,
-// finishing it once took minutes; of 8,000, growing its records a joint at a time took a minute
-// more (the most a figure holds, 32,767, is the model's test: a run of it is too long for a seed).
+// finishing it once took minutes. Wider stand-ins are the model's tests: a seed runs in well
+// under a second, and one of thousands of joints takes many at -O0.
 bytes_type keys_for_joints(const std::string& work, int32_t joints) {
     int32_t document = DC_NO_DOCUMENT;
     corpus_need(!dc_document_create_e(DC_KIND_DANCE, &document), "making a dance");
@@ -335,7 +335,6 @@ bytes_type keys_for_joints(const std::string& work, int32_t joints) {
 void documents(const std::string& work, const std::string& corpus, const std::string& dance) {
     jobs(work, corpus);
     seed_put(corpus, "document_open_fuzz", "keys_for_800_joints.yqa-0", prefixed(0x00, keys_for_joints(work, 800)));
-    seed_put(corpus, "document_open_fuzz", "keys_for_8000_joints.yqa-0", prefixed(0x00, keys_for_joints(work, 8000)));
     seed_put(corpus, "palette_fuzz", "three_stances.zvp", palette(work, nullptr));
     // A stance at the first frame a 32-bit frame number holds (it once overflowed interpolation).
     const int32_t first = INT32_MIN;
