@@ -5,11 +5,12 @@
 # from the project's root:
 #   tools/user_script -b tests/user/with_cut_dance.sh tests/user/browser_cut_dance.txt
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}
-documents="${HOME:?}/Documents"
-mkdir -p "$documents"
-"$(dirname "$program")/tools/make_big_dance" "$root/resources" "$documents/Dance.zva" 1 40 5
-head -c 3000 "$documents/Dance.zva" >"$documents/Cut Dance.zva"
+mkdir -p "${HOME:?}/Documents"
+(
+  cd "$HOME/Documents"
+  "$(dirname "$program")/tools/make_big_dance" "$root/resources" Dance.zva 1 40 5
+  head -c 3000 Dance.zva >"Cut Dance.zva"
+)
 exec "$program" "$@"
