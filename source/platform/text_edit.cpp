@@ -92,7 +92,7 @@ std::vector<int16_t> wrap(const std::string& text, int16_t width, int16_t font, 
 // Points the record at its lines (the block grows or shrinks with them). False when out of memory.
 bool lines_store(te_text_edit_hndl record, const std::vector<int16_t>& starts) {
     const int32_t size = kRecordBase + int32_t(sizeof(int16_t)) * int32_t(starts.size() + 1);
-    if (mm_handle_size_set_e(record, size)) return false;
+    if (!mm_handle_resize_f(record, size)) return false;
     TE_TEXT_EDIT_RECORD& r = rec(record);
     r.line_count = int16_t(starts.size());
     std::copy(starts.begin(), starts.end(), r.line_starts);
@@ -170,7 +170,7 @@ bool replace(te_text_edit_hndl record, int32_t start, int32_t end, const char* b
     }
     text.replace(size_t(start), size_t(end - start), bytes ? bytes : "", size_t(std::max(length, 0)));
     Handle h = rec(record).h_text;
-    if (mm_handle_size_set_e(h, int32_t(text.size()))) return false;
+    if (!mm_handle_resize_f(h, int32_t(text.size()))) return false;
     if (!text.empty()) std::memcpy(*h, text.data(), text.size());
     TE_TEXT_EDIT_RECORD& r = rec(record);
     r.te_length = int16_t(text.size());

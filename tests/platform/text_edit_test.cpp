@@ -96,6 +96,21 @@ TEST_F(TextEdit, InsertGoesBeforeTheSelectionAndTheLengthIsBounded) {
     EXPECT_EQ(te_text_edit_text_size_get_f(te_), TE_MAX_LENGTH);
 }
 
+TEST_F(TextEdit, AnErrorPendingFromBeforeStopsNoChangeOfText) {
+    make("one");
+    em_error_report_with_string("an older error");
+    const struct {
+        const char* text;
+        int16_t lines;
+    } cases[] = {{"two\rlines", 2}, {"3", 1}}; // grown, then shrunk
+    for (const auto& c : cases) {
+        EXPECT_TRUE(te_text_edit_text_set_e(te_, c.text, int32_t(std::strlen(c.text)))) << "the error state";
+        EXPECT_EQ(mm_handle_size_get_f(te_text_edit_text_get_e(te_)), int32_t(std::strlen(c.text)));
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ((*te_)->line_count, c.lines) << c.text;
+    }
+}
+
 TEST_F(TextEdit, CutCopyAndPasteUseTheSystemClipboard) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     hs_screen_close();

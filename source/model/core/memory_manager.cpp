@@ -54,14 +54,22 @@ int32_t mm_handle_size_get_f(Handle handle) {
 }
 
 bool mm_handle_size_set_e(Handle handle, int32_t size) {
+    mm_handle_resize_f(handle, size);
+    return em_error_occurred_f();
+}
+
+bool mm_handle_resize_f(Handle handle, int32_t size) {
     int32_t old = hm_handle_size(handle.number());
     if (old < 0) {
         report(HM_NIL_HANDLE_ERR);
-        return em_error_occurred_f();
+        return false;
     }
-    if (size > old && !mm_memory_check_f()) return em_error_occurred_f();
-    if (int16_t err = hm_handle_resize(handle.number(), size)) report(err);
-    return em_error_occurred_f();
+    if (size > old && !mm_memory_check_f()) return false;
+    if (int16_t err = hm_handle_resize(handle.number(), size)) {
+        report(err);
+        return false;
+    }
+    return true;
 }
 
 void mm_handle_lock(Handle handle) {
@@ -133,7 +141,7 @@ bool mm_handle_ptr_concat_e(Handle handle, const char* bytes, int32_t length) {
         return em_error_occurred_f();
     }
     if (length <= 0) return em_error_occurred_f();
-    if (mm_handle_size_set_e(handle, old + length)) return true;
+    if (!mm_handle_resize_f(handle, old + length)) return true;
     std::memcpy(*handle + old, bytes, static_cast<size_t>(length));
     return em_error_occurred_f();
 }

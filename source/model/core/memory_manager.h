@@ -17,6 +17,10 @@ void mm_handle_dispose(Handle handle);
 int32_t mm_handle_size_get_f(Handle handle);
 // Resizes keeping the contents up to the smaller size; shrinking never fails. Returns the error state.
 bool mm_handle_size_set_e(Handle handle, int32_t size);
+// The same resize, answering whether it worked: true when the block now holds `size` bytes. A
+// caller that goes on to fill the block asks this, since an error pending from before makes the
+// error state true even when the resize worked.
+bool mm_handle_resize_f(Handle handle, int32_t size);
 // Fixes the block in place / lets it move again (not nested here); null is ignored.
 void mm_handle_lock(Handle handle);
 void mm_handle_unlock(Handle handle);

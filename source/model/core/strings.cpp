@@ -98,7 +98,7 @@ char* st_text_hndl_to_str_f(Handle handle, char* out, int16_t length) {
 }
 
 bool st_str_to_text_hndl_e(Handle handle, const char* text) {
-    if (mm_handle_size_set_e(handle, 0)) return true;
+    if (!mm_handle_resize_f(handle, 0)) return true;
     return mm_handle_ptr_concat_e(handle, text, static_cast<int32_t>(std::strlen(text) + 1));
 }
 

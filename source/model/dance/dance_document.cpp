@@ -566,7 +566,7 @@ bool dnd_stage_floor_upgrade_e(DT_DATA_HNDL floor) {
         return true;
     }
     const int32_t grow = SF_STAGE_FLOOR_SIZE - fixed;
-    if (mm_handle_size_set_e(floor, size + grow)) return true;
+    if (!mm_handle_resize_f(floor, size + grow)) return true;
     char* p = *floor.as<char>();
     std::memmove(p + SF_STAGE_FLOOR_SIZE, p + fixed, static_cast<size_t>(size - fixed));
     std::memset(p + fixed, 0, static_cast<size_t>(grow));

@@ -239,13 +239,11 @@ bool dt_data_element_count_set_e(DT_DATA_HNDL record, int32_t count) {
     dt_ordered::order_forget(record);
     int64_t size =
         static_cast<int64_t>(hdr(record).fixed_size) + static_cast<int64_t>(count) * hdr(record).element_size;
-    int16_t before = em_error_count_get_f();
     if (size > INT32_MAX) {
         em_error_report(HM_MEM_FULL_ERR, EM_MANAGER_PLATFORM);
         return true;
     }
-    mm_handle_size_set_e(record, static_cast<int32_t>(size));
-    if (em_error_count_get_f() == before) {
+    if (mm_handle_resize_f(record, static_cast<int32_t>(size))) {
         hdr(record).element_count = count;
         hdr(record).size = static_cast<int32_t>(size);
     }
@@ -314,17 +312,13 @@ bool dt_data_elements_merge_e(DT_DATA_HNDL source, int32_t first, DT_DATA_HNDL d
 }
 
 bool dt_data_size_change_e(DT_DATA_HNDL record, int32_t size) {
-    int16_t before = em_error_count_get_f();
-    mm_handle_size_set_e(record, size);
-    if (em_error_count_get_f() == before) hdr(record).size = size;
+    if (mm_handle_resize_f(record, size)) hdr(record).size = size;
     return em_error_occurred_f();
 }
 
 bool dt_data_fixed_size_change_e(DT_DATA_HNDL record, int32_t size) {
     if (!record || hdr(record).element_size != 0) return em_error_occurred_f();
-    int16_t before = em_error_count_get_f();
-    mm_handle_size_set_e(record, size);
-    if (em_error_count_get_f() == before) {
+    if (mm_handle_resize_f(record, size)) {
         hdr(record).size = size;
         hdr(record).fixed_size = size;
     }
@@ -334,9 +328,7 @@ bool dt_data_fixed_size_change_e(DT_DATA_HNDL record, int32_t size) {
 bool dt_data_fixed_size_expand_if_needed_f(DT_DATA_HNDL record, int32_t size) {
     if (!record || hdr(record).element_size != 0 || hdr(record).size >= size) return false;
     int32_t old = hdr(record).size;
-    int16_t before = em_error_count_get_f();
-    mm_handle_size_set_e(record, size);
-    if (em_error_count_get_f() != before) return false;
+    if (!mm_handle_resize_f(record, size)) return false;
     std::memset(*record.as<char>() + old, 0, static_cast<size_t>(size - old));
     hdr(record).size = size;
     hdr(record).fixed_size = size;

@@ -259,7 +259,7 @@ bool image_body_read_sized(DT_DATA_HNDL record, int32_t total, const Source& sou
         em_error_report(END_OF_DATA_ERR, EM_MANAGER_PLATFORM);
         return false;
     }
-    if (mm_handle_size_set_e(record, total)) return false;
+    if (!mm_handle_resize_f(record, total)) return false;
     const int32_t fixed = file_order(hdr(record).fixed_size) + M;
     if (fixed > DT_DATA_SMALL_HEADER_SIZE &&
         source.read(*record.as<char>() + DT_DATA_SMALL_HEADER_SIZE, fixed - DT_DATA_SMALL_HEADER_SIZE, source.user))
@@ -284,11 +284,11 @@ bool image_body_read_growing(DT_DATA_HNDL record, int32_t total, const Source& s
     int32_t have = DT_DATA_SMALL_HEADER_SIZE;
     while (have < total) {
         int32_t step = static_cast<int32_t>(std::min<int64_t>(total - have, std::max<int32_t>(have, 4096)));
-        if (mm_handle_size_set_e(record, have + step)) return false;
+        if (!mm_handle_resize_f(record, have + step)) return false;
         if (source.read(*record.as<char>() + have, step, source.user)) return false;
         have += step;
     }
-    if (mm_handle_size_get_f(record) != total && mm_handle_size_set_e(record, total)) return false;
+    if (mm_handle_size_get_f(record) != total && !mm_handle_resize_f(record, total)) return false;
     image_header_settle(record, total);
     dtb_data_byte_swap_read(record);
     return true;

@@ -91,9 +91,9 @@ bool record_contents_trade(DT_DATA_HNDL a, DT_DATA_HNDL b) {
     if (size_a < kKept || size_b < kKept) return false;
     const auto bytes = [](DT_DATA_HNDL h) { return reinterpret_cast<char*>(*h); };
     const std::vector<char> from_a(bytes(a) + kKept, bytes(a) + size_a), from_b(bytes(b) + kKept, bytes(b) + size_b);
-    if (mm_handle_size_set_e(a, size_b)) return false;
-    if (mm_handle_size_set_e(b, size_a)) {
-        mm_handle_size_set_e(a, size_a);
+    if (!mm_handle_resize_f(a, size_b)) return false;
+    if (!mm_handle_resize_f(b, size_a)) {
+        mm_handle_resize_f(a, size_a);
         return false;
     }
     std::memcpy(bytes(a) + kKept, from_b.data(), from_b.size());

@@ -20,7 +20,7 @@ bool hsd_outline_2d_polygon_transform(gm_2d_polygon_hndl polygon, const gm_3d_po
                                       uint16_t turn, float height, bool pin) {
     constexpr int32_t closed = HSD_BODY_OUTLINE_POINTS + 1;
     if (!polygon || !points) return false;
-    if (mm_handle_size_get_f(polygon) < 10 + 4 * closed && mm_handle_size_set_e(polygon, 10 + 4 * closed)) return false;
+    if (mm_handle_size_get_f(polygon) < 10 + 4 * closed && !mm_handle_resize_f(polygon, 10 + 4 * closed)) return false;
     const gm_3d_point_type at = skd_origin_point_get_f(origin);
     gm_3d_point_type body[HSD_BODY_OUTLINE_POINTS];
     std::copy(points, points + HSD_BODY_OUTLINE_POINTS, body);

@@ -23,7 +23,7 @@ gm_2d_polygon_hndl polygon_room(gm_2d_polygon_hndl& buffer, int32_t points) {
     const int32_t bytes = 10 + 4 * std::max(points, int32_t{1});
     if (!buffer)
         buffer = gm_2d_polygon_create_f(static_cast<int16_t>(points));
-    else if (mm_handle_size_get_f(buffer) < bytes && mm_handle_size_set_e(buffer, bytes))
+    else if (mm_handle_size_get_f(buffer) < bytes && !mm_handle_resize_f(buffer, bytes))
         return nullptr;
     if (buffer) gm_2d_polygon_size_set(buffer, static_cast<int16_t>(points));
     return buffer;
@@ -33,7 +33,7 @@ gm_2d_point_type* mesh_room(int32_t points) {
     const int32_t bytes = 4 * points;
     if (!mesh_points)
         mesh_points = mm_handle_create_f(bytes);
-    else if (mm_handle_size_get_f(mesh_points) < bytes && mm_handle_size_set_e(mesh_points, bytes))
+    else if (mm_handle_size_get_f(mesh_points) < bytes && !mm_handle_resize_f(mesh_points, bytes))
         return nullptr;
     return mesh_points ? reinterpret_cast<gm_2d_point_type*>(*mesh_points) : nullptr;
 }

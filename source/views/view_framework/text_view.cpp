@@ -157,7 +157,7 @@ bool txv_text_view::text_set_e(const char* characters, int32_t length) {
         text_ = mm_handle_create_f(0);
         if (!text_) return true;
     }
-    if (mm_handle_size_set_e(text_, length)) return true;
+    if (!mm_handle_resize_f(text_, length)) return true;
     if (length > 0) std::memcpy(*text_, characters, size_t(length));
     vic_view_item_class::update(false);
     return em_error_occurred_f();

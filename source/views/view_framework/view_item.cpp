@@ -175,7 +175,10 @@ void vic_view_item_class::title_set(const char* text) {
     char present[kTitleLimit];
     title_get(present);
     if (std::strncmp(present, text, kTitleLimit - 1) == 0) return;
-    if (st_str_to_text_hndl_e(title_, text) || mm_handle_ptr_concat_e(title_, "", 1)) return;
+    // Redrawn whatever the answers: they tell of errors pending from before too, and even a
+    // failed store has changed the title.
+    st_str_to_text_hndl_e(title_, text);
+    mm_handle_ptr_concat_e(title_, "", 1);
     update(true);
 }
 

@@ -77,7 +77,7 @@ bool entry_folder_f(FP_FILE_PATH_TYPE path, FM_FILE_IDENTIFIER_TYPE* file) {
 bool fixed_part_grow_e(DT_DATA_HNDL record, int32_t fixed) {
     const int32_t old_fixed = (*record)->fixed_size, old_size = (*record)->size, grow = fixed - old_fixed;
     if (grow <= 0) return em_error_occurred_f();
-    if (mm_handle_size_set_e(record, old_size + grow)) return true;
+    if (!mm_handle_resize_f(record, old_size + grow)) return true;
     char* bytes = *record.as<char>();
     std::memmove(bytes + fixed, bytes + old_fixed, size_t(old_size - old_fixed));
     std::memset(bytes + old_fixed, 0, size_t(grow));

@@ -28,7 +28,7 @@ bool dp_record_complete_e(DT_DATA_HNDL record) {
     const int32_t fixed = (*record)->fixed_size, size = (*record)->size;
     if (fixed >= kDpRecordSize) return false;
     const int32_t elements = size - fixed;
-    if (mm_handle_size_set_e(record, kDpRecordSize + elements)) return true;
+    if (!mm_handle_resize_f(record, kDpRecordSize + elements)) return true;
     char* bytes = reinterpret_cast<char*>(*record);
     std::memmove(bytes + kDpRecordSize, bytes + fixed, size_t(elements));
     std::memset(bytes + fixed, 0, size_t(kDpRecordSize - fixed));

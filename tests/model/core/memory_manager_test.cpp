@@ -89,6 +89,27 @@ TEST_F(MemoryManagerTest, AnInjectedFailureLeavesTheStateAndOneError) {
     }
 }
 
+// A resize answers for itself: errors left from before neither fail it nor, when the stack is
+// full and a new report leaves the count as it was, hide its own failure.
+TEST_F(MemoryManagerTest, AResizeAnswersForItselfWhateverErrorsArePending) {
+    for (int16_t pending : {int16_t{1}, EM_STACK_SIZE}) {
+        SCOPED_TRACE(pending);
+        for (int16_t i = 0; i < pending; ++i) em_error_report_with_string("older %d", i);
+        Handle h = mm_handle_from_ptr_f("abc", 3);
+        ASSERT_TRUE(h);
+        EXPECT_TRUE(mm_handle_ptr_concat_e(h, "def", 3)) << "the error state";
+        EXPECT_EQ(std::string(*h, size_t(mm_handle_size_get_f(h))), "abcdef");
+        EXPECT_TRUE(mm_handle_resize_f(h, 2));
+        EXPECT_EQ(mm_handle_size_get_f(h), 2);
+        hm_allocation_fail_after(1);
+        EXPECT_FALSE(mm_handle_resize_f(h, 4000));
+        hm_allocation_fail_after(0);
+        EXPECT_EQ(std::string(*h, size_t(mm_handle_size_get_f(h))), "ab");
+        mm_handle_dispose(h);
+        em_error_reset();
+    }
+}
+
 TEST_F(MemoryManagerTest, TheNthAllocationFails) {
     hm_allocation_fail_after(3);
     Handle a = mm_handle_create_f(4), b = mm_handle_create_f(4), c = mm_handle_create_f(4);

@@ -168,6 +168,39 @@ TEST_F(DtDataTest, FixedPartGrowsAndKeepsItsFields) {
     dt_data_dispose(info);
 }
 
+// With the error stack full a new report leaves its count as it was: a failed resize must
+// still leave the header telling the block's true size.
+TEST_F(DtDataTest, AFailedResizeLeavesTheHeaderWithTheErrorStackFull) {
+    struct Case {
+        const char* name;
+        bool elements;
+        void (*run)(DT_DATA_HNDL);
+    };
+    const Case cases[] = {
+        {"element count", true, [](DT_DATA_HNDL r) { dt_data_element_count_set_e(r, 500); }},
+        {"size", true, [](DT_DATA_HNDL r) { dt_data_size_change_e(r, 4000); }},
+        {"fixed size", false, [](DT_DATA_HNDL r) { dt_data_fixed_size_change_e(r, 4000); }},
+        {"fixed size expanded", false,
+         [](DT_DATA_HNDL r) { EXPECT_FALSE(dt_data_fixed_size_expand_if_needed_f(r, 4000)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DT_DATA_HNDL r = c.elements ? generic(2) : dt_data_create_f(DT_DATA_KIND_DANCE_INFO, 0, 0);
+        ASSERT_TRUE(r);
+        const int32_t size = (**r).size, fixed = (**r).fixed_size, count = (**r).element_count;
+        for (int16_t i = 0; i < EM_STACK_SIZE; ++i) em_error_report_with_string("older %d", i);
+        hm_allocation_fail_after(1);
+        c.run(r);
+        hm_allocation_fail_after(0);
+        EXPECT_EQ(mm_handle_size_get_f(r), size);
+        EXPECT_EQ(+(**r).size, size);
+        EXPECT_EQ(+(**r).fixed_size, fixed);
+        EXPECT_EQ(+(**r).element_count, count);
+        em_error_reset();
+        dt_data_dispose(r);
+    }
+}
+
 TEST_F(DtDataTest, SharingCountsReferencesAndCopiesShareSharedChildren) {
     DT_DATA_HNDL dance = dt_data_create_f(DT_DATA_KIND_DANCE, 1, 0);
     DT_DATA_HNDL floor = dt_data_field_hndl_get_f(dance, DT_DATA_KIND_STAGE_FLOOR);

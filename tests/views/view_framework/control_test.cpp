@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "view_framework/buttons.h"
+#include "view_framework/text_edit_view.h"
+#include "view_framework/text_view.h"
 #include "controls_fixture.h"
 
 namespace {
@@ -156,6 +158,24 @@ TEST_F(Controls, ANewTitleReachesTheNativeControl) {
     EXPECT_STREQ(text, "Squares");
     control->title_get(text);
     EXPECT_STREQ(text, "Squares");
+}
+
+TEST_F(SelfDrawnControlsTest, TextSetWhileAnErrorIsPendingIsTheTextShown) {
+    ctl_control_class* views[] = {
+        txv_text_view::text_view_create_non_control_f(panel_, 1, 10, 10, 30, 200, "a"),
+        tev_text_edit_view::text_edit_view_create_f(panel_, 2, 40, 10, 60, 200, "a", true),
+    };
+    em_error_report_with_string("an older error");
+    for (ctl_control_class* view : views) {
+        ASSERT_NE(view, nullptr);
+        for (const char* text : {"a longer text", "short"}) {
+            view->string_set_e(text);
+            char shown[256] = "";
+            view->string_get(shown, sizeof shown);
+            EXPECT_STREQ(shown, text) << "view " << view->id_get_f();
+        }
+    }
+    em_error_reset();
 }
 
 TEST_F(Controls, ADisabledControlShownAgainStaysInactive) {

@@ -151,6 +151,13 @@ TEST_F(Item, TitlesCommandsAndAFailedTitle) {
     item->title_get(title);
     EXPECT_STREQ(title, "Other");
     EXPECT_EQ(view_log(), (std::vector<std::string>{"draw item 1"}));
+    em_error_report_with_string("an older error");
+    view_log().clear();
+    item->title_set("Third");
+    item->title_get(title);
+    EXPECT_STREQ(title, "Third") << "set while an error is pending";
+    EXPECT_EQ(view_log(), (std::vector<std::string>{"draw item 1"}));
+    em_error_reset();
 
     // Bound to a command, the item follows its enabling; without one its children decide.
     EXPECT_EQ(vi_view_item_command_get_f(item), -1);

@@ -115,9 +115,14 @@ TEST_F(Chooser, ADancePlaysTheWholeDanceAndIsReleasedWhenTheNextFileComes) {
 
 TEST_F(Chooser, ADamagedDanceIsTakenWithItsMessageInTheAnimationPanel) {
     const FM_FILE_IDENTIFIER_TYPE damaged = document_file("damaged.zva", DC_KIND_DANCE, true);
+    EXPECT_EQ(dc_document_open_without_windows_f(&damaged, FM_READ_ONLY), -1);
+    char reported[FPP_ERROR_TEXT_SIZE] = "";
+    em_error_message_get(reported, sizeof reported);
+    em_error_reset();
+    ASSERT_STRNE(reported, "");
     EXPECT_TRUE(chooser_->open_f(&damaged));
     EXPECT_TRUE(shown<app_animation_preview_panel_class>());
-    EXPECT_NE(animation_message(), "");
+    EXPECT_EQ(animation_message(), reported);
     EXPECT_EQ(panel<app_animation_preview_panel_class>()->document_id_get_f(), -1);
     EXPECT_FALSE(em_error_occurred_f()) << "nothing left for an alert from idle";
 }
