@@ -241,8 +241,10 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
             dn_dancer_count_change_handle(document);
         }
         de_dance_edit_number_of_frames_update_f(document);
-        // The selection given back goes to every window of the dance, as an edit's does.
-        dn_dance_windows_update(document, window, nullptr, restored ? own : nullptr, kAny);
+        // The selection given back goes to every window of the dance, as an edit's does (a figure
+        // editor took a selection of its own for it).
+        dn_dance_windows_update(document, window, nullptr, restored ? dn_dance_window_selection_get(window) : nullptr,
+                                kAny);
     }
     dc_document_undo_command_name_set(document);
     return enabled ? 1 : 0;
