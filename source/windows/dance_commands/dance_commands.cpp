@@ -222,7 +222,8 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
                 dw_dance_window_text_edit_read_e(w);
         DT_DATA_HNDL own = dn_dance_window_selection_get(window);
         DT_DATA_HNDL previous = dt_data_duplicate_f(own);
-        if (DT_DATA_HNDL restored = de_dance_edit_undo_selection_get_f(document)) {
+        DT_DATA_HNDL restored = de_dance_edit_undo_selection_get_f(document);
+        if (restored) {
             const int32_t frame = dw_dance_window_current_frame_get_f(window);
             dn_dance_window_selection_set(window, restored);
             // A figure editor goes to the undone edit's frame: the other windows go there too.
@@ -240,7 +241,10 @@ uint8_t dn_command_function_dance_undo(int16_t, intptr_t, int32_t window, char p
             dn_dancer_count_change_handle(document);
         }
         de_dance_edit_number_of_frames_update_f(document);
-        dn_dance_windows_update(document, window, nullptr, nullptr, kAny);
+        // The selection given back goes to every window of the dance, as an edit's does (a figure
+        // editor took a selection of its own for it).
+        dn_dance_windows_update(document, window, nullptr, restored ? dn_dance_window_selection_get(window) : nullptr,
+                                kAny);
     }
     dc_document_undo_command_name_set(document);
     return enabled ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
+#include "dt_data/dt_undo.h"
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
 #include "edit_motion/geometry_edits.h"
@@ -49,14 +50,15 @@ void walk_range_get(DT_DATA_HNDL selection, int32_t dancer_id, int32_t* start, i
     *end = dn_dance_selection_end_get_f(selection);
 }
 
-// Puts the dancer back as the dialog found it while an error is pending: the copy runs on a
-// clear error stack (it copies nothing under a pending error), the errors come back after it.
-void dancer_restore(DT_DATA_HNDL original, DT_DATA_HNDL dancer) {
+// Puts a record (the dancer, the selection) back as it was while an error is pending: the copy
+// runs on a clear error stack (it copies nothing under a pending error), the errors come back
+// after it.
+void record_restore(DT_DATA_HNDL original, DT_DATA_HNDL record) {
     EM_ERROR_STACK_TYPE kept[EM_STACK_SIZE];
     std::copy(std::begin(em_error_stack), std::end(em_error_stack), kept);
     const int16_t count = em_error_count_get_f();
     em_error_count_set(0);
-    dt_data_copy_keeping_memory_only_e(original, dancer);
+    dt_data_copy_keeping_memory_only_e(original, record);
     std::copy(std::begin(kept), std::end(kept), em_error_stack);
     em_error_count_set(count);
 }
@@ -323,7 +325,7 @@ bool gtd_gaitor_dialog_class::walk_generate_f() {
     const int32_t frames = gaitor_->walk_frame_count_get_f();
     if (!failed && gaitor_->walk_paste_e()) {
         // A half-pasted walk is not left in the dancer.
-        dancer_restore(original, dancer);
+        record_restore(original, dancer);
         failed = true;
     }
     dn_dance_windows_update(document_, -1, nullptr, nullptr, -1);
@@ -444,32 +446,55 @@ void gtd_gaitor_dialog_class::dispose() {
 
 namespace {
 
-// Walks the selected dancers under the document's next stamp, telling whether any walked.
+// Takes back what the walk pasted into the dancers under the stamp, records and keys, as a
+// failed step is taken back: nothing is left to undo. Within the open step of a raised rate the
+// save is that step's, and its cancel takes the walk back with the rate.
+void walk_take_back(int32_t document, int32_t stamp) {
+    if (dtu_data_undo_save_begin_f(stamp)) de_dance_edit_cancel(document);
+}
+
+// One selected dancer's walk under the stamp, the joint map from the human figure confirmed
+// first when its figure needs one; whether the user kept a walk. False in `go_on` when the whole
+// walk stops here: the dancer or its map is missing, or the map is not confirmed (an editor that
+// answers neither OK nor Cancel has not confirmed it).
+bool dancer_walk_e(int32_t document, int32_t id, DT_DATA_HNDL selection, bool from_timeline, int32_t stamp,
+                   bool* go_on) {
+    *go_on = false;
+    DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, id);
+    if (!dancer) return false;
+    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
+    SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
+    if (human && skeleton && jtm_joint_mapping_needed_f(human, skeleton)) {
+        JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(human, skeleton);
+        if (!map) return false;
+        const int16_t answer = de_assume_hooks.get().joint_map_edit(map, human, skeleton);
+        if (answer == DE_JOINT_MAP_EDIT_CONFIRMED) sjm_skeletons_joint_map_store_e(human, skeleton, map);
+        dt_data_dispose(map);
+        if (answer != DE_JOINT_MAP_EDIT_CONFIRMED) return false;
+    }
+    *go_on = true;
+    return gtd_gaitor_dialog_class::do_f(document, dancer, selection, from_timeline ? 1 : 0, stamp);
+}
+
+// Walks the selected dancers under the document's next stamp, telling whether they walked. All
+// or none: a dancer that stops the walk or fails takes back the dancers walked before it.
 bool dancers_walk_e(int32_t document, DT_DATA_HNDL selection, bool from_timeline, bool* walked) {
     *walked = false;
     const int32_t stamp = dc_document_command_stamp_next_get_f(document);
-    SK_SKELETON_HNDL human = hms_human_skeleton_get_f();
     const int32_t dancers = dn_dancer_count_get_f(document);
-    for (int32_t id = 0; id < dancers; ++id) {
-        if (!dr_dancer_selection_get_f(selection, id)) continue;
-        DT_DATA_HNDL dancer = dn_dancer_hndl_get_f(document, id);
-        if (!dancer) break;
-        SK_SKELETON_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
-        if (human && skeleton && jtm_joint_mapping_needed_f(human, skeleton)) {
-            JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(human, skeleton);
-            if (!map) break;
-            const int16_t answer = de_assume_hooks.get().joint_map_edit(map, human, skeleton);
-            if (answer == DE_JOINT_MAP_EDIT_CONFIRMED) sjm_skeletons_joint_map_store_e(human, skeleton, map);
-            dt_data_dispose(map);
-            // Cancelling the map ends the whole walk.
-            if (answer == DE_JOINT_MAP_EDIT_CANCELLED) break;
-        }
-        if (gtd_gaitor_dialog_class::do_f(document, dancer, selection, from_timeline ? 1 : 0, stamp)) *walked = true;
+    bool go_on = true;
+    for (int32_t id = 0; id < dancers && go_on && !em_error_occurred_f(); ++id)
+        if (dr_dancer_selection_get_f(selection, id) &&
+            dancer_walk_e(document, id, selection, from_timeline, stamp, &go_on))
+            *walked = true;
+    if (*walked && (!go_on || em_error_occurred_f())) {
+        walk_take_back(document, stamp);
+        *walked = false;
     }
     return em_error_occurred_f();
 }
 
-// The walk as a step of its own, telling whether any dancer walked.
+// The walk as a step of its own, telling whether the dancers walked.
 bool walk_step(int32_t document, DT_DATA_HNDL selection, bool from_timeline, bool* walked) {
     const int32_t stamp = dc_document_command_stamp_next_get_f(document);
     dancers_walk_e(document, selection, from_timeline, walked);
@@ -519,8 +544,9 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t, int32_t w
         de_dance_edit_end_f(document, command);
     } else if (raised) {
         de_dance_edit_cancel(document);
-        dt_data_copy_e(before, selection);
     }
+    // Dancers taken back leave the selection as the walk found it, not at the carets of their walks.
+    if (!walked || failed) record_restore(before, selection);
     if (walked && !failed) {
         // Undo gives the window back the selection the walk started from.
         de_dance_edit_undo_data_set(document, before, nullptr);

@@ -160,7 +160,8 @@ private:
 // undoable step named Walk, and the dance lengthened to hold it. Off without a selected dancer.
 uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t parameter, int32_t window, char phase);
 // The walk step: for each selected dancer in document order, the joint map from the human
-// figure confirmed in its editor when the figure needs one (a cancel ends the step), then the
-// walk dialog. Walked dancers make the document's last step under one stamp. Whether an
-// error is pending.
+// figure confirmed in its editor when the figure needs one, then the walk dialog. Walked
+// dancers make the document's last step under one stamp. All or none: a map not confirmed
+// (cancelled, or an editor that answers neither) stops the step, and that or an error takes
+// back the dancers walked before, leaving nothing to undo. Whether an error is pending.
 bool de_dance_edit_walk(int32_t document, DT_DATA_HNDL selection, bool from_timeline);

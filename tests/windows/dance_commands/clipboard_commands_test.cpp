@@ -220,6 +220,40 @@ TEST_F(DanceCommandsTest, CutTakesTheKeysAwayAndUndoBringsThemBack) {
     EXPECT_EQ(location_keys(dancer), before);
 }
 
+// Cut on the stage or in the timeline, then Undo in the same window: every window of the dance
+// shows again the selection the Cut began from, not only the window undone in; Redo shows the
+// Cut's in every window again.
+TEST_F(DanceCommandsTest, UndoOfACutGivesTheSelectionBackInEveryWindowOfTheDance) {
+    keyed_dancer({0, 2, 4, 8});
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    const auto shown = [](int32_t window) {
+        int32_t start = -1, end = -1;
+        dn_dance_selection_get_f(dn_dance_window_selection_get(window), 0, &start, &end);
+        return std::make_pair(start, end);
+    };
+    for (const int32_t source : {stage, window_}) {
+        SCOPED_TRACE(source == stage ? "stage" : "timeline");
+        // The stage holds its frame as a one-frame range, and the timeline shows the same.
+        DT_DATA_HNDL frame = dn_dance_selection_create_f();
+        ASSERT_FALSE(dn_dance_selection_set_e(frame, 0, 2, 3));
+        for (const int32_t w : {stage, window_}) dn_dance_window_selection_set(w, frame);
+        dn_dance_selection_dispose(frame);
+        ASSERT_EQ(cm_command_do_f(DNC_COMMAND_CUT, 0, source, CM_PHASE_RUN), 1);
+        const auto cut = shown(source);
+        ASSERT_NE(cut, std::make_pair(2, 3));
+        EXPECT_EQ(shown(stage), shown(window_)) << "the other window follows the Cut";
+        for (const auto& [step, expected] :
+             {std::make_pair("undo", std::make_pair(2, 3)), std::make_pair("redo", cut)}) {
+            ASSERT_EQ(cm_command_do_f(DNC_COMMAND_UNDO, 0, source, CM_PHASE_RUN), 1);
+            EXPECT_EQ(shown(stage), expected) << step;
+            EXPECT_EQ(shown(window_), expected) << step;
+        }
+    }
+    vw_view_window_dispose(stage);
+}
+
 TEST_F(DanceCommandsTest, PasteDefaultsToggleAndCheckTheirItems) {
     const struct {
         int16_t command;

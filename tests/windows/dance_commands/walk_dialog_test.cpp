@@ -25,7 +25,9 @@
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/joint_map.h"
+#include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton.h"
+#include "skeleton/skeleton_quick_draw.h"
 #include "view_framework/numeric_edits.h"
 #include "view_framework/popup_menus.h"
 #include "walk_generator/gaitor_dancer.h"
@@ -105,6 +107,26 @@ protected:
         return opened;
     }
     std::vector<int32_t> opened_;
+
+    // A dancer of a figure of its own, three joints in a line: it needs a joint map from the
+    // human figure, and no map gives it legs to walk on. Null when it cannot be made.
+    DT_DATA_HNDL legless_figure_add() {
+        SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
+        if (!skeleton) return nullptr;
+        for (int16_t parent : {-1, 0, 1}) {
+            const int16_t n = skj_joint_create_f(skeleton);
+            skj_joint_parent_set_e(skeleton, n, parent);
+            const coord3 offset{0, parent < 0 ? 1.0f : 0.4f, 0};
+            skj_joint_offset_set_e(skeleton, n, &offset);
+        }
+        EXPECT_TRUE(jtm_joint_mapping_needed_f(hms_human_skeleton_get_f(), skeleton));
+        DT_DATA_HNDL figure = dn_dancer_add_f(document_, skeleton);
+        if (!figure) return nullptr;
+        dn_dancer_count_change_handle(document_);
+        // The colours a drawn dancer has, which drawing it would add.
+        EXPECT_TRUE(dr_dancer_joints_color_table_get_f(figure));
+        return figure;
+    }
 
     DT_DATA_HNDL dancer_{};
     gdc_gaitor_dancer_class* gaitor_ = nullptr;
@@ -380,19 +402,8 @@ TEST_F(WalkCommand, CancelFromTheStageLeavesTheTimelinesCaret) {
 }
 
 TEST_F(WalkCommand, ACancelledJointMapWalksNothingAndKeepsTheUndo) {
-    // A figure of its own that needs a map from the human figure.
-    SK_SKELETON_HNDL skeleton = sk_skeleton_hndl_create_f();
-    ASSERT_TRUE(skeleton);
-    for (int16_t parent : {-1, 0, 1}) {
-        const int16_t n = skj_joint_create_f(skeleton);
-        skj_joint_parent_set_e(skeleton, n, parent);
-        const coord3 offset{0, parent < 0 ? 1.0f : 0.4f, 0};
-        skj_joint_offset_set_e(skeleton, n, &offset);
-    }
-    ASSERT_TRUE(jtm_joint_mapping_needed_f(hms_human_skeleton_get_f(), skeleton));
-    DT_DATA_HNDL figure = dn_dancer_add_f(document_, skeleton);
+    DT_DATA_HNDL figure = legless_figure_add();
     ASSERT_TRUE(figure);
-    dn_dancer_count_change_handle(document_);
     // The figure alone: the human dancer would walk without asking.
     ASSERT_FALSE(dn_dance_selection_set_e(selection(), 1, 0, 1));
     static int asked = 0;
@@ -414,6 +425,59 @@ TEST_F(WalkCommand, ACancelledJointMapWalksNothingAndKeepsTheUndo) {
     de_assume_hooks.install(kept);
     dn_dance_selection_clear(selection());
     EXPECT_EQ(run(GTD_COMMAND_WALK, CM_PHASE_ENABLE), 0);
+}
+
+// Walk… over the human dancer and a figure after it: the human walks in its dialog, then the
+// figure's joint map is cancelled, left unanswered by its editor, or confirmed for a figure that
+// cannot walk; at the walk's rate and with a slow dance's rate raised for it. The walk is all or
+// none: the human's walk is taken back (the rate too), nothing is recorded, the selection is
+// the one the walk began from, and only the failure reports an error.
+TEST_F(WalkCommand, AWalkOfSeveralDancersThatStopsOrFailsAtOneWalksNone) {
+    DT_DATA_HNDL figure = legless_figure_add();
+    ASSERT_TRUE(figure);
+    // The map a confirmed editor stores stays with the figure whatever is undone, like a
+    // setting: stored already, as the walk's drawing of the human figure leaves it.
+    SK_SKELETON_HNDL human = hms_human_skeleton_get_f(), skeleton = dr_dancer_skeleton_get_f(figure);
+    EXPECT_TRUE(skq_skeleton_info_gather_f(human));
+    JTM_JOINTS_MAPS_TYPE map = sjm_skeleton_joint_map_best_duplicate_get_f(human, skeleton);
+    ASSERT_TRUE(map);
+    EXPECT_FALSE(sjm_skeletons_joint_map_store_e(human, skeleton, map));
+    dt_data_dispose(map);
+    for (int32_t f : {0, 12, 30}) ASSERT_FALSE(ky_key_frame_key_frame_e(dancer_, f, -1, 0));
+    static int16_t answer = DE_JOINT_MAP_EDIT_CANCELLED;
+    const DE_ASSUME_HOOKS_TYPE kept = de_assume_hooks.get();
+    DE_ASSUME_HOOKS_TYPE hooks = kept;
+    hooks.joint_map_edit = [](JTM_JOINTS_MAPS_TYPE, SK_SKELETON_HNDL, SK_SKELETON_HNDL) { return answer; };
+    de_assume_hooks.install(hooks);
+    const struct {
+        int16_t answer;
+        bool error;
+    } cases[] = {
+        {DE_JOINT_MAP_EDIT_CANCELLED, false}, {DE_JOINT_MAP_EDIT_NONE, false}, {DE_JOINT_MAP_EDIT_CONFIRMED, true}};
+    for (const int32_t rate : {GTD_WALK_FRAME_RATE, 900})
+        for (const auto& c : cases) {
+            const std::string name = std::to_string(rate) + "-" + std::to_string(c.answer) + ".zva";
+            SCOPED_TRACE(name);
+            answer = c.answer;
+            dn_dance_frame_rate_set(document_, rate);
+            select(0, 10, 11);
+            ASSERT_FALSE(dn_dance_selection_insert_e(selection(), 1, 10, 11));
+            const int32_t before = saved("before" + name);
+            const int32_t stamp = dc_document_command_stamp_last_get_f(document_);
+            if (rate < GTD_WALK_FRAME_RATE) return_key();
+            return_key();
+            EXPECT_EQ(run(GTD_COMMAND_WALK), 1);
+            SDL_Event e;
+            EXPECT_FALSE(hs_backend_event_next_f(&e, 0)) << "the human's dialog took its Return";
+            EXPECT_EQ(em_error_occurred_f(), c.error);
+            em_error_reset();
+            EXPECT_EQ(edit_sequence::edit_sequence_records_difference(before, saved("after" + name)), "");
+            EXPECT_EQ(dc_document_command_stamp_last_get_f(document_), stamp) << "no step recorded";
+            EXPECT_NE(dc_document_undo_state_get_f(document_), DC_UNDO_CAN_UNDO);
+            EXPECT_EQ(range(0), std::make_pair(10, 11));
+            EXPECT_EQ(range(1), std::make_pair(10, 11));
+        }
+    de_assume_hooks.install(kept);
 }
 
 } // namespace
