@@ -814,6 +814,39 @@ TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
     }
 }
 
+// A window moved since its document was saved reopens at the next start where it stood at the
+// quit: the quit keeps the view change (unasked, as ever) while the windows still stand.
+TEST_F(ProgramFlow, AStancePaletteMovedSinceItsSaveReopensWhereItStoodAtTheQuit) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW_STANCE), 1);
+    const auto window_of = [](int32_t palette) {
+        return vw_view_window_find_f(palette, VW_WINDOW_KIND_STANCE_PALETTE, -2, 1);
+    };
+    const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(window_of(palette), -1);
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("Moved.zvp");
+    ASSERT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, palette, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    gm_2d_rect_type saved{}, moved{}, reopened{};
+    vw_view_window_screen_rect_get(window_of(palette), &saved);
+    wa_view_window_services.get().move(window_of(palette), int16_t(saved.left + 400), int16_t(saved.top + 250));
+    vw_view_window_moved(window_of(palette));
+    vw_view_window_screen_rect_get(window_of(palette), &moved);
+    ASSERT_NE(moved, saved);
+
+    ASSERT_TRUE(dc_cleanup_f(false)); // the quit, but for leaving the process
+    en_enviroment_default_files_open();
+    const int32_t again = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(again, DC_NO_DOCUMENT);
+    ASSERT_NE(window_of(again), -1);
+    vw_view_window_screen_rect_get(window_of(again), &reopened);
+    EXPECT_EQ(reopened, moved);
+}
+
 // A dance file cut short shows an alert that names the file and says it is damaged or
 // incomplete; the details go to the log.
 TEST_F(ProgramFlow, ACutShortDanceSaysItIsDamagedAndNamesTheFile) {
