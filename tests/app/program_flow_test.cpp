@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,11 +43,13 @@
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
 #include "documents/preferences.h"
+#include "documents/recovery_copy.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/image/image.h"
+#include "host/movie/movie.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
@@ -61,12 +64,14 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
 #include "pictures/pics_window.h"
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "program_teardown.h"
+#include "windows/movies/bar_movie.h"
 
 namespace {
 
@@ -845,6 +850,58 @@ TEST_F(ProgramFlow, AStancePaletteMovedSinceItsSaveReopensWhereItStoodAtTheQuit)
     ASSERT_NE(window_of(again), -1);
     vw_view_window_screen_rect_get(window_of(again), &reopened);
     EXPECT_EQ(reopened, moved);
+}
+
+// Quit asks about a movie cut in its window as about a changed document, and Cancel keeps the
+// program running with the cut. SIGTERM's quit asks nobody: the movie's file stays as it was,
+// the cut goes into a copy beside it, and the next start names that copy.
+TEST_F(ProgramFlow, QuitAsksAboutACutMovieAndSigtermKeepsTheCutInACopyNamedAtTheNextStart) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(bar_movie_write((config / "Cut.mov").string(), 10), 0);
+    const std::string as_saved = file_bytes(config / "Cut.mov");
+    const FM_FILE_IDENTIFIER_TYPE movie = file("Cut.mov");
+    ASSERT_FALSE(fc_open_e(&movie, FM_READ_WRITE));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&movie);
+    ASSERT_NE(w, nullptr);
+    hmv_player_selection_set(w->movie_get_f(), 40, 60);
+    ASSERT_EQ(cm_command_execute(QMW_COMMAND_CUT), 1);
+    ASSERT_TRUE(hmv_player_changed_f(w->movie_get_f()));
+    static std::vector<std::string> asked, told;
+    asked.clear();
+    told.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.save_changes_alert_do = [](const char* name, const char*, bool) -> int16_t {
+        asked.push_back(name);
+        return 2; // Cancel
+    };
+    services.alert_error_message = [](const char* text) { told.push_back(text); };
+    ps_platform_services.install(services);
+    EXPECT_EXIT(
+        {
+            cm_command_execute(FC_COMMAND_QUIT);
+            std::fprintf(stderr, "running, asked %zu about %s, %s", asked.size(), asked.empty() ? "" : asked[0].c_str(),
+                         hmv_player_changed_f(w->movie_get_f()) ? "cut" : "not cut");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(3), "running, asked 1 about Cut.mov, cut");
+    EXPECT_EXIT(
+        {
+            std::raise(SIGTERM);
+            for (int turn = 0; turn < 4; ++turn) ev_event_loop_turn();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(file_bytes(config / "Cut.mov"), as_saved);
+    ASSERT_TRUE(std::filesystem::exists(config / "Cut (recovered).mov"));
+    EXPECT_NE(file_bytes(config / "Cut (recovered).mov"), as_saved);
+
+    // The next start names the copy (the preferences read again as the quit left them).
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) dc_document_dispose_f(id, false);
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Cut (recovered).mov"), std::string::npos) << told[0];
 }
 
 // A dance file cut short shows an alert that names the file and says it is damaged or

@@ -52,20 +52,23 @@ bool recovery_folder_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     return false;
 }
 
-// Writes the document's copy under the first free name made from `name` in the folder; whether
-// it was written, its identifier in *copy.
-bool copy_write_f(int32_t id, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, const std::string& name,
-                  FM_FILE_IDENTIFIER_TYPE* copy) {
+// What writes a copy into the file it is handed; the error state.
+using copy_writer = std::function<bool(const FM_FILE_IDENTIFIER_TYPE*)>;
+
+// Writes the copy under the first free name made from `name` in the folder; whether it was
+// written, its identifier in *copy.
+bool copy_write_f(const copy_writer& write, int16_t file_kind, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder,
+                  const std::string& name, FM_FILE_IDENTIFIER_TYPE* copy) {
     copy->volume_ref_num = folder.volume_ref_num;
     copy->directory_id = folder.directory_id;
-    copy->file_kind = dc_document_file_kind_get_f(id);
+    copy->file_kind = file_kind;
     const int16_t errors = em_error_count_get_f();
     for (int32_t n = 1; n <= kNamesTried; ++n) {
         st_str_copy_f(copy->name, dc_file_name_marked_f(name.c_str(), RCV_STRING_NAME, "%s (recovered)", n).c_str(),
                       sizeof copy->name);
         const bool taken = dir_file_exists_f(copy);
         em_error_count_set(errors);
-        if (!taken) return !dc_document_copy_write_e(id, copy);
+        if (!taken) return !write(copy);
     }
     return false;
 }
@@ -105,23 +108,17 @@ void copy_tell(const FM_FILE_IDENTIFIER_TYPE& copy) {
     di_alert_error_message(text);
 }
 
-} // namespace
-
-bool rcv_recovery_copy_save_f(int32_t id) {
-    em_error_reset();
-    char name[256];
-    dc_document_name_get(id, name);
-    dc_document_file_follow_f(id);
-    FM_FILE_IDENTIFIER_TYPE file, copy{};
-    const bool has_file = dc_document_file_identifier_get_f(id, &file);
-    const std::string copied = copied_name(id, file, has_file);
-    // Beside the file first, where its owner looks; a folder that takes no file (or no file at
-    // all) leaves the recovery folder.
+// Keeps the changes in a copy named from `copied`: beside the file first, where its owner looks;
+// a folder that takes no file (or no file at all) leaves the recovery folder. Logged and listed
+// under `name`; whether a copy was written, the error stack left empty.
+bool copy_keep_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file, bool has_file, const std::string& copied,
+                 const copy_writer& write) {
+    FM_FILE_IDENTIFIER_TYPE copy{};
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{file.volume_ref_num, file.directory_id};
-    bool written = has_file && copy_write_f(id, folder, copied, &copy);
+    bool written = has_file && copy_write_f(write, file.file_kind, folder, copied, &copy);
     if (!written) {
         em_error_reset();
-        written = recovery_folder_get_f(&folder) && copy_write_f(id, folder, copied, &copy);
+        written = recovery_folder_get_f(&folder) && copy_write_f(write, file.file_kind, folder, copied, &copy);
     }
     if (written) {
         em_error_reset();
@@ -133,6 +130,25 @@ bool rcv_recovery_copy_save_f(int32_t id) {
     }
     em_error_reset();
     return written;
+}
+
+} // namespace
+
+bool rcv_recovery_copy_save_f(int32_t id) {
+    em_error_reset();
+    char name[256];
+    dc_document_name_get(id, name);
+    dc_document_file_follow_f(id);
+    FM_FILE_IDENTIFIER_TYPE file{};
+    const bool has_file = dc_document_file_identifier_get_f(id, &file);
+    file.file_kind = dc_document_file_kind_get_f(id);
+    return copy_keep_f(name, file, has_file, copied_name(id, file, has_file),
+                       [id](const FM_FILE_IDENTIFIER_TYPE* copy) { return dc_document_copy_write_e(id, copy); });
+}
+
+bool rcv_recovery_copy_write_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file, const copy_writer& write) {
+    em_error_reset();
+    return copy_keep_f(name, file, true, file.name, write);
 }
 
 void rcv_recovery_copies_tell() {

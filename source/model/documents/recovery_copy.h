@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/types.h"
+
+struct FM_FILE_IDENTIFIER_TYPE;
 
 constexpr int32_t RCV_STRING_NAME = 15176;   // "%s (recovered)": the base of a copy's name
 constexpr int32_t RCV_STRING_FOLDER = 15177; // the recovery folder's name
@@ -23,6 +26,12 @@ constexpr int32_t RCV_DATA_KIND_COPIES = fourcc("RCOP");
 // written the error is shown once and the log says "Not saved: <name>". Whether a copy was
 // written; leaves the error stack empty.
 bool rcv_recovery_copy_save_f(int32_t id);
+// The same for changes kept outside the documents (a movie's edits): `write` writes them into
+// the file it is handed and answers the error state; the copy is named from `file`'s name and
+// made beside it, else in the recovery folder; the log and the next start name it as they do a
+// document's, after `name`.
+bool rcv_recovery_copy_write_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file,
+                               const std::function<bool(const FM_FILE_IDENTIFIER_TYPE*)>& write);
 // At start: tells the user, one alert each, where every listed copy still there is, then
 // forgets the list. Leaves the error stack as it found it.
 void rcv_recovery_copies_tell();
