@@ -37,6 +37,7 @@
 #include "api/figure.h"
 #include "api/figure_frame.h"
 #include "external_code_interface/filter_registry.h"
+#include "external_code_interface/job_document.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
@@ -902,6 +903,36 @@ TEST_F(ProgramFlow, QuitAsksAboutACutMovieAndSigtermKeepsTheCutInACopyNamedAtThe
     rcv_recovery_copies_tell();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("Cut (recovered).mov"), std::string::npos) << told[0];
+}
+
+// Opening a job file that a job window shows brings that window forward, also once the window
+// has read the file afresh: the job has one window, listed once in the Window menu.
+TEST_F(ProgramFlow, OpeningAJobFileItsWindowShowsBringsThatWindowForward) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    const FM_FILE_IDENTIFIER_TYPE job = file("Export.zvjob"), destination = file("out.mov");
+    const int32_t executor = job_job_create_f();
+    ASSERT_TRUE(job_job_save_as_f(executor, &job));
+    job_job_destination_file_add_f(executor, &destination, 0);
+    ASSERT_TRUE(job_job_report_send_f(executor));
+    job_job_dispose(executor);
+    const auto job_windows = [] {
+        int windows = 0;
+        for (int32_t w = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, -2, 0); w != -1;
+             w = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, w, 0))
+            ++windows;
+        return windows;
+    };
+    const auto front = [] { return vw_view_window_find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); };
+    ASSERT_FALSE(fc_open_e(&job, FM_READ_WRITE));
+    ASSERT_EQ(job_windows(), 1);
+    const int32_t shown = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, -2, 0);
+    for (int turn = 0; turn < 3; ++turn) vw_view_window_idle(); // the window reads its job afresh
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_NE(front(), shown);
+    ASSERT_FALSE(fc_open_e(&job, FM_READ_WRITE));
+    EXPECT_EQ(job_windows(), 1);
+    EXPECT_EQ(front(), shown);
 }
 
 // A dance file cut short shows an alert that names the file and says it is damaged or

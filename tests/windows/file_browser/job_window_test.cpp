@@ -16,6 +16,7 @@
 #include "file_browser/job_window.h"
 #include "file_browser_fixture.h"
 #include "platform/menu.h"
+#include "platform/event_loop.h"
 #include "view_framework/buttons.h"
 #include "view_framework/directory_combo_box.h"
 #include "view_framework/simple_controls.h"
@@ -218,6 +219,31 @@ TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
     EXPECT_EQ(title(w), " out.mov -  25%");
 }
 
+// The From row follows the source itself, not only the job's reports: put back, the row no
+// longer says it is missing; taken away again, it says so, all without a new report.
+TEST_F(JobWindow, TheFromRowFollowsTheSourceBetweenReports) {
+    const auto from = [](jbw_job_window_class* w) {
+        char buffer[256] = {};
+        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    const FM_FILE_IDENTIFIER_TYPE job = job_file({JOB_STARTED, 0, 200, 74});
+    std::filesystem::remove(path("source.zva"));
+    jbw_job_window_class* w = opened(job);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    const auto read = dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number();
+    written("source.zva", "the user's own dance");
+    idle();
+    EXPECT_EQ(from(w), "");
+    std::filesystem::remove(path("source.zva"));
+    idle();
+    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    EXPECT_EQ(dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number(), read) << "the job file not read again";
+    EXPECT_EQ(title(w), " out.mov -  37%");
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 // Idle turns with nothing new do no work a user would pay for: the window keeps its title, and
 // the Window menu, which lists it, is not built again.
 TEST_F(JobWindow, IdleTurnsWithNothingNewBuildNothing) {
@@ -235,6 +261,23 @@ TEST_F(JobWindow, IdleTurnsWithNothingNewBuildNothing) {
     mn_window_menu_build_do();
     EXPECT_EQ(builds, 1) << "a new title is listed";
     mn_window_menu_build_function_set(nullptr);
+}
+
+// A job window left alone lets the program sleep between its looks at the job file, as a
+// caret's blink does: ten seconds with nothing new take a few turns of the event loop, not one
+// every few ticks.
+TEST_F(JobWindow, ALeftAloneWindowLetsTheEventLoopSleep) {
+    jbw_job_window_class* w = opened(job_file({JOB_STARTED, 0, 200, 50}));
+    ASSERT_NE(w, nullptr);
+    ev_event_loop_turn(); // what the opening left to draw
+    const uint32_t start = hs_ticks_f();
+    int turns = 0;
+    for (; hs_ticks_f() - start < 600 && turns < 1000; ++turns) ev_event_loop_turn();
+    EXPECT_LE(turns, 30) << "turns of the event loop in ten seconds";
+    EXPECT_EQ(title(w), " out.mov -  25%");
+    job_file({JOB_STARTED, 0, 200, 100});
+    for (const uint32_t now = hs_ticks_f(); hs_ticks_f() - now < 60;) ev_event_loop_turn();
+    EXPECT_EQ(title(w), " out.mov -  50%") << "a report is still followed within a second";
 }
 
 TEST_F(JobWindow, APanelOfferedAnotherFileHidesAndRefusesIt) {
