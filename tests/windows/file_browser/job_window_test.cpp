@@ -95,6 +95,12 @@ protected:
         item<txv_text_view>(w, relative)->string_get(buffer, sizeof buffer);
         return buffer;
     }
+    // The From row's text: the source said missing, the job's own text, or empty.
+    static std::string from_row(jbw_job_window_class* w) {
+        char buffer[256] = {};
+        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
+        return buffer;
+    }
     static void key(SDL_Keycode sym, SDL_Scancode scancode) {
         for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
@@ -189,24 +195,19 @@ TEST_F(JobWindow, AFailedJobShowsItsErrorInTheBarsRow) {
 
 // The From row tells a job whose source is gone, and what it shows otherwise comes back with it.
 TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
-    const auto from = [](jbw_job_window_class* w) {
-        char buffer[256] = {};
-        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
-        return std::string(buffer);
-    };
     const FM_FILE_IDENTIFIER_TYPE job = job_file({JOB_STARTED, 0, 200, 74});
     std::filesystem::remove(path("source.zva"));
     jbw_job_window_class* w = opened(job);
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(from(w).find("source.zva"), std::string::npos) << from(w);
-    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    EXPECT_NE(from_row(w).find("source.zva"), std::string::npos) << from_row(w);
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
     EXPECT_EQ(title(w), " out.mov -  37%");
     EXPECT_EQ(text(w, JPP_ITEM_STATUS), "Started") << "what the job file says, not that it converts";
     EXPECT_FALSE(em_error_occurred_f());
     written("source.zva", "the user's own dance");
     job_file({JOB_STARTED, 0, 200, 76});
     idle();
-    EXPECT_EQ(from(w), "");
+    EXPECT_EQ(from_row(w), "");
     dc_document_dispose_f(w->document_id_get_f(), true);
 
     // A job saved by another run names its source's folder by an id of that run: the source is
@@ -215,30 +216,25 @@ TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
         {.status = JOB_STARTED, .start = 0, .end = 200, .value = 50, .source_travelled = true}, "travelled.zvjob");
     w = opened(travelled);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(from(w), "");
+    EXPECT_EQ(from_row(w), "");
     EXPECT_EQ(title(w), " out.mov -  25%");
 }
 
 // The From row follows the source itself, not only the job's reports: put back, the row no
 // longer says it is missing; taken away again, it says so, all without a new report.
 TEST_F(JobWindow, TheFromRowFollowsTheSourceBetweenReports) {
-    const auto from = [](jbw_job_window_class* w) {
-        char buffer[256] = {};
-        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
-        return std::string(buffer);
-    };
     const FM_FILE_IDENTIFIER_TYPE job = job_file({JOB_STARTED, 0, 200, 74});
     std::filesystem::remove(path("source.zva"));
     jbw_job_window_class* w = opened(job);
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
     const auto read = dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number();
     written("source.zva", "the user's own dance");
     idle();
-    EXPECT_EQ(from(w), "");
+    EXPECT_EQ(from_row(w), "");
     std::filesystem::remove(path("source.zva"));
     idle();
-    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
     EXPECT_EQ(dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number(), read) << "the job file not read again";
     EXPECT_EQ(title(w), " out.mov -  37%");
     EXPECT_FALSE(em_error_occurred_f());
