@@ -8,6 +8,7 @@
 #include "core/strings_by_number.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
@@ -83,6 +84,27 @@ void copy_list(const FM_FILE_IDENTIFIER_TYPE& copy) {
     em_error_count_set(errors);
 }
 
+// Lists the name for the next start, which tells that its changes are lost; a failure (left on
+// the error stack) only costs the telling.
+void lost_list(const char* name) {
+    if (DT_DATA_HNDL lost = pf_preferences_directory_get_or_create_f(RCV_DATA_KIND_LOST))
+        dtp_data_property_name_add_f(lost, name, -1);
+}
+
+// Tells the user of each name listed by lost_list, then forgets them.
+void lost_tell(DT_DATA_HNDL root) {
+    DT_DATA_HNDL lost = pf_preferences_hndl_get_f(RCV_DATA_KIND_LOST);
+    if (!lost) return;
+    char format[256], name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], text[256];
+    if (!st_string_get_f(format, RCV_STRING_LOST)) st_str_copy_f(format, "\xD2%s\xD3: changes lost", sizeof format);
+    for (int32_t n = 0; dt_data_directory_validate_f(lost, nullptr) && n < dt_data_element_count_get_f(lost); ++n) {
+        if (!dtp_data_property_name_hndl_name_get_f(dt_data_element_hndl_get_f(lost, n), name, sizeof name)) continue;
+        st_nprintf_f(text, sizeof text, format, st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
+        di_alert_error_message(text);
+    }
+    dt_data_element_data_hndl_delete(root, lost);
+}
+
 // The path of the item as text for the user and the log; its name when there is none.
 std::string path_text(const FM_FILE_IDENTIFIER_TYPE& item) {
     char path[1024];
@@ -127,6 +149,8 @@ bool copy_keep_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file, bool has
     } else {
         em_error_display();
         em_log_printf("Not saved: %s", name);
+        em_error_reset();
+        lost_list(name);
     }
     em_error_reset();
     return written;
@@ -153,9 +177,12 @@ bool rcv_recovery_copy_write_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& 
 
 void rcv_recovery_copies_tell() {
     DT_DATA_HNDL root = pf_preferences_directory_hndl_get_f();
-    DT_DATA_HNDL copies = pf_preferences_hndl_get_f(RCV_DATA_KIND_COPIES);
-    if (!root || !copies) return;
+    if (!root) return;
     const int16_t errors = em_error_count_get_f();
+    lost_tell(root);
+    em_error_count_set(errors);
+    DT_DATA_HNDL copies = pf_preferences_hndl_get_f(RCV_DATA_KIND_COPIES);
+    if (!copies) return;
     if (dt_data_directory_validate_f(copies, nullptr)) {
         for (int32_t n = 0; n < dt_data_element_count_get_f(copies); ++n) {
             FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(copies, n);
