@@ -27,6 +27,7 @@
 #include "camera/camera_commands.h"
 #include "file_browser/file_browser_window.h"
 #include "file/folders.h"
+#include "movies/movie_window.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
@@ -233,6 +234,8 @@ bool en_enviroment_default_files_open() {
 void ex_exit(bool may_cancel) {
     // An exit that ends a failed start says so in the process status.
     bool failed = em_error_occurred_f();
+    // Movies are no documents: their edits are asked about (or kept) before the documents'.
+    if (!qmw_movie_windows_save_changes_f(may_cancel) && may_cancel) return;
     if (!dc_cleanup_f(may_cancel) && may_cancel) return;
     cca_components_unload();
     flt_filter_registry_dispose();

@@ -48,9 +48,9 @@ void en_enviroment_initialize();
 // Reopens the resume file's documents, opens the default palette menus when none with a file is
 // open, runs command 176 and makes a new dance when none is open; returns the error state.
 bool en_enviroment_default_files_open();
-// Closes every document (asking about changes); returns only when the user cancelled and
-// `may_cancel` is set, otherwise unloads the components and the plug-ins still loaded and
-// leaves the process (status 1 when an error was on the stack, as after a failed start).
+// Closes every document and movie window (asking about changes); returns only when the user
+// cancelled and `may_cancel` is set, otherwise unloads the components and the plug-ins still
+// loaded and leaves the process (status 1 when an error was on the stack, as after a failed start).
 void ex_exit(bool may_cancel);
 // Leaves the process: status 1 when an error is on the stack, else 0.
 [[noreturn]] void en_enviroment_exit();

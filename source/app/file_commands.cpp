@@ -28,6 +28,7 @@
 #include "file/file_formats.h"
 #include "file/folders.h"
 #include "file_browser/file_browser_window.h"
+#include "file_browser/job_window.h"
 #include "model_file/model_file.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
@@ -313,6 +314,9 @@ bool file_open_routed_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permi
     if (fm_file_identifier_file_kind_retrieve_e(&file)) return true;
 
     int16_t kind = dc_file_document_kind_get_f(&file);
+    // A job window reads its file afresh into a copy apart from it: the document manager would
+    // not find it and open a second window over it.
+    if (kind == DC_KIND_JOB && jbw_job_window_select_f(&file)) return false;
     if (kind >= 0 && kind != DC_KIND_SKELETON) {
         if (format == fourcc("ZVI ")) return em_error_occurred_f();
         if (!document_kind_readable_f(kind))

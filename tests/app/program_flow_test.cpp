@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,17 +37,20 @@
 #include "api/figure.h"
 #include "api/figure_frame.h"
 #include "external_code_interface/filter_registry.h"
+#include "external_code_interface/job_document.h"
 #include "dance/dance.h"
 #include "dance/dance_document.h"
 #include "dance/dancer.h"
 #include "dance/key_frame.h"
 #include "dt_data/dt_ordered_array.h"
 #include "documents/preferences.h"
+#include "documents/recovery_copy.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/image/image.h"
+#include "host/movie/movie.h"
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
@@ -61,12 +65,14 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
+#include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
 #include "pictures/pics_window.h"
 #include "skeleton/human_skeleton.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 #include "program_teardown.h"
+#include "windows/movies/bar_movie.h"
 
 namespace {
 
@@ -812,6 +818,121 @@ TEST_F(ProgramFlow, WindowsStayWithinReachWhenTheScreenIsMadeSmaller) {
             EXPECT_LE(title.right, mn_menu_bar_width_get_f()) << menu;
         }
     }
+}
+
+// A window moved since its document was saved reopens at the next start where it stood at the
+// quit: the quit keeps the view change (unasked, as ever) while the windows still stand.
+TEST_F(ProgramFlow, AStancePaletteMovedSinceItsSaveReopensWhereItStoodAtTheQuit) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW_STANCE), 1);
+    const auto window_of = [](int32_t palette) {
+        return vw_view_window_find_f(palette, VW_WINDOW_KIND_STANCE_PALETTE, -2, 1);
+    };
+    const int32_t palette = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(window_of(palette), -1);
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    dialog_answer("Moved.zvp");
+    ASSERT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, palette, CM_PHASE_RUN), 1);
+    ASSERT_FALSE(em_error_occurred_f());
+    gm_2d_rect_type saved{}, moved{}, reopened{};
+    vw_view_window_screen_rect_get(window_of(palette), &saved);
+    wa_view_window_services.get().move(window_of(palette), int16_t(saved.left + 400), int16_t(saved.top + 250));
+    vw_view_window_moved(window_of(palette));
+    vw_view_window_screen_rect_get(window_of(palette), &moved);
+    ASSERT_NE(moved, saved);
+
+    ASSERT_TRUE(dc_cleanup_f(false)); // the quit, but for leaving the process
+    en_enviroment_default_files_open();
+    const int32_t again = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE);
+    ASSERT_NE(again, DC_NO_DOCUMENT);
+    ASSERT_NE(window_of(again), -1);
+    vw_view_window_screen_rect_get(window_of(again), &reopened);
+    EXPECT_EQ(reopened, moved);
+}
+
+// Quit asks about a movie cut in its window as about a changed document, and Cancel keeps the
+// program running with the cut. SIGTERM's quit asks nobody: the movie's file stays as it was,
+// the cut goes into a copy beside it, and the next start names that copy.
+TEST_F(ProgramFlow, QuitAsksAboutACutMovieAndSigtermKeepsTheCutInACopyNamedAtTheNextStart) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    ASSERT_EQ(bar_movie_write((config / "Cut.mov").string(), 10), 0);
+    const std::string as_saved = file_bytes(config / "Cut.mov");
+    const FM_FILE_IDENTIFIER_TYPE movie = file("Cut.mov");
+    ASSERT_FALSE(fc_open_e(&movie, FM_READ_WRITE));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&movie);
+    ASSERT_NE(w, nullptr);
+    hmv_player_selection_set(w->movie_get_f(), 40, 60);
+    ASSERT_EQ(cm_command_execute(QMW_COMMAND_CUT), 1);
+    ASSERT_TRUE(hmv_player_changed_f(w->movie_get_f()));
+    static std::vector<std::string> asked, told;
+    asked.clear();
+    told.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.save_changes_alert_do = [](const char* name, const char*, bool) -> int16_t {
+        asked.push_back(name);
+        return 2; // Cancel
+    };
+    services.alert_error_message = [](const char* text) { told.push_back(text); };
+    ps_platform_services.install(services);
+    EXPECT_EXIT(
+        {
+            cm_command_execute(FC_COMMAND_QUIT);
+            std::fprintf(stderr, "running, asked %zu about %s, %s", asked.size(), asked.empty() ? "" : asked[0].c_str(),
+                         hmv_player_changed_f(w->movie_get_f()) ? "cut" : "not cut");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(3), "running, asked 1 about Cut.mov, cut");
+    EXPECT_EXIT(
+        {
+            std::raise(SIGTERM);
+            for (int turn = 0; turn < 4; ++turn) ev_event_loop_turn();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(file_bytes(config / "Cut.mov"), as_saved);
+    ASSERT_TRUE(std::filesystem::exists(config / "Cut (recovered).mov"));
+    EXPECT_NE(file_bytes(config / "Cut (recovered).mov"), as_saved);
+
+    // The next start names the copy (the preferences read again as the quit left them).
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) dc_document_dispose_f(id, false);
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Cut (recovered).mov"), std::string::npos) << told[0];
+}
+
+// Opening a job file that a job window shows brings that window forward, also once the window
+// has read the file afresh: the job has one window, listed once in the Window menu.
+TEST_F(ProgramFlow, OpeningAJobFileItsWindowShowsBringsThatWindowForward) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    const FM_FILE_IDENTIFIER_TYPE job = file("Export.zvjob"), destination = file("out.mov");
+    const int32_t executor = job_job_create_f();
+    ASSERT_TRUE(job_job_save_as_f(executor, &job));
+    job_job_destination_file_add_f(executor, &destination, 0);
+    ASSERT_TRUE(job_job_report_send_f(executor));
+    job_job_dispose(executor);
+    const auto job_windows = [] {
+        int windows = 0;
+        for (int32_t w = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, -2, 0); w != -1;
+             w = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, w, 0))
+            ++windows;
+        return windows;
+    };
+    const auto front = [] { return vw_view_window_find_layer_visable_f(-1, -1, -2, 1, VW_LAYER_DOCUMENT); };
+    ASSERT_FALSE(fc_open_e(&job, FM_READ_WRITE));
+    ASSERT_EQ(job_windows(), 1);
+    const int32_t shown = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, -2, 0);
+    for (int turn = 0; turn < 3; ++turn) vw_view_window_idle(); // the window reads its job afresh
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_NE(front(), shown);
+    ASSERT_FALSE(fc_open_e(&job, FM_READ_WRITE));
+    EXPECT_EQ(job_windows(), 1);
+    EXPECT_EQ(front(), shown);
 }
 
 // A dance file cut short shows an alert that names the file and says it is damaged or

@@ -376,6 +376,13 @@ void detach(int32_t id) {
 // Opens the file and reads the document it holds; the id, or -1 with the errors reported.
 int32_t document_read(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t permission);
 
+// Only the view changed (its windows moved, a list scrolled): kept without asking, the windows'
+// places with it while they stand. A failure stays on the error stack.
+void view_keep(int32_t id) {
+    const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
+    if (d && d->file_open && !d->read_only && d->changed_view && !d->changed) dc_document_save_existing_e(id);
+}
+
 // Disposes the document until its slot is free.
 void dispose_completely(int32_t id) {
     while (block(id) && dc_document_dispose_f(id, true) > 0) {}
@@ -1006,8 +1013,7 @@ int32_t dc_document_dispose_f(int32_t id, bool close_windows) {
     const DC_DOCUMENT_BLOCK_TYPE* d = block(id);
     if (!d) return 0;
     if (close_windows) {
-        // Only the view changed: keep it without asking. A failure stays on the error stack.
-        if (d->file_open && !d->read_only && d->changed_view && !d->changed) dc_document_save_existing_e(id);
+        view_keep(id);
         windows_dispose(id);
     }
     const int32_t left = dc_document_reference_remove_f(id);
@@ -1029,6 +1035,9 @@ void dc_document_dispose(int32_t id) { dc_document_dispose_f(id, true); }
 
 bool dc_cleanup_f(bool interactive) {
     if (!state_save_begin(interactive)) return false;
+    // Saved while their windows stand, so that the places they were moved to are kept with them.
+    for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id)
+        if (has_window(id)) view_keep(id);
     windows_dispose(-1);
     for (int32_t id = 0; id < DC_DOCUMENT_COUNT; ++id) dispose_completely(id);
     dc_resume_file_document_id = DC_NO_DOCUMENT;

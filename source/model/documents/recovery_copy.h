@@ -7,22 +7,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/types.h"
+
+struct FM_FILE_IDENTIFIER_TYPE;
 
 constexpr int32_t RCV_STRING_NAME = 15176;   // "%s (recovered)": the base of a copy's name
 constexpr int32_t RCV_STRING_FOLDER = 15177; // the recovery folder's name
 constexpr int32_t RCV_STRING_TOLD = 15178;   // "%s", "%s": a copy's name, then its folder
+constexpr int32_t RCV_STRING_LOST = 15179;   // "%s": what no copy could keep
 // Preferences: the directory of stored file paths of the copies not yet told.
 constexpr int32_t RCV_DATA_KIND_COPIES = fourcc("RCOP");
+// Preferences: the directory of the names whose changes no copy could keep.
+constexpr int32_t RCV_DATA_KIND_LOST = fourcc("RLOS");
 
 // Writes the changed document as it is now into a recovery copy, crash-safe as every save (a
 // temporary file renamed into place): beside its file, else in the recovery folder. The
 // document keeps its file as last saved and stays changed. The log names the copy ("Recovery
 // copy of <name>: <path>") and the preferences list it for the next start; when no copy can be
-// written the error is shown once and the log says "Not saved: <name>". Whether a copy was
-// written; leaves the error stack empty.
+// written the error is shown once, the log says "Not saved: <name>" and the preferences list the
+// name for the next start. Whether a copy was written; leaves the error stack empty.
 bool rcv_recovery_copy_save_f(int32_t id);
-// At start: tells the user, one alert each, where every listed copy still there is, then
-// forgets the list. Leaves the error stack as it found it.
+// The same for changes kept outside the documents (a movie's edits): `write` writes them into
+// the file it is handed and answers the error state; the copy is named from `file`'s name and
+// made beside it, else in the recovery folder; the log and the next start name it as they do a
+// document's, after `name`.
+bool rcv_recovery_copy_write_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file,
+                               const std::function<bool(const FM_FILE_IDENTIFIER_TYPE*)>& write);
+// At start: tells the user, one alert each, where every listed copy still there is and whose
+// changes no copy kept, then forgets both lists. Leaves the error stack as it found it.
 void rcv_recovery_copies_tell();

@@ -75,6 +75,7 @@ bool jpp_job_preview_panel_class::create_e() {
     };
     // Made in item order; the first that fails ends the creation.
     if (!(idle_item_ = txv_text_view::text_view_create_f(this, JPP_ITEM_IDLE, 0, 10, 15, 60, ""))) return true;
+    idle_item_->idle_interval_set(JPP_IDLE_TICKS);
     if (!label(JPP_ITEM_OTHER_LABEL, 20, 10, 35, 60, JPP_STRING_OTHER_LABEL)) return true;
     if (!(other_ = combo(JPP_ITEM_OTHER, 20, 65, 43, 285))) return true;
     if (!(source_ = combo(JPP_ITEM_SOURCE, 20, 365, 43, 585))) return true;
@@ -157,6 +158,7 @@ void jpp_job_preview_panel_class::items_setup() {
     if (job_ == -1) return;
     FM_FILE_IDENTIFIER_TYPE file{};
     char missing[kJobPathSize] = {};
+    source_missing_ = false;
     if (job_job_source_file_get_f(job_, &file, 0)) {
         source_->current_file_change_f(&file);
         // The From row, the one the window shows of the source, says when it is gone.
@@ -165,6 +167,7 @@ void jpp_job_preview_panel_class::items_setup() {
             st_string_get_f(format, JPP_STRING_SOURCE_MISSING);
             fmi_file_identifier_name_get_f(&file, name, sizeof name);
             st_nprintf_f(missing, kJobPathSize, format, name);
+            source_missing_ = true;
         }
     }
     em_error_reset();
@@ -237,11 +240,19 @@ void jpp_job_preview_panel_class::title_get(char* text) {
 
 void jpp_job_preview_panel_class::idle() {
     fpn_file_panel_class::idle();
-    if (!visable_get_f() || !read_ || file_state_get_f() == read_state_) return;
-    close();
-    read_f();
+    if (!visable_get_f() || !read_) return;
+    if (file_state_get_f() != read_state_) {
+        close();
+        read_f();
+        em_error_reset();
+        read_ = true;
+        return;
+    }
+    // The job file unchanged, its source may still have gone or come back.
+    FM_FILE_IDENTIFIER_TYPE source{};
+    if (job_ != -1 && job_job_source_file_get_f(job_, &source, 0) && fm_file_exists_f(&source) == source_missing_)
+        items_setup();
     em_error_reset();
-    read_ = true;
 }
 
 void jpp_job_preview_panel_class::place_show(dcb_directory_combo_box_class* combo) {
@@ -343,6 +354,21 @@ void jbw_job_window_class::dispose() {
     if (panel_) panel_->document_id_set(-1);
     panel_ = nullptr;
     vwc_view_window_class::dispose();
+}
+
+bool jbw_job_window_select_f(const FM_FILE_IDENTIFIER_TYPE* file) {
+    for (int32_t id = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, -2, 0); id != -1;
+         id = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, id, 0)) {
+        auto* w = dynamic_cast<jbw_job_window_class*>(vw_view_window_obj_get_f(id));
+        FM_FILE_IDENTIFIER_TYPE shown{};
+        if (!w || !w->panel_get_f()) continue;
+        // The panel's file, not the window's: a completed job's window stands for its destination.
+        w->panel_get_f()->file_identifier_get(&shown);
+        if (!fm_file_identifiers_equal(&shown, file)) continue;
+        vw_view_window_select(id);
+        return true;
+    }
+    return false;
 }
 
 void jbw_job_window_install() {

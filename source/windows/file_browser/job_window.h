@@ -17,6 +17,9 @@ class txv_text_view;
 
 constexpr int16_t JPP_VIEW_KIND = 1000;
 constexpr int16_t JBW_WINDOW_WIDTH = 290;
+// The longest the panel waits before it looks at its files again, in ticks: a job reports at
+// most every two seconds, so the program sleeps between looks as it does for a caret's blink.
+constexpr int32_t JPP_IDLE_TICKS = 30;
 
 // Items of the panel (relative ids).
 enum : int16_t {
@@ -79,7 +82,8 @@ public:
     bool open_f(const FM_FILE_IDENTIFIER_TYPE* file) override;
     // Forgets the job the panel read itself.
     void close() override;
-    // While shown, the job file is read afresh when it changed since it was last read.
+    // While shown, the job file is read afresh when it changed since it was last read, and the
+    // From row follows the source file when it goes or comes back.
     void idle() override;
     // The file combos show the chosen place in the file browser; Cancel cancels the job and
     // closes its window, asking. Answers 0.
@@ -98,6 +102,7 @@ private:
     };
     int32_t job_ = -1;
     bool read_ = false;
+    bool source_missing_ = false; // the From row says the source is missing
     file_state read_state_;
     inb_indicator_bar_class* progress_ = nullptr;
     btn_button_class* cancel_ = nullptr;
@@ -143,5 +148,7 @@ private:
     jpp_job_preview_panel_class* panel_ = nullptr;
 };
 
+// Brings forward the job window showing the job file; false when none shows it.
+bool jbw_job_window_select_f(const FM_FILE_IDENTIFIER_TYPE* file);
 // Installs the window class of kind 41 and the job document's window maker.
 void jbw_job_window_install();

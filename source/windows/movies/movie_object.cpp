@@ -79,25 +79,52 @@ void qmc_quicktime_movie_class::vidio_enable_set(bool on) {
     }
 }
 
-MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file) {
-    char path[4096] = "", name[256] = "";
+namespace {
+
+// A failed write or reopening of the file, as a save's: action 1 with the file's name.
+void movie_saving_error_report(const FM_FILE_IDENTIFIER_TYPE* file, int16_t result) {
+    char name[256] = "";
     fmi_file_identifier_name_get_f(file, name, sizeof name);
+    em_error_action_object_set(name);
+    em_error_action_set(QTU_ERROR_ACTION_SAVING);
+    qtu_movie_error_report(result);
+}
+
+// Writes the movie into the file; the write's result (0 when written, the file's path in *path),
+// a failure reported.
+int16_t movie_file_write_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file, std::string* path) {
+    char found[4096] = "";
     const int16_t errors = em_error_count_get_f();
-    const bool found = movie && fm_file_identifier_path_get_f(file, path, sizeof path);
+    const bool has_path = movie && fm_file_identifier_path_get_f(file, found, sizeof found);
     em_error_count_set(errors);
-    int16_t result = found ? int16_t(0) : HMV_FILE_NOT_FOUND_ERR;
-    MovieType* written = nullptr;
+    *path = found;
+    int16_t result = has_path ? int16_t(0) : HMV_FILE_NOT_FOUND_ERR;
     if (result == 0) {
         mms_safe_allocate_class guard(kQmcGuard);
-        result = qmc_movie_write_f(movie, path);
-        if (result == 0) result = hmv_player_open(path, &written);
+        result = qmc_movie_write_f(movie, *path);
     }
-    if (result != 0) {
-        em_error_action_object_set(name);
-        em_error_action_set(QTU_ERROR_ACTION_SAVING);
-        qtu_movie_error_report(result);
+    if (result != 0) movie_saving_error_report(file, result);
+    return result;
+}
+
+} // namespace
+
+MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file) {
+    std::string path;
+    if (movie_file_write_f(movie, file, &path) != 0) return nullptr;
+    MovieType* written = nullptr;
+    int16_t result = 0;
+    {
+        mms_safe_allocate_class guard(kQmcGuard);
+        result = hmv_player_open(path, &written);
     }
+    if (result != 0) movie_saving_error_report(file, result);
     return written;
+}
+
+bool qmc_movie_file_write_e(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file) {
+    std::string path;
+    return movie_file_write_f(movie, file, &path) != 0;
 }
 
 int16_t qmc_movie_write_f(const MovieType* movie, const std::string& path) {

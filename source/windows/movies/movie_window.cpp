@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "dance_commands/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
+#include "documents/recovery_copy.h"
 #include "file/file_formats.h"
 #include "movies/movie_backgrounds.h"
 #include "movies/movie_object.h"
@@ -171,24 +172,35 @@ bool qmw_quicktime_movie_window_class::playing_f() {
 
 bool qmw_quicktime_movie_window_class::close_f(bool ask) {
     if (!close_enabled_) return false;
-    MovieType* movie = movie_get_f();
-    if (ask && movie && hmv_player_changed_f(movie)) {
-        char title[256] = "", kind[256] = "";
-        title_get(title);
-        ffr_file_format_name_get_f(ffr_file_format_get_f(&file_), kind, sizeof kind);
-        const int16_t answer = di_save_changes_alert_do_f(title, kind, true);
-        if (answer == kQmwAlertSave) {
-            if (movie_view_get_f()->movie_save_e()) return false;
-        } else if (answer == kQmwAlertCancel) {
-            return false;
-        } else if (answer == kQmwAlertSaveAs) {
-            FM_FILE_IDENTIFIER_TYPE chosen = file_;
-            MovieType* written = qmw_quicktime_movie_save_as_f(movie, &chosen, QMW_SAVE_PROMPT, QTU_MOVIE_FORMAT);
-            if (!written) return false;
-            hmv_player_dispose(written);
-        }
-    }
+    if (ask && !save_changes_f(true)) return false;
     return vwc_view_window_class::close_f(false);
+}
+
+bool qmw_quicktime_movie_window_class::save_changes_f(bool can_cancel) {
+    MovieType* movie = movie_get_f();
+    if (!movie || !hmv_player_changed_f(movie)) return true;
+    char title[256] = "", kind[256] = "";
+    title_get(title);
+    ffr_file_format_name_get_f(ffr_file_format_get_f(&file_), kind, sizeof kind);
+    const int16_t answer = di_save_changes_alert_do_f(title, kind, can_cancel);
+    bool failed = false;
+    if (answer == kQmwAlertSave) {
+        failed = movie_view_get_f()->movie_save_e();
+    } else if (answer == kQmwAlertCancel) {
+        return false;
+    } else if (answer == kQmwAlertSaveAs) {
+        FM_FILE_IDENTIFIER_TYPE chosen = file_;
+        MovieType* written = qmw_quicktime_movie_save_as_f(movie, &chosen, QMW_SAVE_PROMPT, QTU_MOVIE_FORMAT);
+        failed = !written;
+        hmv_player_dispose(written);
+    }
+    if (!failed) return true;
+    // With nobody to answer, the same answer would come again: the log names what was left.
+    if (!di_nobody_to_answer_f()) return false;
+    em_error_display();
+    em_error_reset();
+    em_log_printf("Not saved: %s", title);
+    return true;
 }
 
 void qmw_quicktime_movie_window_class::movie_window_fix() {
@@ -242,6 +254,25 @@ MovieType* qmw_quicktime_movie_save_as_f(MovieType* movie, FM_FILE_IDENTIFIER_TY
     if (!fmd_save_file_name_get_f(&chosen, prompt, proposed.c_str(), format)) return nullptr;
     *file = chosen;
     return qmc_movie_flatten_f(movie, &chosen);
+}
+
+bool qmw_movie_windows_save_changes_f(bool can_cancel) {
+    for (int32_t id = vw_view_window_find_f(-1, VW_WINDOW_KIND_MOVIE, -2, 0); id != -1;
+         id = vw_view_window_find_f(-1, VW_WINDOW_KIND_MOVIE, id, 0)) {
+        qmw_quicktime_movie_window_class* w = qmw_of(id);
+        MovieType* movie = w ? w->movie_get_f() : nullptr;
+        if (!movie || !hmv_player_changed_f(movie)) continue;
+        if (di_system_ending_f()) {
+            char title[256] = "";
+            w->title_get(title);
+            rcv_recovery_copy_write_f(title, w->file_get_f(), [movie](const FM_FILE_IDENTIFIER_TYPE* copy) {
+                return qmc_movie_file_write_e(movie, copy);
+            });
+        } else if (!w->save_changes_f(can_cancel) && can_cancel) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool qmw_movie_window_show_f(const FM_FILE_IDENTIFIER_TYPE* file) {

@@ -51,6 +51,11 @@ public:
     bool file_identifier_get_f(FM_FILE_IDENTIFIER_TYPE* out) override;
     // False when close is disabled or the user cancels; asks about unsaved changes when `ask`.
     bool close_f(bool ask) override;
+    // Asks about the movie's unsaved changes as about a document's (alert 602, without Cancel
+    // unless `can_cancel`): Save writes it in place, Save As into a file chosen. False when
+    // cancelled, or when the save failed (its error on the stack) and someone can answer again;
+    // true at once for a movie without changes.
+    bool save_changes_f(bool can_cancel);
 
     qmv_quicktime_movie_view_class* movie_view_get_f();
     MovieType* movie_get_f();
@@ -73,6 +78,10 @@ private:
 // stack). The identifier then names the chosen file.
 MovieType* qmw_quicktime_movie_save_as_f(MovieType* movie, FM_FILE_IDENTIFIER_TYPE* file, const char* prompt,
                                          int32_t format);
+// Quitting: every movie window's unsaved changes are asked about (save_changes_f); while the
+// system ends the program nobody is asked and they go into a recovery copy beside the movie
+// (documents/recovery_copy.h), its file left as last saved. False at the first cancel.
+bool qmw_movie_windows_save_changes_f(bool can_cancel);
 // Shows the file in its movie window (the existing one, else a new one), selected; false when
 // none could be shown.
 bool qmw_movie_window_show_f(const FM_FILE_IDENTIFIER_TYPE* file);

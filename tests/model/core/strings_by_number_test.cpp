@@ -68,6 +68,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15175", {"%s"}},                           // the name a damaged file is put aside under: its name's base
         {"15176", {"%s"}},                           // the name of a recovery copy: its document's name's base
         {"15178", {"%s", "%s"}},                     // where a recovery copy is: its name, its folder
+        {"15179", {"%s"}},                           // whose changes no recovery copy kept: its name
         {"15186", {"%s", "%s"}},                     // preferences that cannot be saved: the file's name, why
         {"15187", {"%s"}},                           // a damaged entry of the resume file: the file's name
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason

@@ -199,4 +199,35 @@ TEST_F(RecoveryCopies, AFailedSaveAtTheEndIsShownOnceAndNeverBlamedOnTheResumeFi
     }
 }
 
+// What no copy can keep (its writer fails beside the file and in the recovery folder) is shown,
+// named in the log as not saved, and told as lost at the next start, once.
+TEST_F(RecoveryCopies, WhatNoCopyCanKeepIsToldAsLostAtTheNextStart) {
+    std::ofstream(root / "Docs" / "clip.mov") << "as last saved";
+    FM_FILE_IDENTIFIER_TYPE clip;
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&clip, (root / "Docs" / "clip.mov").c_str()));
+    const auto failing = [](const FM_FILE_IDENTIFIER_TYPE*) {
+        em_error_report(HF_PARAM_ERR, EM_MANAGER_PLATFORM);
+        return true;
+    };
+    const size_t log_before = log_lines().size();
+    EXPECT_FALSE(rcv_recovery_copy_write_f("clip.mov", clip, failing));
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(answers.shown.size(), 1u);
+    const std::vector<std::string> log = log_lines();
+    EXPECT_EQ(std::count(log.begin() + std::ptrdiff_t(log_before), log.end(), "Not saved: clip.mov"), 1);
+    EXPECT_TRUE(names_in(recovered()).empty());
+
+    ASSERT_TRUE(dc_cleanup_f(true));
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(answers.told.size(), 1u);
+    EXPECT_NE(answers.told[0].find("\xD2"
+                                   "clip.mov\xD3"),
+              std::string::npos)
+        << answers.told[0];
+    EXPECT_NE(answers.told[0].find("lost"), std::string::npos) << answers.told[0];
+    rcv_recovery_copies_tell();
+    EXPECT_EQ(answers.told.size(), 1u) << "told once";
+}
+
 } // namespace

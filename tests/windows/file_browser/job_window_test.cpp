@@ -16,6 +16,7 @@
 #include "file_browser/job_window.h"
 #include "file_browser_fixture.h"
 #include "platform/menu.h"
+#include "platform/event_loop.h"
 #include "view_framework/buttons.h"
 #include "view_framework/directory_combo_box.h"
 #include "view_framework/simple_controls.h"
@@ -92,6 +93,12 @@ protected:
     static std::string text(jbw_job_window_class* w, int16_t relative) {
         char buffer[256] = {};
         item<txv_text_view>(w, relative)->string_get(buffer, sizeof buffer);
+        return buffer;
+    }
+    // The From row's text: the source said missing, the job's own text, or empty.
+    static std::string from_row(jbw_job_window_class* w) {
+        char buffer[256] = {};
+        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
         return buffer;
     }
     static void key(SDL_Keycode sym, SDL_Scancode scancode) {
@@ -188,24 +195,19 @@ TEST_F(JobWindow, AFailedJobShowsItsErrorInTheBarsRow) {
 
 // The From row tells a job whose source is gone, and what it shows otherwise comes back with it.
 TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
-    const auto from = [](jbw_job_window_class* w) {
-        char buffer[256] = {};
-        item<dcb_directory_combo_box_class>(w, JPP_ITEM_OTHER)->row_string_get(0, buffer, sizeof buffer);
-        return std::string(buffer);
-    };
     const FM_FILE_IDENTIFIER_TYPE job = job_file({JOB_STARTED, 0, 200, 74});
     std::filesystem::remove(path("source.zva"));
     jbw_job_window_class* w = opened(job);
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(from(w).find("source.zva"), std::string::npos) << from(w);
-    EXPECT_NE(from(w).find("is missing"), std::string::npos) << from(w);
+    EXPECT_NE(from_row(w).find("source.zva"), std::string::npos) << from_row(w);
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
     EXPECT_EQ(title(w), " out.mov -  37%");
     EXPECT_EQ(text(w, JPP_ITEM_STATUS), "Started") << "what the job file says, not that it converts";
     EXPECT_FALSE(em_error_occurred_f());
     written("source.zva", "the user's own dance");
     job_file({JOB_STARTED, 0, 200, 76});
     idle();
-    EXPECT_EQ(from(w), "");
+    EXPECT_EQ(from_row(w), "");
     dc_document_dispose_f(w->document_id_get_f(), true);
 
     // A job saved by another run names its source's folder by an id of that run: the source is
@@ -214,8 +216,28 @@ TEST_F(JobWindow, TheFromRowSaysWhenTheSourceIsMissing) {
         {.status = JOB_STARTED, .start = 0, .end = 200, .value = 50, .source_travelled = true}, "travelled.zvjob");
     w = opened(travelled);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(from(w), "");
+    EXPECT_EQ(from_row(w), "");
     EXPECT_EQ(title(w), " out.mov -  25%");
+}
+
+// The From row follows the source itself, not only the job's reports: put back, the row no
+// longer says it is missing; taken away again, it says so, all without a new report.
+TEST_F(JobWindow, TheFromRowFollowsTheSourceBetweenReports) {
+    const FM_FILE_IDENTIFIER_TYPE job = job_file({JOB_STARTED, 0, 200, 74});
+    std::filesystem::remove(path("source.zva"));
+    jbw_job_window_class* w = opened(job);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
+    const auto read = dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number();
+    written("source.zva", "the user's own dance");
+    idle();
+    EXPECT_EQ(from_row(w), "");
+    std::filesystem::remove(path("source.zva"));
+    idle();
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
+    EXPECT_EQ(dc_document_hndl_get_f(w->panel_get_f()->job_get_f()).number(), read) << "the job file not read again";
+    EXPECT_EQ(title(w), " out.mov -  37%");
+    EXPECT_FALSE(em_error_occurred_f());
 }
 
 // Idle turns with nothing new do no work a user would pay for: the window keeps its title, and
@@ -235,6 +257,23 @@ TEST_F(JobWindow, IdleTurnsWithNothingNewBuildNothing) {
     mn_window_menu_build_do();
     EXPECT_EQ(builds, 1) << "a new title is listed";
     mn_window_menu_build_function_set(nullptr);
+}
+
+// A job window left alone lets the program sleep between its looks at the job file, as a
+// caret's blink does: ten seconds with nothing new take a few turns of the event loop, not one
+// every few ticks.
+TEST_F(JobWindow, ALeftAloneWindowLetsTheEventLoopSleep) {
+    jbw_job_window_class* w = opened(job_file({JOB_STARTED, 0, 200, 50}));
+    ASSERT_NE(w, nullptr);
+    ev_event_loop_turn(); // what the opening left to draw
+    const uint32_t start = hs_ticks_f();
+    int turns = 0;
+    for (; hs_ticks_f() - start < 600 && turns < 1000; ++turns) ev_event_loop_turn();
+    EXPECT_LE(turns, 30) << "turns of the event loop in ten seconds";
+    EXPECT_EQ(title(w), " out.mov -  25%");
+    job_file({JOB_STARTED, 0, 200, 100});
+    for (const uint32_t now = hs_ticks_f(); hs_ticks_f() - now < 60;) ev_event_loop_turn();
+    EXPECT_EQ(title(w), " out.mov -  50%") << "a report is still followed within a second";
 }
 
 TEST_F(JobWindow, APanelOfferedAnotherFileHidesAndRefusesIt) {

@@ -10,6 +10,7 @@
 #include "bar_movie.h"
 #include "core/environment_state.h"
 #include "core/memory_manager.h"
+#include "core/platform_services.h"
 #include "host/gfx2d/look_painter.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/folders.h"
@@ -421,6 +422,86 @@ TEST_F(Movies, WindowEditsSavesAndReopens) {
     ASSERT_TRUE(hmv_player_frame_draw_f(again, px.data(), 64, 48, 64 * 4));
     EXPECT_EQ(px[500] & 0xFF, 50u) << "the marked frame read back";
     hmv_player_dispose(again);
+}
+
+// What the quit asked about a movie, and how it is answered.
+struct movie_quit_questions {
+    std::vector<std::string> asked; // the movies asked about, by title
+    int16_t answer = 2;
+    bool ending = false; // the system ends the program
+};
+movie_quit_questions movie_quitting;
+
+// Quitting asks about a changed movie as about a document, never about an unchanged one: Cancel
+// keeps the program with the movie changed, Don't Save leaves the file as it was, Save writes
+// it. While the system ends the program nobody is asked: the edits go into a copy beside the
+// movie, named in the log, and the movie's file stays as last saved.
+TEST_F(Movies, QuittingAsksAboutAChangedMovieAndTheSystemEndingKeepsItsEditsInACopy) {
+    const PS_PLATFORM_SERVICES kept = ps_platform_services.get();
+    PS_PLATFORM_SERVICES services{};
+    services.save_changes_alert_do = [](const char* name, const char*, bool can_cancel) -> int16_t {
+        movie_quitting.asked.push_back(name);
+        EXPECT_TRUE(can_cancel);
+        return movie_quitting.answer;
+    };
+    services.system_ending = [] { return movie_quitting.ending; };
+    services.nobody_to_answer = [] { return movie_quitting.ending; };
+    ps_platform_services.install(services);
+    movie_quitting = {};
+    const FM_FILE_IDENTIFIER_TYPE unchanged = movie("u.mov", 5), changed = movie("q.mov", 10);
+    ASSERT_TRUE(qmw_movie_window_show_f(&unchanged));
+    ASSERT_TRUE(qmw_movie_window_show_f(&changed));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&changed);
+    ASSERT_NE(w, nullptr);
+    hmv_player_selection_set(w->movie_get_f(), 40, 60);
+    EXPECT_EQ(qmw_command_function_clear(16, 0, vw_id_get_f(w), CM_PHASE_RUN), 1);
+    const auto bytes = [this](const char* name) {
+        std::ifstream in(root_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto duration = [this](const char* name) {
+        MovieType* m = open(file(name));
+        const int32_t d = m ? hmv_player_duration_get_f(m) : -1;
+        hmv_player_dispose(m);
+        return d;
+    };
+    const std::string as_saved = bytes("q.mov");
+    const std::string copy = "q (recovered).mov";
+    struct row {
+        const char* name;
+        int16_t answer;
+        bool ending;
+        bool quits;
+        size_t asked; // questions so far
+        bool still_changed;
+    } rows[] = {
+        {"Cancel", 2, false, false, 1, true},
+        {"Don't Save", 3, false, true, 2, true},
+        {"the system ending", 1, true, true, 2, true},
+        {"Save", 1, false, true, 3, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        movie_quitting.answer = r.answer;
+        movie_quitting.ending = r.ending;
+        const log_lines log;
+        EXPECT_EQ(qmw_movie_windows_save_changes_f(true), r.quits);
+        EXPECT_EQ(movie_quitting.asked, std::vector<std::string>(r.asked, "q.mov"));
+        ASSERT_EQ(qmw_quicktime_movie_window_class::movie_window_find_f(&changed), w) << "asking closes nothing";
+        EXPECT_EQ(hmv_player_changed_f(w->movie_get_f()), r.still_changed);
+        EXPECT_FALSE(em_error_occurred_f());
+        if (r.still_changed) {
+            EXPECT_EQ(bytes("q.mov"), as_saved);
+        }
+        EXPECT_EQ(std::filesystem::exists(root_ + "/" + copy), r.ending || r.answer == 1);
+        if (r.ending) {
+            EXPECT_EQ(duration(copy.c_str()), 140) << "the copy holds the edit";
+            EXPECT_TRUE(log.has_line_starting_f("Recovery copy of q.mov: " + root_ + "/" + copy));
+        }
+    }
+    EXPECT_EQ(duration("q.mov"), 140) << "saved at last";
+    ps_platform_services.reset();
+    ps_platform_services.install(kept);
 }
 
 // Edits with nothing to take say what is missing, and Undo stays grey until there is an edit.
