@@ -248,16 +248,7 @@ TEST_F(DanceCommandsTest, TheStagesTimeFollowsARateChangeAtOnce) {
         zv_updates_run();
         gm_2d_rect_type b{};
         label->bounds_get(&b);
-        const hs_surface* content = hs_window_content_surface_get_f(
-            wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(stage)->window_id_get_f()))->host_window);
-        std::vector<uint32_t> pixels;
-        for (int32_t v = b.top; v < b.bottom; ++v)
-            for (int32_t h = b.left; h < b.right; ++h) {
-                uint32_t p = 0;
-                std::memcpy(&p, content->pixels + size_t(v) * size_t(content->stride) + size_t(h) * 4, 4);
-                pixels.push_back(p);
-            }
-        return pixels;
+        return window_pixels(b, stage);
     };
     // Whether the label as the change left it reads as the whole window redrawn does.
     const auto current = [&] {
