@@ -332,7 +332,7 @@ bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, co
     return result;
 }
 
-bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t frames) {
+bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t frames, bool* by_length) {
     dm_dialog_ptr dialog = standard_dialog_open(DI_FRAME_RATE_DIALOG);
     if (!dialog) return false;
     int32_t rate = frames_per_minute;
@@ -341,6 +341,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
     frame_rate_texts_keep(dialog, &shown);
     dm_item_select_set(dialog, 3, 0, DM_SELECT_ALL_END);
     int16_t last = 0, item = 0;
+    bool length_made = false;
     for (;;) {
         item = modal_step(dialog, frame_rate_filter);
         if (item == ALERT_CANCEL_ITEM) break;
@@ -375,7 +376,10 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
             changed = valid;
         }
         if (item == 9) dn_dance_preferred_frame_rate_set(rate);
-        if (changed) frame_rate_fields_set(dialog, rate, frames);
+        if (changed) {
+            length_made = last == 8;
+            frame_rate_fields_set(dialog, rate, frames);
+        }
         if (last != 0 && item != last) frame_rate_texts_keep(dialog, &shown); // a refused field shows its default
         // A field reached by Tab takes the focus, all selected, unless the one left was refused.
         if (valid && frame_rate_field_index(item) != FRAME_RATE_FIELD_COUNT &&
@@ -387,6 +391,7 @@ bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t 
     }
     dm_dialog_dispose(dialog);
     if (out) *out = rate;
+    if (by_length) *by_length = length_made;
     return item == ALERT_OK_ITEM;
 }
 

@@ -79,8 +79,9 @@ bool di_continue_alert_do_f(const char* text);
 bool di_long_get_f(int32_t* value, int32_t initial, int32_t min, int32_t max, const char* label, int16_t list,
                    int16_t index);
 // Dialog 605: the frame rate as frames per minute (1..10000), per second or as the dance's
-// length in seconds for `frames` frames. *out gets the rate shown last, after Cancel too.
-bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t frames);
+// length in seconds for `frames` frames. *out gets the rate shown last, after Cancel too;
+// *by_length (when given) whether the length typed last made it.
+bool di_dance_frame_rate_get_f(int32_t frames_per_minute, int32_t* out, int32_t frames, bool* by_length = nullptr);
 // Dialog 613: a name (room for name_size bytes with the zero) and a second text (none when
 // second_size is 0: its items hidden). Both are written on OK only; OK with a text too long
 // for its room says so (alert 255) and keeps the dialog up.

@@ -1,7 +1,10 @@
 #include "edit_motion/edit_primitives.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -63,6 +66,17 @@ bool dancers_step(int32_t document, DT_DATA_HNDL selection, const char* missing_
         }
     }
     return step.end_f(advance);
+}
+
+// Gives a dancer's entry a new range, its fades moving with its start.
+void entry_retime(DT_DATA_HNDL selection, int32_t id, int32_t start, int32_t end) {
+    int32_t old_start = 0, old_end = 0;
+    dn_dance_selection_get_f(selection, id, &old_start, &old_end);
+    const int32_t fade_in = dn_dance_selection_fade_in_get_f(selection, id);
+    const int32_t fade_out = dn_dance_selection_fade_out_get_f(selection, id);
+    dn_dance_selection_insert_e(selection, id, start, end);
+    dn_dance_selection_fade_in_set(selection, id, fade_in + start - old_start);
+    dn_dance_selection_fade_out_set(selection, id, fade_out + start - old_start);
 }
 
 bool root_check_f(int32_t document, const char* text) {
@@ -341,34 +355,44 @@ bool de_dance_edit_compress_expand_e(int32_t document, DT_DATA_HNDL selection, d
     return em_error_occurred_f();
 }
 
+bool de_dance_edit_rate_convert_e(int32_t document, DT_DATA_HNDL selection, double factor, DT_DATA_HNDL active) {
+    if (!de_dance_root_get_f(document)) return em_error_occurred_f();
+    const dt_stamp_type last = dc_document_command_stamp_last_get_f(document);
+    std::vector<std::pair<int32_t, DT_SELECTION_TYPE>> ranges;
+    const bool kept = dancers_step(document, selection, nullptr, false,
+                                   [&](DT_DATA_HNDL dancer, dt_stamp_type, DT_SELECTION_TYPE& range) {
+                                       kye_key_frame_selection_rate_convert_e(dancer, last, &range, active, factor);
+                                       ranges.emplace_back(dr_dancer_id_get_f(dancer), range);
+                                   });
+    if (kept)
+        for (const auto& [id, range] : ranges) entry_retime(selection, id, range.selection_start, range.selection_end);
+    return em_error_occurred_f();
+}
+
 bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection, int32_t frame_rate) {
     DT_DATA_HNDL root = de_dance_root_get_f(document);
     const int32_t current = dn_dance_frame_rate_get_f(document);
     if (!root || current <= 0 || frame_rate <= 0) return em_error_occurred_f();
     const double factor = static_cast<double>(frame_rate) / current;
+    const auto retimed = [&](int32_t frame) { return static_cast<int32_t>(std::lround(frame * factor)); };
     DT_DATA_HNDL all = dn_dance_selection_create_f();
     if (!all) return true;
     if (dn_dance_select_all_dancers_e(all, document, 0, dn_dance_number_of_frames_get_f(document)) >= 0 &&
         !em_error_occurred_f())
-        de_dance_edit_compress_expand_e(document, all, factor, nullptr);
+        de_dance_edit_rate_convert_e(document, all, factor, nullptr);
     dn_dance_selection_dispose(all);
     if (em_error_occurred_f()) return true;
-    // Each dancer's range moves with its own keys: by trunc(start x factor - start) of its own
-    // start (the fades with it), its length scaled.
+    // Each dancer's range keeps its times as its keys do, a range of frames staying one.
     for (int32_t i = 0; i < dn_dance_selection_count_get_f(selection); ++i) {
         const int32_t id = dn_dance_selection_dancer_id_get_f(selection, i);
         int32_t start = 0, end = 0;
         dn_dance_selection_get_f(selection, id, &start, &end);
-        const int32_t fade_in = dn_dance_selection_fade_in_get_f(selection, id);
-        const int32_t fade_out = dn_dance_selection_fade_out_get_f(selection, id);
-        const auto shift = static_cast<int32_t>(start * factor - start);
-        dn_dance_selection_insert_e(selection, id, start + shift,
-                                    start + shift + static_cast<int32_t>((end - start) * factor));
-        dn_dance_selection_fade_in_set(selection, id, fade_in + shift);
-        dn_dance_selection_fade_out_set(selection, id, fade_out + shift);
+        const int32_t new_start = retimed(start);
+        entry_retime(selection, id, new_start, std::max(retimed(end), new_start + (end > start ? 1 : 0)));
     }
     // Inside an edit the rate is set only once the settings are kept for its undo.
     if (!dtu_data_undo_add_f(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCE_INFO))) return true;
+    dn_dance_number_of_frames_set(document, retimed(dn_dance_number_of_frames_get_f(document)));
     dn_dance_frame_rate_set(document, frame_rate);
     dn_dance_number_of_frames_update_f(document);
     return em_error_occurred_f();

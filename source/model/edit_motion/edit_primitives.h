@@ -65,8 +65,12 @@ bool de_dance_edit_compress_check_f(int32_t document, DT_DATA_HNDL selection, do
 // Scales each range in time by factor under the last stamp (compress, destructively when the
 // keys do not fit, or expand); the selection size follows. The error state.
 bool de_dance_edit_compress_expand_e(int32_t document, DT_DATA_HNDL selection, double factor, DT_DATA_HNDL active);
-// Scales every key time by new / current rate and stores the rate (frames per minute); the
-// selection follows. The error state.
+// Retimes each range's keys, and those after it, for a frame rate factor times the old under
+// the last stamp, each key keeping its time as closely as whole frames allow; each entry's end
+// follows its keys. The error state.
+bool de_dance_edit_rate_convert_e(int32_t document, DT_DATA_HNDL selection, double factor, DT_DATA_HNDL active);
+// Retimes every key for the new rate (frames per minute) and stores it, with the dance's
+// number of frames: keys, the dance and the selection keep their times. The error state.
 bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection, int32_t frame_rate);
 // Every dancer selected over 0 .. the number of frames.
 bool de_dance_edit_select_all_e(int32_t document, DT_DATA_HNDL selection);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "dance/dancer_frame.h"
@@ -224,6 +225,73 @@ bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stam
         });
         return !made_and_dropped_remove_e(record, stamp);
     });
+    return em_error_occurred_f();
+}
+
+bool kye_key_frame_selection_rate_convert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
+                                            DT_DATA_HNDL active, double x) {
+    if (!range) return em_error_occurred_f();
+    const int32_t start = range->selection_start;
+    const int32_t end = range->selection_end;
+    const auto retimed = [&](int32_t frame) { return start + static_cast<int32_t>(std::lround((frame - start) * x)); };
+    const int32_t new_end = retimed(end);
+    // Every frame from start on that is a key in some active record, with its new frame (-1:
+    // dropped), so that all records move alike.
+    struct move {
+        int32_t from, to;
+    };
+    std::vector<move> moves;
+    for (int32_t f = ky_key_frame_next_key_id_get_f(dancer, start - 1, active); f >= 0;
+         f = ky_key_frame_next_key_id_get_f(dancer, f, active))
+        moves.push_back({f, retimed(f)});
+    const auto inside = static_cast<int32_t>(
+        std::partition_point(moves.begin(), moves.end(), [&](const move& m) { return m.from < end; }) - moves.begin());
+    // Every key kept when the range's keys fit its new length: one that meets the key before it
+    // goes to the next frame, each no later than leaves a frame for every key of the range after it.
+    std::vector<int32_t> kept(moves.size());
+    bool fits = true;
+    int32_t placed = start - 1;
+    for (size_t i = 0; i < moves.size() && fits; ++i) {
+        const int32_t latest = i < size_t(inside) ? new_end - inside + int32_t(i) : INT32_MAX;
+        kept[i] = std::max(std::min(moves[i].to, latest), placed + 1);
+        fits = kept[i] <= latest;
+        placed = kept[i];
+    }
+    if (fits) {
+        for (size_t i = 0; i < moves.size(); ++i) moves[i].to = kept[i];
+    } else {
+        // More keys than frames: of the keys that meet on a frame the one nearest its time stays
+        // (the earlier of two as near). New frames never fall, so a key meets only the last kept.
+        const auto error = [&](const move& m) { return std::fabs((m.from - start) * x - (m.to - start)); };
+        move* last = nullptr;
+        for (move& m : moves) {
+            if (last && last->to == m.to) {
+                if (!(error(m) < error(*last))) {
+                    m.to = -1;
+                    continue;
+                }
+                last->to = -1;
+            }
+            last = &m;
+        }
+    }
+    int32_t range_end = new_end;
+    for (int32_t i = 0; i < inside; ++i) range_end = std::max(range_end, moves[size_t(i)].to + 1);
+    if (!moves.empty())
+        key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+            if (!dtu_data_undo_add_f(dancer, record) || em_error_occurred_f()) return false;
+            live_keys_from(record, start, [&](DT_ELEMENT_HEADER_TYPE& e) {
+                const auto it = std::lower_bound(moves.begin(), moves.end(), e.id,
+                                                 [](const move& m, int32_t id) { return m.from < id; });
+                if (it == moves.end() || it->from != e.id) return;
+                if (it->to < 0)
+                    e.deleted_stamp = stamp;
+                else
+                    e.id = it->to;
+            });
+            return !made_and_dropped_remove_e(record, stamp);
+        });
+    if (!em_error_occurred_f()) range->selection_end = range_end;
     return em_error_occurred_f();
 }
 

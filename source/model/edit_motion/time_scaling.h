@@ -2,7 +2,8 @@
 // by a factor x = new length / old length (compress keeping every key, or dropping keys that
 // collide), shifting a range's keys, making a range undoable before in-place edits, and two
 // floor-path queries. Records changed in place are saved whole for record-level undo first.
-// Products with x are computed in double precision and truncated toward zero.
+// Products with x are computed in double precision and truncated toward zero, but for a
+// change of frame rate, which rounds to keep each key's time.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,15 @@ bool kye_key_frame_selection_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp
 // stamp itself made are removed at once. The error state.
 bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stamp_type stamp,
                                                     const DT_SELECTION_TYPE* range, DT_DATA_HNDL active, double x);
+// Retimes the keys from the range's start on for a frame rate x times the old: each key keeps
+// its time as closely as whole frames allow, at start + round((frame - start) x), keys of one
+// frame in different records staying together and no two keys on one frame. When the range's
+// keys fit its new length every key is kept, one that meets the key before it a frame later;
+// else, of keys meeting on a frame, the one nearest its time stays and the others are marked
+// deleted under the stamp (removed at once when the stamp made them). The range's end becomes
+// start + round(length x), or one past its last key when that lands there. The error state.
+bool kye_key_frame_selection_rate_convert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
+                                            DT_DATA_HNDL active, double x);
 // x < 1 the keeping compress (false when refused), x > 1 expand (false on error), else true.
 bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
                                                DT_DATA_HNDL active, double x);

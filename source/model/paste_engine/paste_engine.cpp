@@ -290,14 +290,14 @@ bool adjust_timing_f(const PSP_PASTE_PARAM_TYPE_STRUCT* params, int32_t target_d
     const int32_t rs = dn_dance_frame_rate_get_f(source_document);
     if (rs < 0) return false;
     if (rt != 1 && rs != 1 && rt != rs) {
-        // The clipboard holds only its selected frames: they are timed over their own range, so
+        // The clipboard holds only its selected frames: they are retimed over their own range, so
         // that the last of them stays inside the selection the conversion gives (over the whole
         // dance they came from, a slower rate put it past the end, and it was not pasted).
         bool failed = false;
         if (!params->adjust_clipboard)
             failed = de_dance_edit_frame_rate_change_e(target_document, target_selection, rs);
-        else if (!(failed = de_dance_edit_compress_expand_e(source_document, source_selection,
-                                                            static_cast<double>(rt) / rs, nullptr)))
+        else if (!(failed = de_dance_edit_rate_convert_e(source_document, source_selection,
+                                                         static_cast<double>(rt) / rs, nullptr)))
             dn_dance_frame_rate_set(source_document, rt);
         if (failed || em_error_occurred_f()) return false;
     }

@@ -11,6 +11,7 @@
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"
 #include "documents/preferences.h"
+#include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
 #include "platform/dialog.h"
 #include "platform/standard_dialogs.h"
@@ -85,16 +86,31 @@ uint8_t dn_command_function_dance_smear(int16_t command, intptr_t, int32_t, char
     return switch_answer(command, window_open_f(VW_WINDOW_KIND_STAGE), &da_smear_flag, phase);
 }
 
-uint8_t dn_command_function_frame_rate_set_f(int16_t, intptr_t, int32_t document, char phase) {
+uint8_t dn_command_function_frame_rate_set_f(int16_t command, intptr_t, int32_t document, char phase) {
     if (phase == CM_PHASE_ENABLE) return 1;
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
     const int32_t current = dn_dance_frame_rate_get_f(document);
     int32_t rate = current;
-    if (di_dance_frame_rate_get_f(current, &rate, dn_dance_number_of_frames_get_f(document)) && rate != current) {
+    bool by_length = false;
+    if (!di_dance_frame_rate_get_f(current, &rate, dn_dance_number_of_frames_get_f(document), &by_length) ||
+        rate == current)
+        return 1;
+    if (by_length) {
+        // A length typed asks for the frames as they are to last that long.
         dn_dance_frame_rate_set(document, rate);
         dc_document_changed_set(document);
-        dn_dance_windows_update(document, -1, nullptr, nullptr, kSettingsAnyKind);
+    } else {
+        // The keys keep their times at the new rate (a soundtrack stays with them), one step
+        // that Undo takes back whole.
+        DT_DATA_HNDL none = dn_dance_selection_create_f();
+        if (none && de_dance_edit_begin_f(document)) {
+            de_dance_edit_frame_rate_change_e(document, none, rate);
+            de_dance_edit_end_f(document, command);
+        }
+        dn_dance_selection_dispose(none);
     }
+    dn_dance_windows_update(document, -1, nullptr, nullptr, kSettingsAnyKind);
+    cm_commands_enable_handle();
     return 1;
 }
 

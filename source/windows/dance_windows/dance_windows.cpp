@@ -53,11 +53,15 @@ F operation(int32_t window, F DW_WINDOW_OPERATIONS_TYPE::*field) {
     return operations ? operations->*field : F{};
 }
 
+// The window's frame label, or null for a window without one.
+fnv_frame_number_view* frame_label_of(int32_t window) {
+    const int16_t item = operation(window, &DW_WINDOW_OPERATIONS_TYPE::frame_number_item);
+    return item ? dynamic_cast<fnv_frame_number_view*>(vi_view_item_hndl_get_f(window, item)) : nullptr;
+}
+
 // The window's frame label drawn at once; nothing for a window without one.
 void frame_label_update(int32_t window) {
-    const int16_t item = operation(window, &DW_WINDOW_OPERATIONS_TYPE::frame_number_item);
-    if (!item) return;
-    auto* label = dynamic_cast<fnv_frame_number_view*>(vi_view_item_hndl_get_f(window, item));
+    fnv_frame_number_view* label = frame_label_of(window);
     if (!label) return;
     // Drawn straight, not invalidated: an update waiting would pause the playback.
     label->current_view_push_set();
@@ -266,6 +270,8 @@ void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_wind
 void dn_dance_windows_update(int32_t document, int32_t source_window, DT_DATA_HNDL before, DT_DATA_HNDL after,
                              int16_t window_kind) {
     dn_dance_windows_update_minimal_low_level(document, source_window, -1, before, after, window_kind, nullptr);
+    // What changed may be the dance's frame rate: every window's times follow it.
+    windows_each(document, window_kind, false, [](int32_t w) { vi_view_item_touch(frame_label_of(w), nullptr); });
 }
 
 void dn_dance_windows_update_minimal(int32_t document, int32_t source_window, DT_DATA_HNDL before, DT_DATA_HNDL after,

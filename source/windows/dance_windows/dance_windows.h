@@ -94,6 +94,8 @@ void dw_dance_windows_selection_synchonize(int32_t document, int32_t source_wind
 
 // ---- updates after an edit (selections before and after may be null; kind -1 every kind;
 // a null channel array means every channel) ----
+// Every window brought up to date, its frame label redrawn too (the dance's rate may have
+// changed).
 void dn_dance_windows_update(int32_t document, int32_t source_window, DT_DATA_HNDL before, DT_DATA_HNDL after,
                              int16_t window_kind);
 void dn_dance_windows_update_minimal(int32_t document, int32_t source_window, DT_DATA_HNDL before, DT_DATA_HNDL after,

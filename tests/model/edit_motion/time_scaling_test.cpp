@@ -95,6 +95,48 @@ TEST_F(TimeScalingTest, ADestructiveCompressOfKeysMadeUndoableIsUndoneByTheStamp
     }
 }
 
+// A change of frame rate keeps each key's time as closely as whole frames allow, where the
+// range expand puts a key at the last frame of its old frame's span (three keys at 180 a minute
+// raised to 1440 would land at 0, 15, 23). At a lower rate a key meeting another goes a frame
+// later while the range's keys fit its new length; when they do not, the key nearest a frame's
+// time keeps it. The range ends past its last key.
+TEST_F(TimeScalingTest, ARateConversionKeepsEachKeysTime) {
+    const struct {
+        const char* name;
+        DT_SELECTION_TYPE range;
+        std::vector<int32_t> before;
+        double x;
+        std::vector<int32_t> after;
+        int32_t end;
+    } cases[] = {
+        {"180 to 1440 a minute", {0, 5, 0, 0}, {0, 1, 2, 3, 4}, 8.0, {0, 8, 16, 24, 32}, 40},
+        {"a later start, a key after", {10, 20, 0, 0}, {10, 11, 15, 19, 25}, 2.0, {10, 12, 20, 28, 40}, 30},
+        {"half as fast again, rounded", {0, 4, 0, 0}, {0, 1, 3}, 1.5, {0, 2, 5}, 6},
+        {"halved, a key meeting another a frame later", {0, 11, 0, 0}, {0, 1, 2, 10}, 0.5, {0, 1, 2, 5}, 6},
+        {"an eighth of a key a frame",
+         {0, 17, 0, 0},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         0.125,
+         {0, 1, 2},
+         3},
+        {"the last key landing on the range's end", {0, 5, 0, 0}, {0, 4}, 0.125, {0, 1}, 2},
+    };
+    for (const auto& c : cases) {
+        DT_DATA_HNDL dancer = dancer_with_keys(c.before);
+        DT_SELECTION_TYPE range = c.range;
+        ASSERT_FALSE(kye_key_frame_selection_rate_convert_e(dancer, 5, &range, nullptr, c.x)) << c.name;
+        EXPECT_EQ(keys(dancer), c.after) << c.name;
+        EXPECT_EQ(range.selection_start, c.range.selection_start) << c.name;
+        EXPECT_EQ(range.selection_end, c.end) << c.name;
+    }
+    // The key kept on a frame is the one at its time: frames 8 and 16 of a key a frame at 1440.
+    DT_DATA_HNDL dense = dancer_with_keys({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    DT_SELECTION_TYPE all = {0, 17, 0, 0};
+    ASSERT_FALSE(kye_key_frame_selection_rate_convert_e(dense, 5, &all, nullptr, 0.125));
+    EXPECT_NEAR(body_angle(dense, 1), 8.0f, 0.01f);
+    EXPECT_NEAR(body_angle(dense, 2), 16.0f, 0.01f);
+}
+
 TEST_F(TimeScalingTest, DestructiveMarkingIsOnlyMadeOnce) {
     DT_DATA_HNDL dancer = dancer_with_keys({4});
     ASSERT_TRUE(drf_dancer_frame_location_set(dancer, 2, 1, 1, 1));

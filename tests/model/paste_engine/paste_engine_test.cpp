@@ -212,22 +212,39 @@ TEST_F(WholePaste, ThroughAJointMapWithTimeScaledAndFacingMatched) {
 
     ASSERT_TRUE(paste());
     EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360) << "the target keeps its rate";
-    // The clipboard was stretched to 360 frames per minute: its 11 frames became 22, the key
-    // at 10 landing on 21.
+    // The clipboard was converted to 360 frames per minute: its 11 frames became 22, the key
+    // at 10 landing on 20, at its time.
     EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 27) << "caret after the pasted frames";
     EXPECT_EQ(dn_dance_selection_size_get_f(target_selection_), 0);
-    EXPECT_TRUE(drf_dancer_frame_is_key_f(target_, 26, DT_DATA_KIND_KEY_BODY_ANGLES));
-    EXPECT_NEAR(joint_degrees(26, 3), 30.0f, 0.5f) << "the head reaches the renamed head";
-    EXPECT_NEAR(joint_degrees(26, 1), 0.0f, 0.5f) << "the unmapped joint keeps its pose";
+    EXPECT_TRUE(drf_dancer_frame_is_key_f(target_, 25, DT_DATA_KIND_KEY_BODY_ANGLES));
+    EXPECT_NEAR(joint_degrees(25, 3), 30.0f, 0.5f) << "the head reaches the renamed head";
+    EXPECT_NEAR(joint_degrees(25, 1), 0.0f, 0.5f) << "the unmapped joint keeps its pose";
     // The pasted walk starts where the target stood, turned to its facing, twice as long.
     EXPECT_NEAR(dep_root_facing_get_f(target_, 5), facing_before, 0.5f);
     EXPECT_NEAR(x(target_, 5), 0.0f, 1e-3f);
     EXPECT_NEAR(z(target_, 5), 0.0f, 1e-3f);
-    const float dx = x(target_, 26) - x(target_, 5);
-    const float dz = z(target_, 26) - z(target_, 5);
+    const float dx = x(target_, 25) - x(target_, 5);
+    const float dz = z(target_, 25) - z(target_, 5);
     EXPECT_NEAR(std::hypot(dx, dz), 4.0f, 1e-3f) << "scaled to the taller target";
     EXPECT_NEAR(std::atan2(dx, dz) * 57.29578f, facing_before, 0.5f);
     EXPECT_TRUE(drf_dancer_frame_is_key_f(target_, 62, DT_DATA_KIND_KEY_LOCATIONS)) << "later keys moved by 22";
+}
+
+// Keys at frames 1, 2, 3 of a dance at 180 a minute (a third of a second apart), pasted with the
+// clipboard converted at frame 8 of a dance at 1440: they land 8 frames apart, at their times,
+// and so does the clipboard's key at frame 11.
+TEST_F(WholePaste, AClipboardConvertedToAFasterRateKeepsItsKeysTimes) {
+    dn_dance_frame_rate_set(document_, 1440);
+    for (int32_t f : {1, 2}) body_key(source_, f, 0, 0, 30);
+    ASSERT_FALSE(dn_dance_selection_insert_e(target_selection_, dr_dancer_id_get_f(target_), 7, 7));
+    ASSERT_TRUE(paste());
+    std::vector<int32_t> pasted;
+    for (int32_t f = ky_key_frame_next_key_id_get_f(target_, 6, nullptr); f >= 0 && f < 95;
+         f = ky_key_frame_next_key_id_get_f(target_, f, nullptr))
+        pasted.push_back(f);
+    EXPECT_EQ(pasted, (std::vector<int32_t>{7, 15, 23, 87}));
+    EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 7 + 88) << "caret after the 11 frames converted";
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1440);
 }
 
 TEST_F(WholePaste, AFailedPasteReportsItAndLeavesTheTargetAsItWas) {

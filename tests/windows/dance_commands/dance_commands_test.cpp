@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dance_commands/dancer_commands.h"
+#include "dance_commands/walk_dialog.h"
 #include "external_code_interface/filter_registry.h"
 #include "figure_editor/figure_editor_window.h"
 #include "graphics_filters/graphics_filters.h"
@@ -14,6 +15,7 @@
 #include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
 #include "stage/stage_window.h"
+#include "support/screen_shot.h"
 #include "view_framework/view_item_functions.h"
 
 namespace {
@@ -184,17 +186,90 @@ TEST_F(DanceCommandsTest, DancerSwitchesMarkTheDanceChanged) {
     }
 }
 
-TEST_F(DanceCommandsTest, FrameRateDialogStoresTheTypedRate) {
-    keyed_dancer({0, 10});
+// The typed rate is stored and the keys keep their times: a key at frame 4 at 180 a minute
+// (1.0 s) goes to frame 25 at 1440 (1.0 s), one step that Undo takes back whole. A length
+// typed instead keeps the frames.
+TEST_F(DanceCommandsTest, FrameRateDialogStoresTheTypedRateAndKeysKeepTheirTimes) {
+    dn_dance_frame_rate_set(document_, 180);
+    DT_DATA_HNDL dancer = keyed_dancer({0, 3});
+    const Keys before = location_keys(dancer);
+    dc_document_changed_clear(document_);
+    type("1440");
+    return_key();
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1440);
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    const Keys converted = location_keys(dancer);
+    EXPECT_EQ(converted, (Keys{{0, 0.0f}, {24, 0.3f}}));
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 180);
+    EXPECT_EQ(location_keys(dancer), before);
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1); // redo
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1440);
+    EXPECT_EQ(location_keys(dancer), converted);
     type("360");
     return_key();
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
     EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360);
-    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    EXPECT_EQ(location_keys(dancer), (Keys{{0, 0.0f}, {6, 0.3f}}));
+    // A length typed asks for the frames as they are to last that long.
+    const int32_t frames = dn_dance_number_of_frames_get_f(document_);
+    key(SDL_SCANCODE_TAB, SDLK_TAB);
+    key(SDL_SCANCODE_TAB, SDLK_TAB);
+    type("10");
+    return_key();
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), frames * 60 / 10);
+    EXPECT_EQ(location_keys(dancer), (Keys{{0, 0.0f}, {6, 0.3f}}));
+    EXPECT_EQ(dn_dance_number_of_frames_get_f(document_), frames);
     // Cancelled: nothing changes.
     escape_key();
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
-    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 360);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), frames * 60 / 10);
+}
+
+// The stage's frame label reads the dance's rate as soon as it changes, as a redraw of the whole
+// window shows it: after Frame Rate… and after Walk…'s raised rate is cancelled in its dialog.
+TEST_F(DanceCommandsTest, TheStagesTimeFollowsARateChangeAtOnce) {
+    dn_dance_frame_rate_set(document_, 180);
+    keyed_dancer({0, 30});
+    const gm_2d_rect_type r{100, 100, 400, 500};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    vw_view_window_show(stage);
+    DT_DATA_HNDL first = dn_dance_selection_create_f();
+    ASSERT_FALSE(dn_dance_selection_set_e(first, 0, 9, 10));
+    dn_dance_window_selection_set(stage, first);
+    dn_dance_selection_dispose(first);
+    sg_stage_current_frame_set(stage, 9);
+    vic_view_item_class* label = vi_view_item_hndl_get_f(stage, SG_ITEM_FRAME_NUMBER);
+    ASSERT_TRUE(label);
+    const auto shown = [&] {
+        zv_updates_run();
+        gm_2d_rect_type b{};
+        label->bounds_get(&b);
+        return window_pixels(b, stage);
+    };
+    // Whether the label as the change left it reads as the whole window redrawn does.
+    const auto current = [&] {
+        const std::vector<uint32_t> seen = shown();
+        vw_view_window_touch(stage, nullptr);
+        return seen == shown();
+    };
+    const std::vector<uint32_t> at_180 = shown();
+    type("1440");
+    return_key();
+    ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
+    EXPECT_TRUE(current()) << "Frame Rate…";
+    EXPECT_NE(shown(), at_180);
+    // Back at 180; Walk… raises the rate to its own, then its dialog is cancelled.
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    EXPECT_TRUE(current()) << "Undo";
+    return_key();
+    escape_key();
+    ASSERT_EQ(cm_command_do_f(GTD_COMMAND_WALK, 0, stage, CM_PHASE_RUN), 1);
+    EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 180);
+    EXPECT_TRUE(current()) << "Walk… cancelled";
 }
 
 TEST_F(DanceCommandsTest, FrameRateQuestionIsShownAndAnswered) {

@@ -140,7 +140,8 @@ TEST_F(PasteSpecial, OKPastesTheClipboardAsOneUndoableStep) {
 }
 
 // The preview is the paste OK makes: with the dance at half the clipboard's frame rate both fit
-// the clipboard's timing once, the key at its frame 5 landing on 22 (twice would be 21).
+// the clipboard's timing once, the key at its frame 5 landing on 23 (2.5 rounded; twice would be
+// 22).
 TEST_F(PasteSpecial, ThePreviewPastesTheKeysOKPastes) {
     dn_dance_frame_rate_set(document_, dn_dance_frame_rate_get_f(document_) / 2);
     open();
@@ -156,13 +157,14 @@ TEST_F(PasteSpecial, ThePreviewPastesTheKeysOKPastes) {
     EXPECT_EQ(previewed, pasted);
     ASSERT_GE(pasted.size(), 2u);
     EXPECT_EQ(pasted[0], 20);
-    EXPECT_EQ(pasted[1], 22);
+    EXPECT_EQ(pasted[1], 23);
 }
 
 // A walk's frames 1 to 15 copied at 1800 frames a minute, and the dance then at 1438: the
-// clipboard is slowed to the dance's rate (fifteen frames to eleven, every key kept) and pasted at
-// the frame selected, without a question; the dance keeps its rate and its other dancers their
-// keys. The preview pastes the same keys over the same frames.
+// clipboard is slowed to the dance's rate (fifteen frames to twelve, every key kept at its time
+// but the one at 3, which meets the key at 2 and goes a frame later) and pasted at the frame
+// selected, without a question; the dance keeps its rate and its other dancers their keys. The
+// preview pastes the same keys over the same frames.
 TEST_F(PasteSpecial, FromAFasterDanceTheClipboardIsSlowedAndTheDanceKeepsItsRate) {
     DT_DATA_HNDL walker = keyed_dancer(0);
     for (int32_t f : {0, 2, 3, 7, 11, 13, 14}) ASSERT_FALSE(ky_key_frame_key_frame_e(walker, f, -1, 0));
@@ -174,7 +176,7 @@ TEST_F(PasteSpecial, FromAFasterDanceTheClipboardIsSlowedAndTheDanceKeepsItsRate
     dt_data_dispose(copied);
     dn_dance_frame_rate_set(document_, 1438);
     select(1, 15, 16);
-    const std::vector<int32_t> walked = keys(walker, 0, 100), slowed = {15, 16, 17, 20, 23, 24, 25};
+    const std::vector<int32_t> walked = keys(walker, 0, 100), slowed = {15, 17, 18, 21, 24, 25, 26};
 
     open();
     ASSERT_EQ(dialog_->childs_message_f(dialog_->preview_panel_get_f(), APP_MESSAGE_PLAY_REQUEST, 0),
@@ -182,7 +184,7 @@ TEST_F(PasteSpecial, FromAFasterDanceTheClipboardIsSlowedAndTheDanceKeepsItsRate
     EXPECT_EQ(keys(target_dancer_, 15, 100), slowed) << "the preview";
     int32_t start = 0, end = 0;
     EXPECT_TRUE(dn_dance_selection_get_f(dialog_->preview_selection_get_f(), 1, &start, &end));
-    EXPECT_EQ(std::make_pair(start, end), std::make_pair(15, 26)) << "the preview plays the frames pasted";
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(15, 27)) << "the preview plays the frames pasted";
     escape_key();
     ASSERT_EQ(dialog_->modal_handle_f(), DIC_ITEM_CANCEL);
 

@@ -94,12 +94,14 @@ protected:
         mouse(SDL_MOUSEBUTTONUP, last, tick + 3);
         turns();
     }
-    int32_t host_window() const {
-        return wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(window_)->window_id_get_f()))->host_window;
+    // The host window of the timeline, or of another window given.
+    int32_t host_window(int32_t window = -1) const {
+        const int32_t w = window == -1 ? window_ : window;
+        return wm_window_ptr_get_f(int16_t(vw_view_window_obj_get_f(w)->window_id_get_f()))->host_window;
     }
-    // The pixels of a rectangle of the window as its content holds them.
-    std::vector<uint32_t> window_pixels(const gm_2d_rect_type& r) const {
-        const hs_surface* content = hs_window_content_surface_get_f(host_window());
+    // The pixels of a rectangle of the window (the timeline's unless given) as its content holds them.
+    std::vector<uint32_t> window_pixels(const gm_2d_rect_type& r, int32_t window = -1) const {
+        const hs_surface* content = hs_window_content_surface_get_f(host_window(window));
         std::vector<uint32_t> out;
         for (int32_t v = r.top; v < r.bottom; ++v)
             for (int32_t h = r.left; h < r.right; ++h) {
