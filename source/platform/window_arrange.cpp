@@ -364,12 +364,14 @@ uint8_t wc_window_command_function_hide_all_but_top(int16_t, intptr_t, int32_t t
 }
 
 uint8_t wc_window_command_function_clone(int16_t, intptr_t, int32_t target, char phase) {
-    // Run is held to the same test: a run may reach a window its enabling pass never saw.
-    const bool enabled = wa_view_window_services.get().clonable_f(target);
+    // Run is held to the same test: a run may reach a window its enabling pass never saw. Only
+    // a document's windows are cloned here; File Browser clones its own window without one.
+    const WA_VIEW_WINDOW_SERVICES& services = wa_view_window_services.get();
+    const bool enabled = services.document_get_f(target) != -1 && services.clonable_f(target);
     if (phase != CM_PHASE_RUN) return phase_answer(phase, enabled);
     if (!enabled) return 0;
-    const int32_t made = wa_view_window_services.get().clone_f(target);
-    if (made != -1) wa_view_window_services.get().select(made);
+    const int32_t made = services.clone_f(target);
+    if (made != -1) services.select(made);
     return 1;
 }
 

@@ -50,7 +50,7 @@ struct WA_VIEW_WINDOW_SERVICES {
     void (*show_recursive)(int32_t front);
     // A new window for the window's document from its saved state, offset; -1 when not made.
     int32_t (*clone_f)(int32_t window);
-    // Whether clone_f can make one for the window (it has a document, its kind can be made).
+    // Whether clone_f can make one for the window (its kind can be made).
     bool (*clonable_f)(int32_t window);
     // Marks the document as having changed window placements.
     void (*document_changed_view_set)(int32_t document);

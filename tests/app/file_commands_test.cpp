@@ -17,9 +17,11 @@
 #include "platform/dialog_internal.h"
 #include "platform/event_loop.h"
 #include "platform/standard_dialogs.h"
+#include "platform/window_arrange.h"
 #include "skeleton/joint.h"
 #include "skeleton/skeleton_file.h"
 #include "sound/sound.h"
+#include "support/sdl_key_event.h"
 #include "support/sdl_mouse_event.h"
 #include "windows/movies/bar_movie.h"
 
@@ -534,6 +536,44 @@ TEST_F(FileCommands, ControlPanelAndFileBrowserItemsAreCheckedWhileTheirWindowsS
     vw_view_window_title_get(vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1), title);
     char expected[256];
     EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
+}
+
+// File Browser with Alt held opens a copy of the browser beside it, in front, though the browser
+// has no document; Clone Window, for a document's windows, stays off with it in front.
+TEST_F(FileCommands, FileBrowserWithAltOpensACopyOfTheBrowser) {
+    vwt_class_function_new_install(FC_WINDOW_FILE_BROWSER, []() { return new vwc_view_window_class; });
+    const auto alt_key = [](bool down) {
+        hs_headless_event_push(
+            sdl_key_event(SDL_SCANCODE_LALT, SDLK_LALT, down ? KMOD_LALT : KMOD_NONE, down ? SDL_KEYDOWN : SDL_KEYUP),
+            0);
+        he_modifiers_get_f();
+        he_events_flush(HE_EVERY_EVENT, 0);
+    };
+    const auto screen_rect = [](int32_t window) {
+        gm_2d_rect_type r{};
+        vw_view_window_screen_rect_get(window, &r);
+        return r;
+    };
+    ASSERT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 0, -1, CM_PHASE_RUN), 1);
+    const int32_t browser = vw_view_window_find_f(-1, FC_WINDOW_FILE_BROWSER, -2, 1);
+    ASSERT_GE(browser, 0);
+    alt_key(true);
+    EXPECT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 0, -1, CM_PHASE_RUN), 1);
+    alt_key(false);
+    const std::vector<int32_t> browsers = windows_of(-1, FC_WINDOW_FILE_BROWSER);
+    ASSERT_EQ(browsers.size(), 2u) << "no copy opened";
+    const int32_t copy = browsers.front();
+    EXPECT_NE(copy, browser) << "the copy stands in front";
+    const gm_2d_rect_type was = screen_rect(browser), made = screen_rect(copy);
+    EXPECT_EQ(made.left - was.left, WS_CLONE_OFFSET_RIGHT);
+    EXPECT_EQ(made.top - was.top, WS_CLONE_OFFSET_DOWN);
+    char title[256], expected[256];
+    vw_view_window_title_get(copy, title);
+    EXPECT_STREQ(title, st_string_get_f(expected, FC_STRING_FILE_BROWSER_TITLE));
+    EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, copy, CM_PHASE_ENABLE), 0);
+    // Without Alt the command shows the browser it has and makes none.
+    EXPECT_EQ(fc_command_browser(FC_COMMAND_FILE_BROWSER, 0, -1, CM_PHASE_RUN), 1);
+    EXPECT_EQ(windows_of(-1, FC_WINDOW_FILE_BROWSER).size(), 2u);
 }
 
 TEST_F(FileCommands, CommandsWithoutAndWithAWindowInFront) {

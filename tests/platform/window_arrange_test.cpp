@@ -80,7 +80,7 @@ void install() {
             wm_window_select(*it, wm_window_next_get_f(-1));
         }
     };
-    s.clonable_f = [](int32_t id) { return find_view(id)->document != -1; };
+    s.clonable_f = [](int32_t) { return true; }; // a window without a document too (the file browser)
     s.document_changed_view_set = [](int32_t document) { changed_documents.push_back(document); };
     wa_view_window_services.install(s);
 }
@@ -292,6 +292,7 @@ TEST_F(Arrangement, ArrangingIsGreyWhileTheWindowsStandWhereItWouldPutThem) {
 TEST_F(Arrangement, PhasesAndTables) {
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, CM_PHASE_ENABLE), 0); // nothing to arrange
     EXPECT_EQ(wc_window_command_function_arrange(WC_COMMAND_TILE, 0, -1, 2), CM_PHASE_NOT_HANDLED);
+    // Clone Window is for a document's windows, though one without a document can be cloned.
     EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, -1), CM_PHASE_ENABLE),
               0);
     EXPECT_EQ(wc_window_command_function_clone(WC_COMMAND_CLONE, 0, make(VW_WINDOW_KIND_STAGE, 3), CM_PHASE_ENABLE), 1);

@@ -462,7 +462,11 @@ int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer) {
     if (!dancers || !dancer) return 0;
     dancer_names_unique_make(document, dancers, dancer);
     if (dt_data_element_hndl_insert_e(dancers, dancer, -1)) return 0;
-    return dr_dancer_ids_adjust(document);
+    const int32_t count = dr_dancer_ids_adjust(document);
+    // Its colour goes with its place, as a new dancer's does: not the one it had in its own dance,
+    // which a dancer here may wear.
+    dr_dancer_place_color_set(dancer);
+    return count;
 }
 
 bool dr_dancer_delete_e(int32_t document, int32_t dancer_id) {

@@ -79,13 +79,16 @@ gm_color_type palette_color(int16_t index) {
     return colour;
 }
 
-bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
-    const DSV_DANCE_SERVICES_TYPE& s = dsv_dance_services.get();
+// The palette index of a dancer of the id: the dancer colours in turn.
+int16_t dancer_color_index(int32_t id) {
+    const int32_t colours = dsv_dance_services.get().palette_size_get() - 6;
+    const auto index =
+        static_cast<int16_t>(colours > 0 ? static_cast<uint32_t>(id) % static_cast<uint32_t>(colours) + 5 : 5);
+    return index < 0 ? DR_COLOR_INDEX_FIRST : index;
+}
+
+bool dancer_settings_fill(DT_DATA_HNDL dancer, char letter) {
     DT_DATA_HNDL skeleton = ky_key_frame_skeleton_get_f(dancer);
-    const int32_t colours = s.palette_size_get() - 6;
-    auto index = static_cast<int16_t>(colours > 0 ? static_cast<uint32_t>(id) % static_cast<uint32_t>(colours) + 5 : 5);
-    if (index < 0) index = DR_COLOR_INDEX_FIRST;
-    const gm_color_type colour = palette_color(static_cast<int16_t>(index + 2));
     char name[256] = {};
     if (DT_DATA_HNDL model = sk_skeleton_model_file_path_get_f(skeleton)) {
         char file[256], text[256];
@@ -100,14 +103,13 @@ bool dancer_settings_fill(DT_DATA_HNDL dancer, int32_t id, char letter) {
     if (!p) return false;
     p->line_width_x = 1;
     p->line_width_y = 1;
-    p->normal_color_index = index;
     st_str_copy_f(p->dancer_name, name, DR_DANCER_NAME_SIZE);
     st_nprintf_f(p->dancer_short_name, DR_DANCER_SHORT_NAME_SIZE, "%c", letter);
     p->dancer_height = sk_skeleton_default_height_get_f(skeleton);
     p->color_scheme = 1;
     if (DT_DATA_HNDL table = skj_skeleton_joints_color_table_get_f(skeleton))
         dt_data_element_insert_duplicate_e(dancer, table, -1);
-    dr_dancer_color_set(dancer, &colour);
+    dr_dancer_place_color_set(dancer);
     coord3 root{};
     skj_joint_offset_get_e(skeleton, sk_skeleton_root_joint_get_f(skeleton), &root);
     const float scale = sk_skeleton_unitize_scale_factor_get_f(skeleton);
@@ -140,7 +142,7 @@ DT_DATA_HNDL dr_dancer_create_f(int32_t id, char letter, DT_DATA_HNDL skeleton) 
         if (!owned) dt_data_dispose(skeleton);
         return nullptr;
     }
-    if (!dancer_settings_fill(dancer, id, letter)) {
+    if (!dancer_settings_fill(dancer, letter)) {
         dt_data_dispose(dancer);
         return nullptr;
     }
@@ -203,6 +205,13 @@ void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     if (!p || !colour) return;
     p->normal_color = *colour;
     dr_dancer_color_shirt_set(dancer, colour);
+}
+void dr_dancer_place_color_set(DT_DATA_HNDL dancer) {
+    DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
+    if (!p) return;
+    p->normal_color_index = dancer_color_index(dr_dancer_id_get_f(dancer));
+    const gm_color_type colour = palette_color(static_cast<int16_t>(p->normal_color_index + 2));
+    dr_dancer_color_set(dancer, &colour);
 }
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -240,12 +241,14 @@ bool tev_text_edit_view::key(int32_t character, int32_t key_code, int32_t modifi
                         ? nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers) != 0
                         : te_text_edit_command_key_f(edit_, uint8_t(character));
         });
+        if (taken) cm_commands_enable_handle();
         return taken;
     }
     if (!valid_key_f(character, key_code, modifiers)) return false;
     if (control_get_f()) {
         on_white([&] { nc_control_key_f(control_get_f(), int16_t(key_code), uint8_t(character), modifiers); });
         parent_message_send_f(0, 0);
+        cm_commands_enable_handle();
         return true;
     }
     if (!edit_) return true;
@@ -253,6 +256,7 @@ bool tev_text_edit_view::key(int32_t character, int32_t key_code, int32_t modifi
     on_white([&] { te_text_edit_key_e(edit_, uint8_t(character)); });
     if (valid_f() != was_valid) update(true);
     parent_message_send_f(0, 0);
+    cm_commands_enable_handle();
     return true;
 }
 
@@ -278,9 +282,11 @@ bool tev_text_edit_view::click_f(const gm_2d_point_type* point, int32_t modifier
             te_text_edit_rects_set_f(record, &dest, &(*record)->view_rect);
             update(true);
         }
+        cm_commands_enable_handle();
         return taken;
     }
     on_white([&] { te_text_edit_click_e(edit_, *point, ut_shift_key_down_check_f(modifiers)); });
+    cm_commands_enable_handle();
     return true;
 }
 
@@ -297,6 +303,7 @@ bool tev_text_edit_view::keyboard_focus_set_f() {
         in_view_port([&] { nc_control_keyboard_focus_set(control_get_f(), true); });
         update(true);
         idle_change(true);
+        cm_commands_enable_handle();
         return true;
     }
     if (!edit_) {
@@ -309,6 +316,7 @@ bool tev_text_edit_view::keyboard_focus_set_f() {
         on_white([&] { te_text_edit_activate(edit_); });
         if (border_) focus_rect_draw(true);
         idle_change(true);
+        cm_commands_enable_handle();
     }
     return true;
 }
@@ -337,6 +345,7 @@ bool tev_text_edit_view::keyboard_focus_clear_f(bool force) {
         edit_ = te_text_edit_hndl();
     }
     idle_change(false);
+    cm_commands_enable_handle();
     return true;
 }
 
@@ -392,13 +401,26 @@ Handle tev_text_edit_view::text_hndl_get_f() {
 }
 
 bool tev_text_edit_view::text_insert_e(const char* text, int32_t length) {
-    te_text_edit_hndl record = control_get_f() ? nc_edit_text_record_get_f(control_get_f()) : edit_;
+    te_text_edit_hndl record = edit_record_get_f();
     if (!record) return em_error_occurred_f();
     const bool was_valid = valid_f();
     on_white([&] { te_text_edit_insert_e(record, text, length); });
     if (valid_f() != was_valid) update(true);
     parent_message_send_f(0, 0);
     return em_error_occurred_f();
+}
+
+te_text_edit_hndl tev_text_edit_view::edit_record_get_f() const {
+    return control_get_f() ? nc_edit_text_record_get_f(control_get_f()) : edit_;
+}
+
+void tev_text_edit_view::text_paste() {
+    te_text_edit_hndl record = edit_record_get_f();
+    if (!record) return;
+    const bool was_valid = valid_f();
+    on_white([&] { te_text_edit_text_paste(record); });
+    if (valid_f() != was_valid) update(true);
+    parent_message_send_f(0, 0);
 }
 
 bool tev_text_edit_view::text_to_edit_text_e() {
@@ -437,7 +459,7 @@ void tev_text_edit_view::drag_tracking_enter(DragRef drag) {
 void tev_text_edit_view::drag_track(DragRef, const gm_2d_point_type* point) {
     if (!keyboard_enabled_f()) return;
     if (!keyboard_focus_get_f() && !keyboard_focus_set_f()) return;
-    te_text_edit_hndl record = control_get_f() ? nc_edit_text_record_get_f(control_get_f()) : edit_;
+    te_text_edit_hndl record = edit_record_get_f();
     if (!record) return;
     const int32_t offset = te_text_edit_hit_test_f(record, *point);
     if (offset == drag_caret_) return;
@@ -450,7 +472,7 @@ void tev_text_edit_view::drag_track(DragRef, const gm_2d_point_type* point) {
 
 void tev_text_edit_view::drag_tracking_leave(DragRef drag) {
     if (drag_caret_ != -1) {
-        te_text_edit_hndl record = control_get_f() ? nc_edit_text_record_get_f(control_get_f()) : edit_;
+        te_text_edit_hndl record = edit_record_get_f();
         if (record) on_white([&] { te_text_edit_caret_draw(record, drag_caret_); });
         drag_caret_ = -1;
     }

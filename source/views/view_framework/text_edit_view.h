@@ -42,6 +42,8 @@ public:
     void idle() override;
     // Typing: only when keyboard enabled and valid_key_f takes the key; (0, 0) to the parent.
     // Command keys never type: Ctrl+A selects the whole text, the others are left to the menus.
+    // A key or click that moves the selection asks for command enabling: a window's Copy may
+    // follow the field's selection.
     bool key(int32_t character, int32_t key_code, int32_t modifiers, int32_t time) override;
     // Without appearance controls: white behind the text, red text while it is not valid.
     void color_setup() override;
@@ -73,9 +75,15 @@ public:
     // The editing record's text while there is one, else the text view's.
     Handle text_hndl_get_f() override;
 
+    // The editing record: the native field's, else the self-drawn one's while it holds the
+    // focus; null otherwise.
+    te_text_edit_hndl edit_record_get_f() const;
     // Inserts at the selection of the editing record (when there is one); (0, 0) to the
     // parent. Returns the error state.
     bool text_insert_e(const char* text, int32_t length);
+    // The clipboard's text in place of the editing record's selection (nothing without one);
+    // (0, 0) to the parent.
+    void text_paste();
     // Between the text view's text and the editing record (nothing without one). Error state.
     bool text_to_edit_text_e();
     bool text_from_edit_text_e();

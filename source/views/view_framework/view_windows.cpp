@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdio>
 
+#include "view_framework/text_edit_view.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_old.h"
 #include "core/command_manager.h"
@@ -429,6 +430,12 @@ void vw_view_window_cursor_set(int32_t id, const gm_2d_point_type* point, int32_
 uint8_t vw_view_window_key(int32_t id, char character, char key_code, int32_t modifiers, int32_t time) {
     auto* w = vw_view_window_obj_get_f(id);
     return w && w->key(uint8_t(character), uint8_t(key_code), modifiers, time) ? 1 : 0;
+}
+
+tev_text_edit_view* vw_view_window_text_field_get_f(int32_t id) {
+    ve_view_class* view = vw_view_window_obj_get_f(id);
+    while (view && view->keyboard_child_get_f()) view = view->keyboard_child_get_f();
+    return dynamic_cast<tev_text_edit_view*>(view);
 }
 
 ve_view_class* vw_view_window_item_hit_get_f(int32_t id, const gm_2d_point_type* point) {

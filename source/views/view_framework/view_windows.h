@@ -17,6 +17,7 @@
 #include "file/file_manager.h"
 
 struct VW_FUNCTION_PARAMETER_TYPE;
+class tev_text_edit_view;
 
 constexpr int16_t VW_WINDOW_SLOT_COUNT = 70;
 constexpr int32_t VW_STRING_KIND_NAME = 15045;    // + kind
@@ -146,6 +147,9 @@ void vw_view_window_click(int32_t id, const gm_2d_point_type* point, int32_t mod
 void vw_view_window_cursor_set(int32_t id, const gm_2d_point_type* point, int32_t modifiers, int32_t time);
 // 1 when handled (0 without a window).
 uint8_t vw_view_window_key(int32_t id, char character, char key_code, int32_t modifiers, int32_t time);
+// The text field the window's keys go to (its chain of keyboard children ends at one); null
+// when none.
+tev_text_edit_view* vw_view_window_text_field_get_f(int32_t id);
 // The child under the point; null without a window or child.
 ve_view_class* vw_view_window_item_hit_get_f(int32_t id, const gm_2d_point_type* point);
 void vw_view_window_move(int32_t id, int16_t h, int16_t v);

@@ -1,6 +1,5 @@
 // The registry's answers to every lower layer that asks about windows.
 
-#include "view_framework/text_edit_view.h"
 #include "view_framework/view_item.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_old.h"
@@ -96,12 +95,7 @@ bool window_key_f(int32_t window, uint8_t character, uint8_t key_code, uint16_t 
     return vw_view_window_key(window, char(character), char(key_code), modifiers, ticks_as_time(when)) != 0;
 }
 
-// The window's keys reach a text field when the chain of keyboard children ends at one.
-bool window_text_focus_f(int32_t window) {
-    const ve_view_class* view = vw_view_window_obj_get_f(window);
-    while (view && view->keyboard_child_get_f()) view = view->keyboard_child_get_f();
-    return dynamic_cast<const tev_text_edit_view*>(view) != nullptr;
-}
+bool window_text_focus_f(int32_t window) { return vw_view_window_text_field_get_f(window) != nullptr; }
 
 void window_draw(int32_t window, bool whole) { vw_view_window_draw(window, whole ? 1 : 0); }
 

@@ -102,7 +102,7 @@ void ws_window_save_to_window(int32_t source, int32_t target) {
 
 bool ws_window_clonable_f(int32_t window) {
     const int16_t kind = vw_view_window_kind_get_f(window);
-    return vw_view_window_document_id_get_f(window) != -1 && kind >= 0 && vw_view_window_kind_available_f(kind);
+    return kind >= 0 && vw_view_window_kind_available_f(kind);
 }
 
 int32_t ws_window_save_clone_f(int32_t window) {

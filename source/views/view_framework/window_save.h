@@ -50,11 +50,11 @@ void ws_window_save_to_document(int32_t window, int32_t document);
 int32_t ws_window_create_from_document_f(int32_t document, int16_t window_kind);
 // Restores the target window's view from the source window's placement.
 void ws_window_save_to_window(int32_t source, int32_t target);
-// Whether the window can be cloned: it has a document and its kind's windows can be made again,
-// past the stored kinds too (a clone is never stored).
+// Whether the window can be cloned: its kind's windows can be made again, past the stored kinds
+// too (a clone is never stored). A window without a document (the file browser) can be too.
 bool ws_window_clonable_f(int32_t window);
-// A new window for the window's document from its placement moved 10 right and 20 down; its
-// id, or -1 when it is not clonable or was not made.
+// A new window for the window's document (or none, as the window has) from its placement moved
+// 10 right and 20 down; its id, or -1 when it is not clonable or was not made.
 int32_t ws_window_save_clone_f(int32_t window);
 
 // Inserts the placement of every window of the document, front window first at the start,

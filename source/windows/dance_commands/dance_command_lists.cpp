@@ -64,7 +64,7 @@ constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
      {SNPC_COMMAND_SNAP_RIGHT_HAND, snpc_command_function_snap_to_human_joint_f, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0}},
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0}},
-    {kStage | kTimeline | kCamera | kEditor | kStanceEdit, {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0}},
+    {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0}},
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0}},
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0}},
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0}},

@@ -23,6 +23,7 @@
 #include "figure_editor/enter_body.h"
 #include "figure_editor/figure_editor_window.h"
 #include "view_framework/drawn_menus.h"
+#include "view_framework/text_edit_view.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
@@ -40,6 +41,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/menu.h"
 #include "platform/standard_dialogs.h"
+#include "platform/text_edit.h"
 #include "render/surface_attributes.h"
 #include "file/folders.h"
 #include "skeleton/human_skeleton.h"
@@ -151,10 +153,19 @@ void parts_edit_done(int32_t window) {
     cm_commands_enable_handle();
 }
 
-// The items of the commands that change a figure's parts read as the name of command 122.
-void parts_item_text_set(int16_t command) {
-    char name[256];
-    cm_command_string_set(command, cm_command_name_get_f(BC_COMMAND_PARTS_CHANGED, name));
+// The item reads as the name of `name`: command 122 for the commands that change a figure's
+// parts; a command that stands beside them under its own name reads so again.
+void item_text_set(int16_t command, int16_t name) {
+    char text[256];
+    cm_command_string_set(command, cm_command_name_get_f(name, text));
+}
+
+// The text field that has the figure editor's keys while it edits (a typed angle, a stance
+// name): Select All, Copy and Paste act on its text then, else on the pose. Null otherwise,
+// also for a field turned off since (no joint selected) that the keys still lead to.
+tev_text_edit_view* typing_field_get(int32_t window) {
+    tev_text_edit_view* field = vw_view_window_text_field_get_f(window);
+    return field && field->keyboard_enabled_f() && field->edit_record_get_f() ? field : nullptr;
 }
 
 // A copy of a body part; null when there is none or no memory for it.
@@ -180,18 +191,18 @@ DT_DATA_HNDL clipboard_dancer_get() {
                                       0);
 }
 
-// The edit of a figure's skeleton as one Undo step named by command 122: a dancer sharing its
-// figure (a file's) gets a copy of its own first, so that no other dancer changes, and the
-// document keeps the window's selection and the skeleton's contents as undo data, which Undo
-// trades back. The edit answers false to leave everything as it was. Answers whether the edit ran.
+// The edit of a figure's skeleton as one Undo step named by `step`: a dancer sharing its figure
+// (a file's) gets a copy of its own first, so that no other dancer changes, and the document
+// keeps the window's selection and the skeleton's contents as undo data, which Undo trades
+// back. The edit answers false to leave everything as it was. Answers whether the edit ran.
 template <class F>
-bool skeleton_edit(int32_t window, F edit) {
+bool skeleton_edit(int32_t window, F edit, int16_t step = BC_COMMAND_PARTS_CHANGED) {
     const int32_t document = document_of(window);
     SK_SKELETON_HNDL skeleton = de_dance_edit_skeleton_edit_begin_f(document, dn_dance_window_selection_get(window));
     if (!skeleton) return false;
     const bool edited = edit(skeleton);
     skq_skeleton_info_gather_f(skeleton);
-    if (!de_dance_edit_skeleton_edit_end_f(document, BC_COMMAND_PARTS_CHANGED, edited)) {
+    if (!de_dance_edit_skeleton_edit_end_f(document, step, edited)) {
         dn_dance_windows_update(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY);
         return false;
     }
@@ -224,6 +235,7 @@ bool selected_span(sev_skeleton_edit_view_class* view, int16_t* first, int16_t* 
 
 const CM_COMMAND_ENTRY_TYPE body_own[] = {
     {SG_COMMAND_SELECT_ALL, bc_body_command_function_select_all_f, 0, 0},
+    {DNC_COMMAND_COPY, bc_body_command_function_copy_f, 1, 0},
     {DW_COMMAND_SELECT, bc_body_command_function_select, 1, 0},
     {DNC_COMMAND_UNDO, bc_body_command_function_undo, 1, 0},
     {SG_COMMAND_VIEW_RESET, bc_body_command_function_reset_view, 0, 0},
@@ -319,8 +331,28 @@ sev_skeleton_edit_view_class* bc_body_view_get_f(int32_t window) {
 
 uint8_t bc_body_command_function_select_all_f(int16_t, intptr_t, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
-    sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
-    if (phase == CM_PHASE_RUN && view) view->joints_selection_change_all_e(true);
+    if (phase != CM_PHASE_RUN) return 1;
+    if (tev_text_edit_view* field = typing_field_get(window)) {
+        field->select_default();
+        cm_commands_enable_handle();
+    } else if (sev_skeleton_edit_view_class* view = bc_body_view_get_f(window))
+        view->joints_selection_change_all_e(true);
+    return 1;
+}
+
+uint8_t bc_body_command_function_copy_f(int16_t command, intptr_t parameter, int32_t window, char phase) {
+    tev_text_edit_view* field = typing_field_get(window);
+    if (!field) return dn_command_function_dance_copy(command, parameter, window, phase);
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    item_text_set(command, command);
+    te_text_edit_hndl record = field->edit_record_get_f();
+    if (te_text_edit_selection_size_get_f(record) == 0) return 0;
+    if (phase == CM_PHASE_RUN) {
+        te_text_edit_text_copy(record);
+        // The clipboard holds the text now: Paste elsewhere finds no pose copied before it.
+        if (!em_error_occurred_f()) dnc_dance_clipboard_dispose();
+        cm_commands_enable_handle();
+    }
     return 1;
 }
 
@@ -486,6 +518,14 @@ uint8_t bc_body_command_function_assume_f(int16_t command, intptr_t parameter, i
 
 uint8_t bc_body_command_function_paste_f(int16_t command, intptr_t, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    if (tev_text_edit_view* field = typing_field_get(window)) {
+        if (!te_text_edit_scrap_size_get_f()) return 0;
+        if (phase == CM_PHASE_RUN) {
+            field->text_paste();
+            cm_commands_enable_handle();
+        }
+        return 1;
+    }
     SJV_VALUES_HNDL pose = de_dance_edit_first_body_angles_from_scrap_f(dnc_dance_clipboard_get_f());
     if (!pose && phase == CM_PHASE_RUN) em_error_report_with_string_resource(BC_STRING_NO_POSE_ON_CLIPBOARD);
     return selected_joints_pose_take(window, command, phase, pose);
@@ -493,7 +533,7 @@ uint8_t bc_body_command_function_paste_f(int16_t command, intptr_t, int32_t wind
 
 uint8_t bc_body_command_function_paste_special_f(int16_t command, intptr_t, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
-    if (phase == CM_PHASE_ENABLE) parts_item_text_set(command);
+    if (phase == CM_PHASE_ENABLE) item_text_set(command, BC_COMMAND_PARTS_CHANGED);
     DT_DATA_HNDL dancer = window_dancer_get(window);
     DT_DATA_HNDL map = dnc_dance_clipboard_joint_colors_get_f();
     DT_DATA_HNDL table = dancer && map ? dr_dancer_joints_color_table_get_f(dancer) : DT_DATA_HNDL();
@@ -519,8 +559,9 @@ uint8_t bc_body_command_function_paste_special_f(int16_t command, intptr_t, int3
 
 uint8_t bc_body_command_function_part_replace_f(int16_t command, intptr_t, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    // Its own name, apart from Paste Special's beside it, and so its Undo item's.
     if (phase == CM_PHASE_ENABLE) {
-        parts_item_text_set(command);
+        item_text_set(command, command);
         return dnc_dance_clipboard_get_f() && window_dancer_get(window) ? 1 : 0;
     }
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);
@@ -534,21 +575,22 @@ uint8_t bc_body_command_function_part_replace_f(int16_t command, intptr_t, int32
     const float ratio = sk_skeleton_unitize_scale_factor_get_f(target) / sk_skeleton_unitize_scale_factor_get_f(source);
     const float scale = sk_skeleton_default_height_get_f(source) / height * ratio;
     const coord3 factors{scale, scale, scale};
-    return skeleton_edit(window,
-                         [&](SK_SKELETON_HNDL skeleton) {
-                             selected_joints_each(skeleton, joints, [&](int16_t joint) {
-                                 const int16_t mapped = sjm_skeleton_joint_map_f(skeleton, joint, source);
-                                 O3_OBJECT_3D_HNDL part = part_duplicate_f(
-                                     mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(source, mapped));
-                                 if (!part) return;
-                                 o3_part_object_scale(part, &factors);
-                                 const int16_t errors = em_error_count_get_f();
-                                 skj_joint_object_3d_set_e(skeleton, joint, part);
-                                 if (em_error_count_get_f() != errors)
-                                     dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
-                             });
-                             return true;
-                         })
+    return skeleton_edit(
+               window,
+               [&](SK_SKELETON_HNDL skeleton) {
+                   selected_joints_each(skeleton, joints, [&](int16_t joint) {
+                       const int16_t mapped = sjm_skeleton_joint_map_f(skeleton, joint, source);
+                       O3_OBJECT_3D_HNDL part = part_duplicate_f(
+                           mapped == -1 ? O3_OBJECT_3D_HNDL() : skj_joint_object_3d_get_f(source, mapped));
+                       if (!part) return;
+                       o3_part_object_scale(part, &factors);
+                       const int16_t errors = em_error_count_get_f();
+                       skj_joint_object_3d_set_e(skeleton, joint, part);
+                       if (em_error_count_get_f() != errors) dt_data_dispose(part.as<DT_DATA_HEADER_TYPE_STRUCT>());
+                   });
+                   return true;
+               },
+               command)
                ? 1
                : 0;
 }
@@ -603,7 +645,7 @@ uint8_t bc_body_command_function_axis_set_f(int16_t command, intptr_t, int32_t w
 uint8_t bc_body_command_function_recontourize_f(int16_t command, intptr_t parameter, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     if (phase == CM_PHASE_ENABLE) {
-        parts_item_text_set(command);
+        item_text_set(command, BC_COMMAND_PARTS_CHANGED);
         return window_dancer_get(window) ? 1 : 0;
     }
     sev_skeleton_edit_view_class* view = bc_body_view_get_f(window);

@@ -49,8 +49,12 @@ int32_t bc_body_number_of_frames_get_f(int32_t document);
 sev_skeleton_edit_view_class* bc_body_view_get_f(int32_t window);
 
 // ---- handlers of the general table ----
-// 17: selects every joint.
+// 17: selects every joint, or all the text of the text field that has the keys while it edits.
 uint8_t bc_body_command_function_select_all_f(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 14: copies the dancer at the frame as the dance windows do (a pose), or the selected text of
+// the text field that has the keys while it edits (off without a selection), leaving no pose
+// on the clipboard.
+uint8_t bc_body_command_function_copy_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 113: the joint-selection menu (10) becomes the Select item's submenu.
 uint8_t bc_body_command_function_select(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 12: the dance's undo (or redo), then the editor shows the dancer's pose again, writing no key.
@@ -75,13 +79,14 @@ uint8_t bc_body_command_function_mirror_f(int16_t command, intptr_t parameter, i
 // id of a clicked palette), else the palettes' current stance; off without one.
 uint8_t bc_body_command_function_assume_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 15: the selected joints take the pose of the clipboard's first body key; off without one,
-// and run without one it reports so and changes nothing.
+// and run without one it reports so and changes nothing. While a text field has the keys and
+// edits, the clipboard's text replaces its selection instead (off without text).
 uint8_t bc_body_command_function_paste_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 100: the selected joints take their colours from the joint colours copied with the clipboard
 // (as many joints, the window showing attributes, the dancer coloured by joint); one Undo step.
 uint8_t bc_body_command_function_paste_special_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 215: the selected joints wear copies of the parts that the clipboard's first dancer's figure
-// has on the joints mapped to them, scaled to this figure; one Undo step.
+// has on the joints mapped to them, scaled to this figure; one Undo step under its own name.
 uint8_t bc_body_command_function_part_replace_f(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 135: the selected joints become mirror twins; off with 3 or more selected or a locked skeleton.
 uint8_t bc_body_command_function_mirror_set_f(int16_t command, intptr_t parameter, int32_t window, char phase);

@@ -12,6 +12,7 @@
 #include "figure_editor/figure_editor_window.h"
 #include "graphics_filters/graphics_filters.h"
 #include "host/resources/resources.h"
+#include "platform/graphics_manager.h"
 #include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
 #include "stage/stage_window.h"
@@ -294,9 +295,10 @@ TEST_F(DanceCommandsTest, FrameRateQuestionIsShownAndAnswered) {
 } // namespace
 
 // Import Figures… merges the dancers of a dance file into the dance as one undoable step, their
-// letters and names apart from the dance's own, the last of them selected in the front window; its undo takes them out of every window's selection,
+// letters, names and colours apart from the dance's own, the last of them selected in the front window; its undo takes them out of every window's selection,
 // so a stage shows no fields of a dancer that is gone. A file that is no animation adds nothing.
 TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
+    gm_skeleton_services_install(); // the program's colour map: dancers' colours of their own
     keyed_dancer({0, 4});
     int32_t source = -1;
     ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
@@ -328,6 +330,21 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
         EXPECT_EQ(std::string(letter), std::string(1, char('A' + id))) << "dancer " << id;
         EXPECT_EQ(std::string(name), std::string(first, std::strlen(first) - 1) + letter) << "dancer " << id;
     }
+    // Nor do they keep the file's colours, which the dance's A wears: each takes New Dancer's for its place.
+    int32_t fresh = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &fresh));
+    gm_color_type first{};
+    for (int32_t id = 0; id < 3; ++id) {
+        gm_color_type imported{}, made{};
+        dr_dancer_color_get(dn_dancer_hndl_get_f(document_, id), &imported);
+        dr_dancer_color_get(dn_dancer_add_f(fresh, nullptr), &made);
+        EXPECT_EQ(std::memcmp(&imported, &made, sizeof made), 0) << "dancer " << id;
+        if (id == 0)
+            first = made;
+        else
+            EXPECT_NE(std::memcmp(&first, &made, sizeof made), 0) << "new dancers in colours of their own";
+    }
+    dc_document_dispose_f(fresh, false);
     EXPECT_EQ(dn_dance_selection_dancer_id_get_f(selection(), 0), 2) << "the last one comes selected";
     EXPECT_EQ(dc_document_command_get_f(document_), DNC_COMMAND_IMPORT_FIGURES);
     const Keys imported = location_keys(dn_dancer_hndl_get_f(document_, 1));

@@ -15,13 +15,18 @@
 #include "edit_motion/geometry_edits.h"
 #include "dance_commands/mirror_dialog.h"
 #include "edit_motion/edit_bracket.h"
+#include "edit_motion/edit_primitives.h"
 #include "edit_motion/mirror.h"
 #include "dance_commands/thin_dialog.h"
 #include "figure_editor/body_commands.h"
 #include "figure_editor_fixture.h"
+#include "host/events/events.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/menu.h"
+#include "platform/text_edit.h"
+#include "stage/stage_window.h"
+#include "view_framework/numeric_edits.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
 #include "skeleton/object_3d.h"
@@ -137,6 +142,66 @@ TEST_F(BodySelectionCommands, AssumeAndPasteGiveTheSelectedJointsThePoseAndOneUn
     for (SJV_VALUES_HNDL v : {raised, copied}) sjv_joints_values_dispose(v);
 }
 
+// While a field has the editor's keys (an angle just typed there), Select All, Copy and Paste
+// act on its text; once the keys leave it, on the pose. A copy never takes one joint for the body.
+TEST_F(BodySelectionCommands, SelectAllCopyAndPasteActOnTheTypedTextElseOnThePose) {
+    copy(dancer_, 0); // a pose copied before: the text copied later stands in its place
+    ASSERT_TRUE(enter(dancer_, 0));
+    select_joints({"Right Forearm"});
+    const int16_t forearm = joint("Right Forearm");
+    auto x_angle = [&] {
+        quaternion q{};
+        fev()->joint_orientation_float_get(forearm, &q);
+        float angles[3] = {};
+        few_figure_editor_window::twist_angles_get(q, angles);
+        return angles[0];
+    };
+    fte_float_edit_view_class* field = child<aew_axis_edit_widget>(FEW_ITEM_X_AXIS)->field_get_f();
+    ASSERT_TRUE(field->keyboard_focus_set_f());
+    auto type = [&](const char* keys) {
+        for (const char* c = keys; *c; ++c) ASSERT_TRUE(field->key(uint8_t(*c), 0, 0, int32_t(hs_ticks_f())));
+    };
+    field->string_set_e("");
+    type("45");
+    ASSERT_EQ(vw_view_window_text_field_get_f(editor_), field) << "the field keeps the keys";
+    ASSERT_NEAR(x_angle(), 45.0f, 0.2f);
+
+    // Ctrl+A, which the field takes ahead of the menus: Copy comes on for its text.
+    ASSERT_TRUE(field->key('a', 0, HE_CMD_KEY, int32_t(hs_ticks_f())));
+    cm_commands_enable_handle_do();
+    EXPECT_TRUE(cm_command_enable_get_f(DNC_COMMAND_COPY)) << "the menus follow the field's selection";
+    EXPECT_EQ(te_text_edit_selection_size_get_f(field->edit_record_get_f()), 2) << "the field's text";
+    EXPECT_EQ(fev()->joints_selected_count_f(), 1) << "the joints as they were";
+    EXPECT_EQ(command(DNC_COMMAND_COPY), 1);
+    EXPECT_FALSE(dnc_dance_clipboard_get_f()) << "the text, no pose";
+    type("10");
+    ASSERT_NEAR(x_angle(), 10.0f, 0.2f);
+    EXPECT_EQ(command(SG_COMMAND_SELECT_ALL), 1);
+    EXPECT_EQ(te_text_edit_selection_size_get_f(field->edit_record_get_f()), 2) << "Select All: the field's text";
+    EXPECT_EQ(fev()->joints_selected_count_f(), 1);
+    EXPECT_EQ(command(DNC_COMMAND_PASTE), 1);
+    ASSERT_FALSE(em_error_occurred_f()) << "no pose looked for";
+    char text[32] = {};
+    field->string_get(text, sizeof text);
+    EXPECT_STREQ(text, "45");
+    EXPECT_NEAR(x_angle(), 45.0f, 0.2f) << "the pasted angle turns the joint";
+
+    // No joint selected (a click on the figure's background): the field is off, and takes no
+    // keys though they still lead to it; then the keys go to the figure itself. The whole pose.
+    select_joints({});
+    EXPECT_EQ(command(SG_COMMAND_SELECT_ALL), 1);
+    EXPECT_GT(fev()->joints_selected_count_f(), 1) << "every joint";
+    ASSERT_TRUE(fev()->keyboard_focus_set_f());
+    ASSERT_EQ(vw_view_window_text_field_get_f(editor_), nullptr);
+    EXPECT_EQ(command(SG_COMMAND_SELECT_ALL), 1);
+    EXPECT_GT(fev()->joints_selected_count_f(), 1) << "every joint";
+    EXPECT_EQ(command(DNC_COMMAND_COPY), 1);
+    SJV_VALUES_HNDL copied = de_dance_edit_first_body_angles_from_scrap_f(dnc_dance_clipboard_get_f());
+    SJV_VALUES_HNDL shown = pose_of(dancer_, 0);
+    EXPECT_TRUE(poses_equal(copied, shown)) << "the pose on the clipboard";
+    for (SJV_VALUES_HNDL v : {copied, shown}) sjv_joints_values_dispose(v);
+}
+
 TEST_F(BodySelectionCommands, PasteWithoutABodyKeyOnTheClipboardSaysSoAndChangesNothing) {
     location_set(dancer_, 5, 1.0f, 2.0f); // frame 5 holds a location key and no body key
     ASSERT_FALSE(drf_dancer_frame_is_key_f(dancer_, 5, DT_DATA_KIND_KEY_BODY_ANGLES));
@@ -240,7 +305,7 @@ TEST_F(BodySelectionCommands, ReplaceBodyPartsDressesTheSelectedJointsInTheCopie
     const std::vector<char> left_before = part_image(own, left);
     EXPECT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
     ASSERT_FALSE(em_error_occurred_f());
-    EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
+    EXPECT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PART_REPLACE);
     // The dancer shared the figure's file: it now wears a copy of its own, the others are left alone.
     SK_SKELETON_HNDL dressed = dr_dancer_skeleton_get_f(dancer_);
     ASSERT_NE(dressed, own);
@@ -282,7 +347,7 @@ protected:
         select_joints(kArms);
         ASSERT_EQ(command(BC_COMMAND_PART_REPLACE), 1);
         ASSERT_FALSE(em_error_occurred_f());
-        ASSERT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PARTS_CHANGED);
+        ASSERT_EQ(dc_document_command_get_f(document_), BC_COMMAND_PART_REPLACE);
         vw_view_window_dispose(editor_);
         editor_ = -1;
     }
@@ -390,9 +455,11 @@ protected:
         mn_menu_selection_handle(menu_, item_);
         ASSERT_FALSE(em_error_occurred_f());
     }
-    std::string item_text() const {
+    // The text of the command's item, by default the item under test.
+    std::string item_text(int16_t command = BC_COMMAND_PART_REPLACE) const {
+        int16_t menu = 0, item = 0;
         char text[256] = {};
-        mn_item_string_get(menu_, item_, text);
+        if (cm_command_menu_find_f(command, &menu, &item)) mn_item_string_get(menu, item, text);
         return text;
     }
     // The dance saved into the test's folder, its bytes.
@@ -432,8 +499,8 @@ TEST_F(PartsMenuItem, TheItemIsOnWithADanceCopiedAndJointsSelectedAndItsStepUndo
     EXPECT_FALSE(choosable()) << "grey with no joint selected";
     select_joints({"Right Forearm"});
     EXPECT_TRUE(choosable());
-    char parts[256] = {};
-    EXPECT_EQ(item_text(), cm_command_name_get_f(BC_COMMAND_PARTS_CHANGED, parts)) << "the item reads as its step";
+    EXPECT_EQ(item_text(), "Replace Body Parts") << "its own name";
+    EXPECT_NE(item_text(), item_text(DNC_COMMAND_PASTE_SPECIAL)) << "two items alike on the Edit menu";
     front(window_);
     EXPECT_FALSE(choosable()) << "grey with the stage in front";
 
@@ -441,8 +508,12 @@ TEST_F(PartsMenuItem, TheItemIsOnWithADanceCopiedAndJointsSelectedAndItsStepUndo
     const std::vector<char> before = record_image(dancer_);
     ASSERT_NO_FATAL_FAILURE(choose());
     EXPECT_EQ(part_image(dr_dancer_skeleton_get_f(dancer_), forearm), part_image(big, forearm));
+    choosable();
+    EXPECT_EQ(item_text(DNC_COMMAND_UNDO), "Undo Replace Body Parts");
     EXPECT_EQ(command(DNC_COMMAND_UNDO), 1);
     EXPECT_EQ(record_image(dancer_), before);
+    choosable();
+    EXPECT_EQ(item_text(DNC_COMMAND_UNDO), "Redo Replace Body Parts");
 }
 
 // A dancer's figure of its own changed again (its contents kept for Undo, the figure going on
