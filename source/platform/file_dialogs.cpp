@@ -339,10 +339,10 @@ constexpr name_refusals FOLDER_NAME_REFUSALS{FMD_STRING_FOLDER_NAME_EMPTY, FMD_S
 
 // Why the name cannot be used (shown), or 0 when it can.
 int32_t name_refused_f(const std::string& text, const name_refusals& strings) {
-    const int32_t refusal = text.find_first_not_of(' ') == std::string::npos          ? strings.empty
-                            : text.find_first_of(":/") != std::string::npos ? strings.colon
-                            : text[0] == '.'                                       ? strings.dot
-                                                                                   : 0;
+    const int32_t refusal = text.find_first_not_of(' ') == std::string::npos ? strings.empty
+                            : text.find_first_of(":/") != std::string::npos  ? strings.colon
+                            : text[0] == '.'                                 ? strings.dot
+                                                                             : 0;
     if (refusal) refusal_show(refusal, text.c_str());
     return refusal;
 }

@@ -38,12 +38,12 @@ constexpr int32_t FMD_STRING_NO_FOLDER = 17073;
 constexpr int32_t FMD_STRING_NOTHING_CHOSEN = 17074;
 // New Folder: the name proposed, why a name is refused (%s: the name), why a folder was not made
 // (%s: its name, %s: the reason).
-constexpr int32_t FMD_STRING_NEW_FOLDER_NAME = 17075;
-constexpr int32_t FMD_STRING_FOLDER_NAME_EMPTY = 17076;
-constexpr int32_t FMD_STRING_FOLDER_NAME_SLASH = 17077;
-constexpr int32_t FMD_STRING_FOLDER_NAME_DOT = 17078;
-constexpr int32_t FMD_STRING_FOLDER_NAME_TAKEN = 17079;
-constexpr int32_t FMD_STRING_FOLDER_NOT_MADE = 17080;
+constexpr int32_t FMD_STRING_NEW_FOLDER_NAME = 17130;
+constexpr int32_t FMD_STRING_FOLDER_NAME_EMPTY = 17131;
+constexpr int32_t FMD_STRING_FOLDER_NAME_SLASH = 17132;
+constexpr int32_t FMD_STRING_FOLDER_NAME_DOT = 17133;
+constexpr int32_t FMD_STRING_FOLDER_NAME_TAKEN = 17134;
+constexpr int32_t FMD_STRING_FOLDER_NOT_MADE = 17135;
 
 // ---- kind-active menu maps ----
 // A new map for the pop-up menu with one empty item per item the menu has; null after an error.

@@ -186,9 +186,9 @@ TEST_F(AppleEvents, PrintEventsPrintEachFileAndGoOnPastOneThatFails) {
     he_print_documents_post(
         {file_make("a.zva"), gone, file_make("r.zva"), file_make("p.zvp"), file_make("n.txt"), file_make("b.zva")});
     turns(2);
-    EXPECT_EQ(opened(), (std::vector<std::string>{"a.zva:0", "command 9", "command 3", gone + ":0", "r.zva:0",
-                                                  "r.zva:1", "p.zvp:0", "command 78", "n.txt:0", "b.zva:0",
-                                                  "command 9", "command 3"}));
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"a.zva:0", "command 9", "command 3", gone + ":0", "r.zva:0", "r.zva:1",
+                                        "p.zvp:0", "command 78", "n.txt:0", "b.zva:0", "command 9", "command 3"}));
     EXPECT_EQ(displays(), 2) << "the missing file and the one that failed, each as it failed";
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(default_opens(), 0);

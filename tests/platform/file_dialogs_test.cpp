@@ -508,10 +508,10 @@ TEST_F(FileDialogs, ATypedPathMakesItsMissingFoldersWhenTheUserAgrees) {
     write("notes.txt", "x");
     const struct {
         const char* typed;
-        bool agree;          // the answer to the question, when asked
-        const char* saved;   // the file saved, from the test's folder; null: none
-        const char* asked;   // what the question names, "" when not asked
-        int32_t refusal;     // the refusal said, 0 for none
+        bool agree;        // the answer to the question, when asked
+        const char* saved; // the file saved, from the test's folder; null: none
+        const char* asked; // what the question names, "" when not asked
+        int32_t refusal;   // the refusal said, 0 for none
     } cases[] = {
         {"Dances/Circle Dance", true, "Dances/Circle Dance.zva", "Dances", 0},
         {"/deep/er/x", true, "deep/er/x.zva", "deep/er", 0},

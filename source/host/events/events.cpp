@@ -257,7 +257,7 @@ uint16_t he_modifiers_get_f() {
 }
 
 uint32_t he_request_id_get_f(he_request_kind kind) {
-    return kind == HE_REQUEST_QUIT             ? HE_REQUEST_ID_QUIT
+    return kind == HE_REQUEST_QUIT              ? HE_REQUEST_ID_QUIT
            : kind == HE_REQUEST_PRINT_DOCUMENTS ? HE_REQUEST_ID_PRINT
                                                 : HE_REQUEST_ID_OPEN;
 }
