@@ -144,7 +144,7 @@ bool named_directory_menu_append(const char* folder, int16_t menu) {
 
 } // namespace
 
-void aps_platform_start(const std::vector<std::string>& files) {
+void aps_platform_start(const std::vector<std::string>& files, bool print) {
     // The resources and the fonts are read on threads of their own while the screen opens.
 #if !defined(__SANITIZE_ADDRESS__)
     // Not in the sanitised build: its allocator's locks are not made safe across a fork, and
@@ -187,5 +187,8 @@ void aps_platform_start(const std::vector<std::string>& files) {
 
     aeh_default_files_open_function_set(default_files_open);
     started_with_files = !files.empty();
-    if (started_with_files) he_open_documents_post(files);
+    if (print)
+        he_print_documents_post(files);
+    else
+        he_open_documents_post(files);
 }

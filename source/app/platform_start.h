@@ -12,5 +12,6 @@ constexpr int APS_EXIT_NO_DISPLAY = 3;
 // Opens the screen (headless when ZV_HEADLESS is set; without a display it says so on the
 // standard error and ends the program with APS_EXIT_NO_DISPLAY), starts the event queue,
 // installs the platform's start-up services and the document kinds and file commands that
-// exist, and queues `files` as an "open documents" request. Call before apl_application_main.
-void aps_platform_start(const std::vector<std::string>& files);
+// exist, and queues `files` as an "open documents" request, or with `print` as a "print
+// documents" one. Call before apl_application_main.
+void aps_platform_start(const std::vector<std::string>& files, bool print = false);

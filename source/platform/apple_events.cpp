@@ -8,6 +8,7 @@
 #include "core/command_manager.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
+#include "core/platform_services.h"
 #include "core/ui_types.h"
 #include "core/window_registry_hooks.h"
 #include "documents/document.h"
@@ -86,6 +87,17 @@ void default_files_open_once() {
 }
 
 // The drag of one dropped file, to ask the window whether it takes that file.
+// The printing of an opened file, as its document's commands print it: a stance palette prints
+// the palettes; a dance prints and closes.
+void document_print(int16_t file_kind) {
+    if (file_kind == AEH_FILE_KIND_STANCES || file_kind == AEH_FILE_KIND_STANCES_VERSION_1) {
+        cm_command_execute(AEH_COMMAND_PRINT_STANCES);
+    } else if (file_kind == AEH_FILE_KIND_DANCE || file_kind == AEH_FILE_KIND_DANCE_VERSION_1) {
+        cm_command_execute(AEH_COMMAND_PRINT);
+        cm_command_execute(AEH_COMMAND_CLOSE);
+    }
+}
+
 bool file_acceptable(const std::string& path, gm_2d_point_type where, gm_2d_point_type local, int32_t window) {
     DRG_DRAG_TYPE one;
     one.mouse = where;
@@ -143,7 +155,7 @@ void aeh_apple_event_do(const EventRecord* event) {
     he_request request;
     if (!he_request_next_f(&request)) return;
     const int32_t event_class = int32_t(HE_REQUEST_EVENT_CLASS);
-    const int32_t event_id = int32_t(request.kind == HE_REQUEST_QUIT ? HE_REQUEST_ID_QUIT : HE_REQUEST_ID_OPEN);
+    const int32_t event_id = int32_t(he_request_id_get_f(request.kind));
     if (const event_route* route = route_find(event_class, event_id))
         route->handler(event_class, event_id, request, route->reference);
 }
@@ -186,6 +198,12 @@ bool aeh_apple_event_execute_e(CAppleEvent* event) {
         default_files_open_once();
         if (named != -1 && front() != named && ev_view_window_services.get().live_f(named))
             ev_view_window_services.get().select(named);
+    } else if (event_class == fourcc("aevt") && event_id == fourcc("pdoc")) {
+        const int16_t result = event->RequestInteraction(kInteractionTimeoutLong);
+        if (result == AEH_NO_ERR)
+            aeh_DoOpenOrPrintDocEvent(event, event->GetRequest().paths);
+        else
+            event->SetErrorResult(result);
     } else if (event_class == fourcc("aevt") && event_id == fourcc("pref")) {
         cm_command_execute(AEH_COMMAND_PREFERENCES);
     } else if (event_class == fourcc("aevt") && event_id == fourcc("quit")) {
@@ -203,6 +221,7 @@ bool aeh_apple_event_execute_e(CAppleEvent* event) {
 }
 
 void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths) {
+    const bool print = event && event->GetEventID() == fourcc("pdoc");
     int16_t result = AEH_NO_ERR;
     for (const std::string& path : paths) {
         FM_FILE_IDENTIFIER_TYPE file{};
@@ -210,22 +229,31 @@ void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string
         // missing; one that can name no file (too long, a loop of links) says why.
         const int16_t resolved = fm_file_identifier_path_resolve_f(&file, path.c_str());
         const bool found = resolved == HF_NO_ERR;
+        bool failed = false;
         if (!found && resolved != HF_FILE_NOT_FOUND_ERR && resolved != HF_DIR_NOT_FOUND_ERR) {
             em_error_report(resolved, EM_MANAGER_PLATFORM);
             fm_error_message_path_name(path.c_str(), FM_STRING_CANNOT_OPEN);
             result = AEH_FILE_NOT_FOUND;
-            break;
+            failed = true;
+        } else {
+            if (found) fm_file_identifier_file_kind_retrieve_e(&file);
+            failed = file_open(&file, 0);
+            // The user said no (an alert answered): nothing to try again read-only.
+            if (failed && em_user_cancelled_f()) break;
+            if (failed && !found) result = AEH_FILE_NOT_FOUND;
+            if (failed && found) {
+                em_error_reset();
+                failed = file_open(&file, 1);
+            }
         }
-        if (found) fm_file_identifier_file_kind_retrieve_e(&file);
-        if (!file_open(&file, 0)) continue;
-        // The user said no (an alert answered): nothing to try again read-only.
-        if (em_user_cancelled_f()) break;
-        if (!found) {
-            result = AEH_FILE_NOT_FOUND;
-            break; // the error is shown after the event
+        if (!print) {
+            if (failed) break; // the error is shown after the event
+            continue;
         }
+        // A file that cannot be printed is named now, and the others still print.
+        if (!failed) document_print(file.file_kind);
+        if (em_error_occurred_f()) em_error_display();
         em_error_reset();
-        if (file_open(&file, 1)) break;
     }
     if (event) event->SetErrorResult(result);
 }

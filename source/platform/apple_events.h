@@ -1,6 +1,6 @@
 // The host's requests as the program's Apple events: files named on the command line or
-// dropped on the screen are "open documents", closing the screen window or SIGTERM is
-// "quit". A drop is first offered to the window under the mouse as a drag; only the files
+// dropped on the screen are "open documents", those named after --print "print documents",
+// closing the screen window or SIGTERM is "quit". A drop is first offered to the window under the mouse as a drag; only the files
 // no window takes are opened as documents. Files open through the file commands' hook;
 // quitting runs the Quit command, so its save-changes questions may cancel it.
 #pragma once
@@ -20,9 +20,17 @@ constexpr int16_t AEH_NO_ERR = 0;
 constexpr int16_t AEH_EVENT_NOT_HANDLED = -1708;
 constexpr int16_t AEH_FILE_NOT_FOUND = -43;
 
+constexpr int16_t AEH_COMMAND_CLOSE = 3;
 constexpr int16_t AEH_COMMAND_SAVE = 4;
+constexpr int16_t AEH_COMMAND_PRINT = 9;
 constexpr int16_t AEH_COMMAND_QUIT = 11;
+constexpr int16_t AEH_COMMAND_PRINT_STANCES = 78;
 constexpr int16_t AEH_COMMAND_PREFERENCES = 111;
+// The file kinds a print event prints.
+constexpr int16_t AEH_FILE_KIND_DANCE = 1;
+constexpr int16_t AEH_FILE_KIND_STANCES = 2;
+constexpr int16_t AEH_FILE_KIND_DANCE_VERSION_1 = 13;
+constexpr int16_t AEH_FILE_KIND_STANCES_VERSION_1 = 14;
 
 // One event being handled: its class and id, the host request it carries, whether the user
 // may be asked things, and the result for the sender (starts as "not handled"). Made with new
@@ -100,7 +108,10 @@ bool aeh_apple_event_execute_e(CAppleEvent* event);
 void aeh_open_application_do();
 // Opens the event's files in order through the opener (a failure is retried read-only); stops
 // at a file that does not exist (the opener reports it by name, its code becomes the result)
-// or still fails to open (the error stays on the stack, the result is 0).
+// or still fails to open (the error stays on the stack, the result is 0). A print event
+// ('pdoc') prints each file it opened, a stance palette by command 78, a dance by command 9
+// and then Close (3), and goes on past a file that fails: each failure is shown when it
+// happens, naming the file. The user's cancel of a question while opening stops either.
 void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string>& paths);
 // A drop: files and text offered to the window under the point as one drag, the files no
 // window accepted then opened as documents.

@@ -99,10 +99,14 @@ constexpr int16_t OPEN_UP_ITEM = 8;
 constexpr int16_t OPEN_FOLDER_ITEM = 9;
 constexpr int16_t SAVE_UP_ITEM = 6;
 constexpr int16_t SAVE_FOLDER_ITEM = 7;
+constexpr int16_t SAVE_NEW_FOLDER_ITEM = 8;
 constexpr int16_t CHOOSE_PROMPT_ITEM = 4;
 constexpr int16_t CHOOSE_UP_ITEM = 5;
 constexpr int16_t CHOOSE_FOLDER_ITEM = 6;
+constexpr int16_t CHOOSE_NEW_FOLDER_ITEM = 7;
+constexpr int16_t NEW_FOLDER_NAME_ITEM = 3;
 constexpr int16_t REPLACE_ITEM = 1;
+constexpr int16_t MAKE_FOLDER_ITEM = 1;
 constexpr int16_t ROW_HEIGHT = 16;
 constexpr int16_t NO_ITEM = -1; // a step of the modal loop that chose nothing
 constexpr char ARROW_UP = 0x1E;
@@ -314,6 +318,44 @@ void refusal_show(int32_t string, const char* name) {
     di_alert_error_message(text);
 }
 
+// The item of a file name (the host's bytes) in a folder.
+FM_FILE_IDENTIFIER_TYPE file_in(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, const char* file_name) {
+    FM_FILE_IDENTIFIER_TYPE file{};
+    file.volume_ref_num = folder.volume_ref_num;
+    file.directory_id = folder.directory_id;
+    file.file_kind = FM_FILE_KIND_NONE;
+    st_str_copy_f(file.name, file_name, sizeof file.name);
+    return file;
+}
+
+// The strings that say why a typed name is refused: empty, holding a colon (or, for a folder, a
+// slash), beginning with a dot.
+struct name_refusals {
+    int32_t empty, colon, dot;
+};
+constexpr name_refusals FILE_NAME_REFUSALS{FMD_STRING_NAME_EMPTY, FMD_STRING_NAME_COLON, FMD_STRING_NAME_DOT};
+constexpr name_refusals FOLDER_NAME_REFUSALS{FMD_STRING_FOLDER_NAME_EMPTY, FMD_STRING_FOLDER_NAME_SLASH,
+                                             FMD_STRING_FOLDER_NAME_DOT};
+
+// Why the name cannot be used (shown), or 0 when it can.
+int32_t name_refused_f(const std::string& text, const name_refusals& strings) {
+    const int32_t refusal = text.find_first_not_of(' ') == std::string::npos ? strings.empty
+                            : text.find_first_of(":/") != std::string::npos  ? strings.colon
+                            : text[0] == '.'                                 ? strings.dot
+                                                                             : 0;
+    if (refusal) refusal_show(refusal, text.c_str());
+    return refusal;
+}
+
+// Makes the folder an item names; false after saying why it could not be made.
+bool folder_make_f(const FM_FILE_IDENTIFIER_TYPE& item) {
+    if (dir_directory_create_f(&item)) return true;
+    fm_error_message_file_name(name_of(item).c_str(), FMD_STRING_FOLDER_NOT_MADE);
+    em_error_display();
+    em_error_reset();
+    return false;
+}
+
 bool folder_up(dm_dialog_ptr dialog, ListState& state) {
     DIR_DIRECTORY_IDENTIFIER_TYPE parent{};
     if (!dir_directory_parent_get_f(&state.folder, &parent) || dir_directory_equal_f(&parent, &state.folder))
@@ -382,17 +424,58 @@ bool list_click_f(dm_dialog_ptr dialog, ListState& state) {
     return false;
 }
 
-// The moves every folder-listing dialog shares: its Up item goes to the parent, a double click
-// on a listed folder enters it. True when a file row was double-clicked.
-bool folder_navigate_f(dm_dialog_ptr dialog, ListState& state, int16_t item, int16_t up_item) {
+// The name of a new folder, asked in its dialog (Mac Roman, 256 bytes, holding the name shown
+// first); false when cancelled.
+bool folder_name_ask_f(char* name) {
+    dm_dialog_ptr dialog = dm_centered_dialog_get_f(FMD_NEW_FOLDER_DIALOG);
+    if (!dialog) return false;
+    dm_item_str_set(dialog, NEW_FOLDER_NAME_ITEM, name);
+    dm_item_select_set(dialog, NEW_FOLDER_NAME_ITEM, 0, DM_SELECT_ALL_END);
+    dm_dialog_show(dialog);
+    dm_dialog_default_item_outline(dialog, OK_ITEM);
+    int16_t item = NO_ITEM;
+    while (item != OK_ITEM && item != CANCEL_ITEM && item != 0) dm_modal_dialog(dm_dialog_default_filter, &item);
+    if (item == OK_ITEM) dm_item_str_get(dialog, NEW_FOLDER_NAME_ITEM, name);
+    dm_dialog_dispose(dialog);
+    return item == OK_ITEM;
+}
+
+// New Folder: a folder made in the shown folder under the name the user gives, and entered. A
+// name that cannot be used, or is taken, is refused saying why, and asked for again.
+void folder_new(dm_dialog_ptr dialog, ListState& state) {
+    char text[256];
+    if (!st_string_get_f(text, FMD_STRING_NEW_FOLDER_NAME)) text[0] = 0;
+    while (folder_name_ask_f(text)) {
+        if (name_refused_f(text, FOLDER_NAME_REFUSALS)) continue;
+        char host_name[256];
+        if (fm_file_name_from_text_f(text, host_name)) { // too long: shortened, shown, asked again
+            fm_file_name_text_get_f(host_name, text, sizeof text);
+            refusal_show(FMD_STRING_NAME_SHORTENED, text);
+            continue;
+        }
+        const FM_FILE_IDENTIFIER_TYPE item = file_in(state.folder, host_name);
+        if (dir_file_exists_f(&item)) {
+            refusal_show(FMD_STRING_FOLDER_NAME_TAKEN, text);
+            continue;
+        }
+        if (folder_make_f(item)) folder_item_enter_f(dialog, state, item);
+        return;
+    }
+}
+
+// The moves every folder-listing dialog shares: its Up item goes to the parent, its New Folder
+// item makes a folder there and enters it, a double click on a listed folder enters it. True
+// when a file row was double-clicked.
+bool folder_navigate_f(dm_dialog_ptr dialog, ListState& state, int16_t item, int16_t up_item, int16_t new_folder_item) {
     if (item == up_item) folder_up(dialog, state);
+    if (item == new_folder_item) folder_new(dialog, state);
     if (item != LIST_ITEM || !list_click_f(dialog, state)) return false;
     return !folder_item_enter_f(dialog, state, state.entries[size_t(state.selected)]);
 }
 
-// The item a typed path names: from the root ("/..."), the home folder ("~/...") or the
-// current folder. A missing item keeps its name, so that opening it says it is missing.
-bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_FILE_IDENTIFIER_TYPE* out) {
+// The host's path a typed path (Mac Roman) names: from the root ("/..."), the home folder
+// ("~/...") or the current folder; false when it names none.
+bool typed_path_f(const ListState& state, const std::string& typed, std::string* out) {
     std::string path;
     if (typed[0] == '/') {
         path = typed;
@@ -409,7 +492,15 @@ bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_
         path = std::string(base) + "/" + typed;
     }
     // The name field holds Mac Roman text; paths are the host's own.
-    path = hr_mac_roman_to_utf8(path);
+    *out = hr_mac_roman_to_utf8(path);
+    return true;
+}
+
+// The item a typed path names. A missing item keeps its name, so that opening it says it is
+// missing.
+bool typed_path_item_get_f(const ListState& state, const std::string& typed, FM_FILE_IDENTIFIER_TYPE* out) {
+    std::string path;
+    if (!typed_path_f(state, typed, &path)) return false;
     if (fm_file_identifier_path_set_f(out, path.c_str())) return true;
     const size_t slash = path.find_last_of('/');
     FM_FILE_IDENTIFIER_TYPE parent{};
@@ -447,14 +538,46 @@ bool named_item_get_f(dm_dialog_ptr dialog, const ListState& state, bool has_nam
     return dir_directory_child_file_identifier_get_f(&state.folder, name, out);
 }
 
-// The item of a file name (the host's bytes) in a folder.
-FM_FILE_IDENTIFIER_TYPE file_in(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, const char* file_name) {
-    FM_FILE_IDENTIFIER_TYPE file{};
-    file.volume_ref_num = folder.volume_ref_num;
-    file.directory_id = folder.directory_id;
-    file.file_kind = FM_FILE_KIND_NONE;
-    st_str_copy_f(file.name, file_name, sizeof file.name);
-    return file;
+// The folders of a typed path that are missing below the nearest one that exists, made when the
+// user agrees (FMD_MAKE_FOLDER_ALERT; at once while confirmations are off). False when they
+// were not made: the path leads through no folder, a name cannot be a folder's or the user
+// cancelled (each said or asked, so the dialog only goes on).
+bool typed_folders_make_f(const ListState& state, const std::string& typed) {
+    std::string path;
+    std::vector<std::string> missing; // the host's names, outermost first
+    FM_FILE_IDENTIFIER_TYPE existing{};
+    const int16_t errors = em_error_count_get_f();
+    bool found = false;
+    if (typed_path_f(state, typed, &path)) {
+        std::filesystem::path folder = std::filesystem::path(path).parent_path().lexically_normal();
+        while (!(found = fm_file_identifier_path_set_f(&existing, folder.c_str())) && folder.has_relative_path()) {
+            if (!folder.filename().empty()) missing.insert(missing.begin(), folder.filename().string());
+            folder = folder.parent_path();
+        }
+    }
+    em_error_count_set(errors);
+    DIR_DIRECTORY_IDENTIFIER_TYPE parent{};
+    if (!found || missing.empty() || !dir_directory_file_identifier_f(&existing) ||
+        !dir_file_to_directory_identifier_f(&existing, &parent)) {
+        refusal_show(FMD_STRING_NO_FOLDER, typed.c_str());
+        return false;
+    }
+    std::string shown;
+    for (const std::string& name : missing) {
+        const std::string text = hr_utf8_to_mac_roman(name);
+        if (name_refused_f(text, FOLDER_NAME_REFUSALS)) return false;
+        shown += (shown.empty() ? "" : "/") + text;
+    }
+    if (dm_confirm_with_user_get_f()) {
+        const std::string where = folder_text_of(parent);
+        dm_parameter_text_set(shown.c_str(), where.c_str(), "", "");
+        if (dm_caution_alert_do_f(FMD_MAKE_FOLDER_ALERT) != MAKE_FOLDER_ITEM) return false;
+    }
+    for (const std::string& name : missing) {
+        const FM_FILE_IDENTIFIER_TYPE item = file_in(parent, name.c_str());
+        if (!folder_make_f(item) || !dir_file_to_directory_identifier_f(&item, &parent)) return false;
+    }
+    return true;
 }
 
 // The file the save dialog's name field names: a name in the shown folder, or a path ("/...",
@@ -476,8 +599,9 @@ bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& propos
     std::string text = name;
     if (text.find('/') != std::string::npos) {
         FM_FILE_IDENTIFIER_TYPE item{};
-        if (!typed_path_item_get_f(state, text, &item)) {
-            refusal_show(FMD_STRING_NO_FOLDER, name);
+        // A path into folders that do not exist yet makes them first, when the user agrees.
+        if (!typed_path_item_get_f(state, text, &item) &&
+            (!typed_folders_make_f(state, text) || !typed_path_item_get_f(state, text, &item))) {
             return false;
         }
         if (folder_item_enter_f(dialog, state, item)) {
@@ -488,14 +612,7 @@ bool save_file_get_f(dm_dialog_ptr dialog, ListState& state, const char*& propos
         folder = {item.volume_ref_num, item.directory_id};
         text = name_of(item);
     }
-    const int32_t refusal = text.find_first_not_of(' ') == std::string::npos ? FMD_STRING_NAME_EMPTY
-                            : text.find(':') != std::string::npos            ? FMD_STRING_NAME_COLON
-                            : text[0] == '.'                                 ? FMD_STRING_NAME_DOT
-                                                                             : 0;
-    if (refusal) {
-        refusal_show(refusal, text.c_str());
-        return false;
-    }
+    if (name_refused_f(text, FILE_NAME_REFUSALS)) return false;
     char extension[FM_EXTENSION_LENGTH], own[FM_EXTENSION_LENGTH];
     // A name's only type here is its extension: one no format knows ("v1.2") is part of the name.
     if (!(fme_file_extension_get_f(text.c_str(), extension) && ffr_file_extension_format_get_f(extension) != 0) &&
@@ -810,7 +927,7 @@ bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char*, const c
     dm_item_select_set(dialog, NAME_ITEM, 0, DM_SELECT_ALL_END);
     const bool chosen = modal_choose_f([&](int16_t item) {
         // A double-clicked file row has put its name in the field: saving goes on with it.
-        const bool file_row = folder_navigate_f(dialog, state, item, SAVE_UP_ITEM);
+        const bool file_row = folder_navigate_f(dialog, state, item, SAVE_UP_ITEM, SAVE_NEW_FOLDER_ITEM);
         if (item != OK_ITEM && !file_row) return false;
         // A folder row chosen since the name was last typed is entered.
         dm_item_str_get(dialog, NAME_ITEM, name);
@@ -864,7 +981,8 @@ bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const 
     dm_item_str_set(dialog, CHOOSE_PROMPT_ITEM, text);
     const bool chosen = modal_choose_f([&](int16_t item) {
         // A double-clicked file is chosen as the selected row is.
-        if (!folder_navigate_f(dialog, state, item, CHOOSE_UP_ITEM) && item != OK_ITEM) return false;
+        if (!folder_navigate_f(dialog, state, item, CHOOSE_UP_ITEM, CHOOSE_NEW_FOLDER_ITEM) && item != OK_ITEM)
+            return false;
         if (state.selected >= 0)
             *out = state.entries[size_t(state.selected)];
         else if (!dir_directory_to_file_identifier_f(&state.folder, out))

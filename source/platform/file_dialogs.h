@@ -27,6 +27,8 @@ constexpr int16_t FMD_OPEN_DIALOG = 660;
 constexpr int16_t FMD_SAVE_DIALOG = 661;
 constexpr int16_t FMD_CHOOSE_DIALOG = 662;
 constexpr int16_t FMD_REPLACE_ALERT = 663;           // the file (^0) is in the folder (^1): Replace (1) or Cancel (2)
+constexpr int16_t FMD_NEW_FOLDER_DIALOG = 664;       // a new folder's name: Create (1), Cancel (2), the name (3)
+constexpr int16_t FMD_MAKE_FOLDER_ALERT = 665;       // no folder ^0 in ^1: Make Folder (1) or Cancel (2)
 constexpr int32_t FMD_STRING_NAME_SHORTENED = 17053; // a name cut to fit the disk: the name (%s)
 // Why the save dialog refuses a name (%s: the name), and why Open has nothing to open.
 constexpr int32_t FMD_STRING_NAME_EMPTY = 17070;
@@ -34,6 +36,14 @@ constexpr int32_t FMD_STRING_NAME_COLON = 17071;
 constexpr int32_t FMD_STRING_NAME_DOT = 17072;
 constexpr int32_t FMD_STRING_NO_FOLDER = 17073;
 constexpr int32_t FMD_STRING_NOTHING_CHOSEN = 17074;
+// New Folder: the name proposed, why a name is refused (%s: the name), why a folder was not made
+// (%s: its name, %s: the reason).
+constexpr int32_t FMD_STRING_NEW_FOLDER_NAME = 17130;
+constexpr int32_t FMD_STRING_FOLDER_NAME_EMPTY = 17131;
+constexpr int32_t FMD_STRING_FOLDER_NAME_SLASH = 17132;
+constexpr int32_t FMD_STRING_FOLDER_NAME_DOT = 17133;
+constexpr int32_t FMD_STRING_FOLDER_NAME_TAKEN = 17134;
+constexpr int32_t FMD_STRING_FOLDER_NOT_MADE = 17135;
 
 // ---- kind-active menu maps ----
 // A new map for the pop-up menu with one empty item per item the menu has; null after an error.
@@ -95,17 +105,20 @@ int16_t fmd_last_kind_active_menu_id_get_f();
 // extension) for a file of the format: true when a place and name were chosen into out. It
 // starts at the default location, else where a file of the format's kind was last saved (every
 // picture format one kind), else in Documents. The shown folder's path is above its list; a
-// typed path goes to its folder; a typed name gets the format's extension unless it has one of
-// a known format; an empty name, one with ':' or beginning with '.' is refused, saying why; a
-// name too long for the disk is shortened before its extension, shown, and used when chosen
-// again; an existing file is replaced only after the user answered Replace (FMD_REPLACE_ALERT),
-// Cancel going back to the dialog.
+// typed path goes to its folder, making the folders of it that are missing when the user agrees
+// (FMD_MAKE_FOLDER_ALERT); New Folder makes a folder in the shown one, named in its dialog
+// (FMD_NEW_FOLDER_DIALOG), and goes there; a typed name gets the format's extension unless it
+// has one of a known format; an empty name, one with ':' or beginning with '.' is refused,
+// saying why; a name too long for the disk is shortened before its extension, shown, and used
+// when chosen again; an existing file is replaced only after the user answered Replace
+// (FMD_REPLACE_ALERT), Cancel going back to the dialog.
 bool fmd_save_file_name_get_f(FM_FILE_IDENTIFIER_TYPE* out, const char* ignored, const char* proposed, int32_t format);
 // The next open or save dialog starts at this file's place (null changes nothing); true.
 bool fmd_default_location_set_f(const FM_FILE_IDENTIFIER_TYPE* file);
 // The next open or save dialog starts in the folder, nothing selected.
 void fmd_default_folder_set(const DIR_DIRECTORY_IDENTIFIER_TYPE* folder);
-// Chooses a folder (or, with items_flag, any item); nothing and false without folders_flag.
+// Chooses a folder (or, with items_flag, any item); nothing and false without folders_flag. New
+// Folder makes a folder in the shown one as in the save dialog.
 bool dvd_disk_or_directory_or_file_choose_f(FM_FILE_IDENTIFIER_TYPE* out, const FM_FILE_IDENTIFIER_TYPE* ignored1,
                                             const char* prompt, bool ignored2, bool folders_flag, bool items_flag,
                                             bool ignored3);

@@ -567,6 +567,57 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
     EXPECT_NE(logged.find("Could not open " + (config / "damaged.zva").string()), std::string::npos);
 }
 
+// Files named to print (zelvatrope --print) open and print as File > Print prints them, here
+// through the print dialog to PDF files: the dance prints and closes (asking to save the print
+// layout the printing stored in it), the stance palette prints after its Page Setup and stays. A
+// missing file among them is named in an alert, and the others still print.
+TEST_F(ProgramFlow, FilesNamedToPrintArePrintedAndAMissingOneIsNamed) {
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    mni_menus_initialize();
+    const FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW), 1);
+    ASSERT_EQ(cm_command_execute(FC_COMMAND_NEW_STANCE), 1);
+    std::vector<std::string> saved; // the dance's file, the palette's (among the user's palettes)
+    for (const auto& [kind, name] :
+         {std::pair{DC_KIND_DANCE, "dance.zva"}, std::pair{DC_KIND_STANCE_PALETTE, "poses.zvp"}}) {
+        const int32_t document = dc_document_find_f(DC_FIND_FROM_START, kind);
+        fmd_default_location_set_f(&anchor);
+        dialog_answer(name);
+        EXPECT_EQ(fc_command_function_save_as(FC_COMMAND_SAVE_AS, 0, document, CM_PHASE_RUN), 1);
+        FM_FILE_IDENTIFIER_TYPE id{};
+        char path[1024];
+        ASSERT_TRUE(dc_document_file_identifier_get_f(document, &id));
+        ASSERT_TRUE(fm_file_identifier_path_get_f(&id, path, sizeof path));
+        saved.push_back(path);
+        EXPECT_EQ(fc_command_function_close(FC_COMMAND_CLOSE, 0, document, CM_PHASE_RUN), 1);
+    }
+    ASSERT_FALSE(em_error_occurred_f());
+
+    fmd_default_location_set_f(&anchor); // the first PDF file is written here, the next beside it
+    he_print_documents_post({saved[0], (config / "missing.zva").string(), saved[1]});
+    return_key(); // the dance's print dialog: Print, to a PDF file
+    return_key(); // the PDF file: dance.pdf
+    return_key(); // the dance, its print layout stored by the printing, asks to be saved as it closes: Save
+    return_key(); // the alert naming the missing file
+    return_key(); // the palette's Page Setup
+    return_key(); // its print dialog
+    return_key(); // its PDF file: poses.pdf
+    dm_alert_last_shown_reset();
+    for (int turn = 0; turn < 4; ++turn) ev_event_loop_turn();
+    for (const char* pdf : {"dance.pdf", "poses.pdf"}) {
+        std::ifstream in(config / pdf);
+        std::string head(4, 0);
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, "%PDF") << pdf;
+    }
+    EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT) << "the dance closed";
+    EXPECT_NE(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE), DC_NO_DOCUMENT);
+    EXPECT_EQ(dm_alert_last_shown_f(), DI_ERROR_ALERT);
+    const std::string shown = dm_parameters_substituted_f("^0 ^1 ^2");
+    EXPECT_NE(shown.find("missing.zva"), std::string::npos) << shown;
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 // A folder of numbered pictures chosen in the Open dialog, and one dropped on the program,
 // opens in a pictures window without an error: it is chosen as it is, not entered.
 TEST_F(ProgramFlow, AFolderOfNumberedPicturesOpensInAPicturesWindowFromOpenAndFromADrop) {

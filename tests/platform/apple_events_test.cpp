@@ -166,6 +166,35 @@ TEST_F(AppleEvents, OpenFailuresStopTheListAndAreShownAfterTheEvent) {
     }
 }
 
+// Files named to print open in order and each prints as its kind does: a dance prints and
+// closes, a stance palette prints the palettes, another kind only opens. A file that is missing
+// or fails to open is shown as it fails, and the rest still print; no default files open.
+TEST_F(AppleEvents, PrintEventsPrintEachFileAndGoOnPastOneThatFails) {
+    // The print commands, logged among the opened files as "command N".
+    const cm_command_function_type print_command = [](int16_t command, intptr_t, int32_t, char phase) -> uint8_t {
+        if (phase == CM_PHASE_RUN) opened().push_back("command " + std::to_string(command));
+        return phase == CM_PHASE_RUN || phase == CM_PHASE_ENABLE ? 1 : CM_PHASE_NOT_HANDLED;
+    };
+    CM_COMMAND_ENTRY_TYPE entries[] = {{AEH_COMMAND_CLOSE, print_command, 1, 0},
+                                       {AEH_COMMAND_PRINT, print_command, 1, 0},
+                                       {AEH_COMMAND_PRINT_STANCES, print_command, 1, 0},
+                                       {-1, nullptr, 0, 0}};
+    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
+    ct_command_table_directory_install(0, &table);
+    const std::string gone = (dir_ / "gone.zva").string();
+    refuse() = {{"r.zva", true}, {gone, true}}; // the opener reports the missing file by its path
+    he_print_documents_post(
+        {file_make("a.zva"), gone, file_make("r.zva"), file_make("p.zvp"), file_make("n.txt"), file_make("b.zva")});
+    turns(2);
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"a.zva:0", "command 9", "command 3", gone + ":0", "r.zva:0", "r.zva:1",
+                                        "p.zvp:0", "command 78", "n.txt:0", "b.zva:0", "command 9", "command 3"}));
+    EXPECT_EQ(displays(), 2) << "the missing file and the one that failed, each as it failed";
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_EQ(default_opens(), 0);
+    ct_command_table_directory_install(0, nullptr);
+}
+
 TEST_F(AppleEvents, APathTooLongToNameAFileSaysSoShortly) {
     // A 4,096-byte path: the reason is its length, and the message keeps to a few lines.
     const std::string leaf = std::string(4000, 'a') + ".zva";

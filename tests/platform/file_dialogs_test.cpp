@@ -440,6 +440,7 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
     services.alert_error_message = [](const char* text) { alerts.push_back(text); };
     ps_platform_services.install(services);
     std::filesystem::create_directory(folder_ + "/sub");
+    write("notes.txt", "x");
     FM_FILE_IDENTIFIER_TYPE chosen{};
 
     dialog_in_folder();
@@ -475,7 +476,7 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
                    {"   ", FMD_STRING_NAME_EMPTY},
                    {".hidden", FMD_STRING_NAME_DOT},
                    {"a:b", FMD_STRING_NAME_COLON},
-                   {"nowhere/x", FMD_STRING_NO_FOLDER}};
+                   {"notes.txt/x", FMD_STRING_NO_FOLDER}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.typed);
         alerts.clear();
@@ -493,6 +494,124 @@ TEST_F(FileDialogs, SaveGoesToTypedFoldersAndSaysWhyANameIsRefused) {
         EXPECT_EQ(alerts[0].rfind(before, 0), 0u) << alerts[0];
     }
     ps_platform_services.reset();
+}
+
+// A typed path into folders that do not exist asks, naming them and the folder they go in, and
+// Make Folder makes them all and saves there; Cancel goes back to the dialog with nothing made. A
+// path through a file, or a folder name that cannot be one, is refused saying why.
+TEST_F(FileDialogs, ATypedPathMakesItsMissingFoldersWhenTheUserAgrees) {
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { alerts.push_back(text); };
+    ps_platform_services.install(services);
+    write("notes.txt", "x");
+    const struct {
+        const char* typed;
+        bool agree;        // the answer to the question, when asked
+        const char* saved; // the file saved, from the test's folder; null: none
+        const char* asked; // what the question names, "" when not asked
+        int32_t refusal;   // the refusal said, 0 for none
+    } cases[] = {
+        {"Dances/Circle Dance", true, "Dances/Circle Dance.zva", "Dances", 0},
+        {"/deep/er/x", true, "deep/er/x.zva", "deep/er", 0},
+        {"Dances/again", true, "Dances/again.zva", "", 0}, // the folder made above
+        {"kept/x", false, nullptr, "kept", 0},
+        {"notes.txt/sub/x", true, nullptr, "", FMD_STRING_NO_FOLDER},
+        {"a:b/x", true, nullptr, "", FMD_STRING_FOLDER_NAME_SLASH},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        alerts.clear();
+        dialog_in_folder();
+        ctrl_key('a');
+        // A path from the root is the test's folder's.
+        text_type(c.typed[0] == '/' ? folder_ + c.typed : c.typed);
+        return_key();
+        if (c.asked[0]) c.agree ? return_key() : escape_key();
+        if (!c.saved) escape_key(); // the dialog
+        dm_alert_last_shown_reset();
+        FM_FILE_IDENTIFIER_TYPE chosen{};
+        ASSERT_EQ(fmd_save_file_name_get_f(&chosen, "", "", fourcc("DAN2")), c.saved != nullptr);
+        EXPECT_EQ(dm_alert_last_shown_f(), c.asked[0] ? FMD_MAKE_FOLDER_ALERT : 0);
+        if (c.asked[0]) {
+            const std::string asked = dm_parameters_substituted_f("^0|^1");
+            EXPECT_EQ(asked.substr(0, asked.find('|')), c.asked);
+            EXPECT_NE(asked.find(std::filesystem::path(folder_).filename().string()), std::string::npos) << asked;
+        }
+        if (c.saved) {
+            char path[1024];
+            ASSERT_TRUE(fm_file_identifier_path_get_f(&chosen, path, sizeof path));
+            EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(folder_) / c.saved);
+            EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
+        }
+        ASSERT_EQ(alerts.size(), c.refusal ? 1u : 0u);
+        if (c.refusal) {
+            char format[256];
+            ASSERT_TRUE(st_string_get_f(format, c.refusal));
+            EXPECT_EQ(alerts[0].rfind(std::string(format).substr(0, std::string(format).find("%s")), 0), 0u)
+                << alerts[0];
+        }
+        he_events_flush(HE_EVERY_EVENT, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/kept"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/a:b"));
+    ps_platform_services.reset();
+}
+
+// New Folder in the save dialog names the folder in a dialog of its own, refusing a name taken
+// or one that cannot be a folder's and asking again; the folder made is entered and the file
+// saved there. The choice dialog has it too: Cancel makes nothing, and the folder made is chosen.
+TEST_F(FileDialogs, NewFolderMakesAFolderWhereTheDialogIsAndGoesThere) {
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    PS_PLATFORM_SERVICES services{};
+    services.alert_error_message = [](const char* text) { alerts.push_back(text); };
+    ps_platform_services.install(services);
+    std::filesystem::create_directory(folder_ + "/taken");
+    const auto new_folder_click = [](int16_t dialog, int16_t item) {
+        gm_2d_rect_type button{};
+        ASSERT_TRUE(dm_template_item_global_rect_get_f(dialog, false, item, &button));
+        const int h = (button.left + button.right) / 2, v = (button.top + button.bottom) / 2;
+        mouse(SDL_MOUSEBUTTONDOWN, h, v);
+        mouse(SDL_MOUSEBUTTONUP, h, v);
+    };
+
+    dialog_in_folder();
+    new_folder_click(FMD_SAVE_DIALOG, 8);
+    for (const char* name : {"taken", ".dot", "a/b", "Pieces"}) {
+        text_type(name); // over the name shown, selected
+        return_key();
+    }
+    return_key(); // the save dialog, now in Pieces
+    FM_FILE_IDENTIFIER_TYPE chosen{};
+    ASSERT_TRUE(fmd_save_file_name_get_f(&chosen, "", "mine.zva", fourcc("DAN2")));
+    char path[1024];
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&chosen, path, sizeof path));
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(folder_) / "Pieces" / "mine.zva");
+    const int32_t said[] = {FMD_STRING_FOLDER_NAME_TAKEN, FMD_STRING_FOLDER_NAME_DOT, FMD_STRING_FOLDER_NAME_SLASH};
+    ASSERT_EQ(alerts.size(), std::size(said));
+    for (size_t i = 0; i < alerts.size(); ++i) {
+        char format[256];
+        ASSERT_TRUE(st_string_get_f(format, said[i]));
+        EXPECT_EQ(alerts[i].rfind(std::string(format).substr(0, std::string(format).find("%s")), 0), 0u) << alerts[i];
+    }
+    ps_platform_services.reset();
+
+    dialog_in_folder();
+    new_folder_click(FMD_CHOOSE_DIALOG, 7);
+    escape_key(); // the name: Cancel
+    new_folder_click(FMD_CHOOSE_DIALOG, 7);
+    ctrl_key('a');
+    text_type("Out");
+    return_key();
+    return_key(); // Choose
+    ASSERT_TRUE(dvd_disk_or_directory_or_file_choose_f(&chosen, nullptr, "Where?", false, true, false, false));
+    ASSERT_TRUE(fm_file_identifier_path_get_f(&chosen, path, sizeof path));
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::path(folder_) / "Out");
+    size_t folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) folders += entry.is_directory();
+    EXPECT_EQ(folders, 3u) << "taken, Pieces and Out";
 }
 
 // Each kind of file starts where files of its kind were last saved, in Documents the first

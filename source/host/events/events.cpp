@@ -133,8 +133,8 @@ void he_request_post(he_request request) {
     if (quit && std::any_of(s.requests.begin(), s.requests.end(),
                             [](const he_request& r) { return r.kind == HE_REQUEST_QUIT; }))
         return;
+    const uint32_t id = he_request_id_get_f(request.kind);
     s.requests.push_back(std::move(request));
-    const uint32_t id = quit ? HE_REQUEST_ID_QUIT : HE_REQUEST_ID_OPEN;
     if (EventRecord* posted = he_event_post(HE_HIGH_LEVEL_EVENT, HE_REQUEST_EVENT_CLASS, he_modifiers_now()))
         posted->where = {static_cast<int16_t>(id >> 16), static_cast<int16_t>(id & 0xffff)};
 }
@@ -256,8 +256,18 @@ uint16_t he_modifiers_get_f() {
     return he_modifiers_now();
 }
 
+uint32_t he_request_id_get_f(he_request_kind kind) {
+    return kind == HE_REQUEST_QUIT              ? HE_REQUEST_ID_QUIT
+           : kind == HE_REQUEST_PRINT_DOCUMENTS ? HE_REQUEST_ID_PRINT
+                                                : HE_REQUEST_ID_OPEN;
+}
+
 void he_open_documents_post(const std::vector<std::string>& paths) {
     if (!paths.empty()) he_request_post({HE_REQUEST_OPEN_DOCUMENTS, paths, {}, {}});
+}
+
+void he_print_documents_post(const std::vector<std::string>& paths) {
+    if (!paths.empty()) he_request_post({HE_REQUEST_PRINT_DOCUMENTS, paths, {}, {}});
 }
 
 bool he_request_next_f(he_request* out) {

@@ -88,15 +88,19 @@ static_assert(offsetof(EventRecord, modifiers) == 14);
 constexpr uint32_t HE_REQUEST_EVENT_CLASS = 0x61657674; // 'aevt'
 constexpr uint32_t HE_REQUEST_ID_OPEN = 0x6f646f63;     // 'odoc'
 constexpr uint32_t HE_REQUEST_ID_QUIT = 0x71756974;     // 'quit'
+constexpr uint32_t HE_REQUEST_ID_PRINT = 0x70646f63;    // 'pdoc'
 
 // Requests of the host for the Apple-event layer, announced by a high-level event of class
-// 'aevt' and id 'odoc' (open documents and drops) or 'quit'.
+// 'aevt' and id 'odoc' (open documents and drops), 'pdoc' (print documents) or 'quit'.
 enum he_request_kind : int16_t {
     HE_REQUEST_NONE = 0,
     HE_REQUEST_OPEN_DOCUMENTS = 1, // `paths` holds the files, in the order given
     HE_REQUEST_QUIT = 2,
-    HE_REQUEST_DROP = 3, // files (`paths`) and UTF-8 `text` dropped on the screen at `where`
+    HE_REQUEST_DROP = 3,            // files (`paths`) and UTF-8 `text` dropped on the screen at `where`
+    HE_REQUEST_PRINT_DOCUMENTS = 4, // `paths` holds the files to print, in the order given
 };
+// The id of the high-level event that announces a request of that kind.
+uint32_t he_request_id_get_f(he_request_kind kind);
 struct he_request {
     he_request_kind kind = HE_REQUEST_NONE;
     std::vector<std::string> paths;
@@ -150,6 +154,8 @@ uint16_t he_modifiers_get_f();
 // Queues an "open documents" request for the files (e.g. those on the command line);
 // nothing for an empty list.
 void he_open_documents_post(const std::vector<std::string>& paths);
+// The same as a "print documents" request (files named after --print).
+void he_print_documents_post(const std::vector<std::string>& paths);
 // Takes the oldest pending host request; false when there is none.
 bool he_request_next_f(he_request* out);
 // Whether a quit request (the window closed, SIGTERM) waits to be taken: loops that wait
