@@ -15,6 +15,7 @@
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "documents/document.h"
+#include "external_code_interface/plug_in_checks.h"
 #include "support/environment_kept.h"
 
 class PrivateConfigTest : public ::testing::Test {
@@ -38,6 +39,9 @@ protected:
         // would save it wherever that folder's id led.
         en_resume_file_identifier = resume_file_before_;
         std::filesystem::remove_all(config);
+        // A start's plug-in check is forgotten: its probes, of the libraries a later test loads
+        // from elsewhere, would run the test program.
+        pck_plug_ins_forget();
     }
     std::filesystem::path config;
 

@@ -99,7 +99,7 @@ CCA_LIBRARY_TYPE* cca_library_load_f(const cca_container_id_type& id) {
     const bool named = fm_file_identifier_path_get_f(&file, path, sizeof path);
     em_error_count_set(errors);
     // One that failed its check at start is never loaded.
-    if (!named || !pck_plug_in_load_allowed_f(path, nullptr)) return nullptr;
+    if (!named || !pck_plug_in_load_allowed_f(path, path, true, nullptr)) return nullptr;
     // A bare library has no resources of its own here: it loads with none.
     void* connection = hc_library_open_f(path, nullptr);
     if (!connection) return nullptr;

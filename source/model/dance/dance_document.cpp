@@ -497,7 +497,7 @@ bool dn_dance_function_windows_open_f(int32_t document) {
     bool cancelled = false;
     for_each_dancer_e(document, [&](DT_DATA_HNDL dancer) {
         const int16_t depth = em_error_count_get_f();
-        if (ky_key_frame_skeleton_get_f(dancer) || em_error_count_get_f() == depth) return false;
+        if (!ky_key_frame_skeleton_check_e(dancer)) return false;
         char damaged[EM_MESSAGE_LENGTH + 1] = {};
         em_error_message_get(damaged, sizeof damaged);
         em_error_count_set(depth);

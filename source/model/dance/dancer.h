@@ -29,6 +29,7 @@ constexpr int16_t DR_STRING_LIST_DANCER_NAME = 1960;
 constexpr int32_t DN_STRING_POSE_DOES_NOT_FIT = 16200;
 constexpr int32_t DN_STRING_FIGURE_NAME_REFUSED = 16201;
 constexpr int32_t DN_STRING_KEYS_TOO_WIDE = 16204;
+constexpr int32_t DN_STRING_KEYS_STAND_IN = 16205;
 
 #pragma pack(push, 2)
 struct DR_DANCER_INFO_TYPE {

@@ -313,6 +313,20 @@ DT_DATA_HNDL ky_key_frame_skeleton_get_f(DT_DATA_HNDL dancer) {
     return resolved;
 }
 
+bool ky_key_frame_skeleton_check_e(DT_DATA_HNDL dancer) {
+    const int16_t depth = em_error_count_get_f();
+    DT_DATA_HNDL used = ky_key_frame_skeleton_get_f(dancer);
+    if (!used) return em_error_count_get_f() != depth;
+    // A figure the dancer can use has a holder besides the dancer's cache (its file's document,
+    // the dancer's own record, the built-in figure's keeper); a stand-in made for its keys has none.
+    const int16_t keys = ky_key_frame_joint_count_get_f(dancer);
+    if (keys <= 0 || dt_data_reference_count_get_f(used) != 1) return false;
+    char name[DR_DANCER_NAME_SIZE] = {};
+    dr_dancer_name_get(dancer, name);
+    em_error_report_with_string_resource(DN_STRING_KEYS_STAND_IN, name, static_cast<int32_t>(keys));
+    return true;
+}
+
 bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDENTIFIER_TYPE* out) {
     DT_DATA_HNDL path = path_record_get(dancer);
     if (!path || !out) return false;

@@ -116,7 +116,7 @@ LIB_LIBRARY_TYPE* lib_library_open_f(const FM_FILE_IDENTIFIER_TYPE* item) {
         return nullptr;
     }
     std::string refused;
-    if (!pck_plug_in_load_allowed_f(code.c_str(), &refused)) {
+    if (!pck_plug_in_load_allowed_f(path.c_str(), code.c_str(), false, &refused)) {
         em_error_report_with_string("%s", refused.c_str());
         return nullptr;
     }

@@ -39,6 +39,12 @@ std::vector<PCK_PLUG_IN_TYPE>& plug_ins_checked() {
     return plug_ins;
 }
 
+// The program the last check ran its probes with; empty before a check (and in a probe).
+std::string& probe_program() {
+    static std::string program;
+    return program;
+}
+
 std::string pck_text(int16_t item) {
     char text[256] = "";
     st_indexed_str_get_f(PCK_STRING_LIST, item, text);
@@ -65,6 +71,13 @@ struct kept_verdict {
 verdict_key key_of(const PCK_PLUG_IN_TYPE& plug_in) {
     const HC_FILE_IDENTITY_TYPE& id = plug_in.identity;
     return {id.device, id.inode, id.size, id.modified_ns, plug_in.components_only};
+}
+
+// The verdicts on libraries from outside the checked folders, probed when first asked for since
+// the last check.
+std::map<verdict_key, kept_verdict>& outside_verdicts() {
+    static std::map<verdict_key, kept_verdict> verdicts;
+    return verdicts;
 }
 
 std::string header_line() { return std::string(kProbeChecksHeader) + " " + ZV_VERSION_TEXT; }
@@ -216,6 +229,25 @@ void probes_run(std::vector<PCK_PLUG_IN_TYPE*>& unknown, const char* program) {
     }
 }
 
+// The verdict on a library from outside the checked folders whose place passed: the one kept
+// for it in this state, else its probe's, run now as the start's are. Before any check there is
+// no program to probe with, and it passes on its place alone.
+void outside_verdict_take(PCK_PLUG_IN_TYPE* plug_in) {
+    plug_in->verdict = PCK_PASSED;
+    if (probe_program().empty()) return;
+    std::map<verdict_key, kept_verdict>& kept = outside_verdicts();
+    if (const auto found = kept.find(key_of(*plug_in)); found != kept.end()) {
+        plug_in->verdict = found->second.verdict;
+        plug_in->component = found->second.component;
+        plug_in->reason = found->second.reason;
+        return;
+    }
+    std::vector<PCK_PLUG_IN_TYPE*> one{plug_in};
+    probes_run(one, probe_program().c_str());
+    em_log_printf("Plug-in checked: %s", hr_utf8_to_mac_roman(plug_in->path).c_str());
+    kept[key_of(*plug_in)] = {plug_in->verdict, plug_in->component, plug_in->reason};
+}
+
 // ---- The probe process ----
 
 void stage_report(int channel, const char* stage) { hc_probe_channel_write(channel, std::string(kProbeStage) + stage); }
@@ -235,6 +267,8 @@ int32_t library_call(int channel, LIB_LIBRARY_TYPE* library, int32_t selector, i
 void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char* program, bool off) {
     std::vector<PCK_PLUG_IN_TYPE>& plug_ins = plug_ins_checked();
     plug_ins.clear();
+    outside_verdicts().clear();
+    probe_program() = program ? program : "";
     for (const PCK_FOLDER_TYPE& folder : folders) folder_list(folder, &plug_ins);
     for (PCK_PLUG_IN_TYPE& p : plug_ins) place_check(&p);
     if (off) {
@@ -274,7 +308,7 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
 
 const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f() { return plug_ins_checked(); }
 
-bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
+bool pck_plug_in_load_allowed_f(const char* item, const char* code, bool components_only, std::string* reason) {
     if (!code) return true;
     HC_FILE_IDENTITY_TYPE now{};
     const bool exists = hc_file_identity_get_f(code, &now);
@@ -292,19 +326,28 @@ bool pck_plug_in_load_allowed_f(const char* code, std::string* reason) {
         return false;
     }
     // A library from outside the checked folders (a file a plug-in names) has its place looked at
-    // as those are at every load: one others may write to is refused. One that is not there is
-    // left to the loader to say so.
+    // as those are at every load, and is probed as they are at start: its code runs in the
+    // program only once it passed. One that is not there is left to the loader to say so.
     if (!exists) return true;
     PCK_PLUG_IN_TYPE outside{};
     outside.code = code;
+    outside.path = item ? item : code;
+    outside.identity = now;
+    outside.components_only = components_only;
     place_check(&outside);
-    if (outside.verdict != PCK_REFUSED) return true;
-    em_log_printf("Plug-in refused: %s: %s", hr_utf8_to_mac_roman(code).c_str(), outside.reason.c_str());
+    if (outside.verdict != PCK_REFUSED) outside_verdict_take(&outside);
+    if (outside.verdict == PCK_PASSED) return true;
+    em_log_printf(outside.verdict == PCK_REFUSED ? "Plug-in refused: %s: %s" : "Plug-in failed: %s: %s",
+                  hr_utf8_to_mac_roman(outside.path).c_str(), outside.reason.c_str());
     if (reason) *reason = outside.reason;
     return false;
 }
 
-void pck_plug_ins_forget() { plug_ins_checked().clear(); }
+void pck_plug_ins_forget() {
+    plug_ins_checked().clear();
+    outside_verdicts().clear();
+    probe_program().clear();
+}
 
 std::string pck_library_file_fault_get_f(const std::string& code) {
     const HC_LIBRARY_FILE_TYPE file = hc_library_file_check_f(code.c_str());

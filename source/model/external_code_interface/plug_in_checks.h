@@ -4,7 +4,9 @@
 // are kept in "Plug-in Checks" in the preferences folder, keyed by the library file's identity
 // (device, inode, size, modification time), so a start where nothing changed starts no probe. A
 // library that failed is never loaded into the program: the loaders ask here first and list it
-// with the reason. A start without plug-ins lists the libraries and checks none.
+// with the reason. A library a plug-in names from outside those folders is probed in the same way
+// when it is first asked for, its verdict kept in memory until the next check. A start without
+// plug-ins lists the libraries and checks none.
 #pragma once
 
 #include <cstdint>
@@ -90,12 +92,16 @@ struct PCK_PLUG_IN_TYPE {
 void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char* program, bool off);
 // The libraries of the last check, in folder order; empty before one.
 const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f();
-// Whether the library file at code may be loaded into the program: not when the last check
-// refused or failed it, could not check it, ran with plug-ins off, or passed it and it changed since
-// (*reason says why, in Mac Roman). A library that passed, and one from outside the checked folders,
-// has its place looked at each time: one others may write to is refused (logged).
-bool pck_plug_in_load_allowed_f(const char* code, std::string* reason);
-// Forgets the last check.
+// Whether the library file at code (the library of the item at path `item`: the file, or its
+// package folder) may be loaded into the program: not when the last check refused or failed it,
+// could not check it, ran with plug-ins off, or passed it and it changed since (*reason says why,
+// in Mac Roman). A library that passed, and one from outside the checked folders, has its place
+// looked at each time: one others may write to is refused (logged). One from outside is also
+// probed as the start probes a library (components only when so), the first time it is asked for
+// in each state since the check, and refused unless it passed (logged); before any check (and in
+// a probe) no probe can be run, and it is judged by its place alone.
+bool pck_plug_in_load_allowed_f(const char* item, const char* code, bool components_only, std::string* reason);
+// Forgets the last check, and the verdicts on libraries from outside its folders.
 void pck_plug_ins_forget();
 
 // In a probe process: does with the item at path what the program does with it at start (a

@@ -178,10 +178,10 @@ SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_
             return nullptr;
         }
     }
+    // Only read: what a dance adds to the figure in memory (its bounding-box copy) is never
+    // written back over the user's file, which changes only when the user saves it.
     dc_document_remember_resume_file_set(document, false);
-    SK_SKELETON_HNDL skeleton = sdc_skeleton_document_skeleton_get_f(document);
-    if (skeleton && !hms_human_skeleton_check_f(skeleton)) dc_document_changed_view_set(document);
-    return skeleton;
+    return sdc_skeleton_document_skeleton_get_f(document);
 }
 
 void sdc_skeleton_documents_unused_purge() {

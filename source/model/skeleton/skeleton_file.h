@@ -49,7 +49,8 @@ struct SDC_DANCE_SERVICES_TYPE {
 };
 extern hk_hook_table<SDC_DANCE_SERVICES_TYPE> sdc_dance_services;
 // The skeleton of a skeleton file, from its open document or opened (for writing, else read
-// only); null when neither works (the error of the last attempt stays).
+// only); null when neither works (the error of the last attempt stays). Getting it marks nothing
+// changed: the file is written only when the user saves it.
 SK_SKELETON_HNDL sdc_skeleton_get_by_file_identifier_f(const FM_FILE_IDENTIFIER_TYPE* file);
 // Closes, in number order, every skeleton document whose skeleton only the document holds.
 void sdc_skeleton_documents_unused_purge();

@@ -76,6 +76,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last
         {"16201", {"%s"}},                           // refused figure name: the name
         {"16204", {"%s", "%ld"}},                    // a damaged dancer: its name, the joints its keys claim
+        {"16205", {"%s", "%ld"}},                    // a dancer on a stand-in: its name, its keys' joints
         {"17100", {"%s"}},                           // no reader for a file: file name
         {"17102", {"%s"}},                           // a plug-in opened as a file: file name
         {"17103", {"%s"}},                           // a MIDI file opened with no dance in front: file name

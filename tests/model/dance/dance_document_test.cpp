@@ -400,6 +400,77 @@ TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAl
     }
 }
 
+// Keys no figure fits but a stand-in can hold: opened for the user, the alert names that dancer
+// as it names one left without a figure, once; the others, on their figures, are not named.
+TEST_F(DanceDocument, ADancerGivenAStandInIsToldOfWhenTheDanceOpens) {
+    for (const int32_t joints : {40, 20000}) {
+        SCOPED_TRACE(joints);
+        const int32_t copy = wide_keys_reopen(joints);
+        ASSERT_NE(copy, DC_NO_DOCUMENT);
+        static std::vector<std::string> told;
+        told.clear();
+        DND_DANCE_DOCUMENT_HOOKS h{};
+        h.continue_alert_f = [](const char* text) {
+            told.push_back(text);
+            return true;
+        };
+        h.window_create_f = [](int32_t, int16_t, const char*, const int16_t*) -> int32_t { return 3; };
+        dnd_dance_document_hooks.install(h);
+        EXPECT_TRUE(dn_dance_function_windows_open_f(copy));
+        EXPECT_FALSE(em_error_occurred_f());
+        DT_DATA_HNDL damaged = dn_dancer_hndl_indexed_get_f(copy, 1);
+        char name[DR_DANCER_NAME_SIZE] = {};
+        dr_dancer_name_get(damaged, name);
+        ASSERT_TRUE(name[0]);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(std::string("\xd2") + name + "\xd3"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(std::to_string(joints)), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("stand-in"), std::string::npos) << told[0];
+        EXPECT_EQ(skj_joint_count_get_f(ky_key_frame_skeleton_get_f(damaged)), joints) << "on its stand-in";
+        // Looked up again (as after an Undo), the stand-in is made again without a word.
+        dtm_data_memory_only_field_dispose(damaged);
+        EXPECT_TRUE(ky_key_frame_skeleton_get_f(damaged));
+        EXPECT_FALSE(em_error_occurred_f());
+        dnd_dance_document_hooks.reset();
+        dc_document_dispose_f(copy, false);
+    }
+}
+
+// A figure file of the user's is only read by the dances that use it: closing the dance that
+// took a dancer from it, or a dance reopened on it, leaves the file as it was.
+TEST_F(DanceDocument, AFigureFileADanceUsesIsNeverWrittenByIt) {
+    SK_SKELETON_HNDL own = sk_skeleton_unlinked_create_f(30);
+    ASSERT_TRUE(own);
+    const FM_FILE_IDENTIFIER_TYPE figure = file("Mine.zvs");
+    ASSERT_FALSE(sdc_skeleton_file_save_e(own, &figure));
+    sk_skeleton_hndl_dispose(own);
+    const std::string path = root_ + "/Mine.zvs";
+    // Dated back, so that a rewrite shows whatever the clock's grain.
+    const auto saved_at = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, saved_at);
+    const std::string bytes = bytes_of(path);
+    const ino_t inode = inode_of(path);
+    auto expect_untouched = [&](const char* when) {
+        EXPECT_TRUE(bytes_of(path) == bytes) << when << ": " << bytes.size() << " bytes, now " << bytes_of(path).size();
+        EXPECT_EQ(std::filesystem::last_write_time(path), saved_at) << when;
+        EXPECT_EQ(inode_of(path), inode) << when;
+    };
+    int32_t made = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &made));
+    ASSERT_TRUE(dn_dancer_add_from_skeleton_file_f(made, &figure));
+    const FM_FILE_IDENTIFIER_TYPE dance = file("Mine Dance.yqa");
+    ASSERT_FALSE(dc_document_save_as_file_e(made, &dance));
+    dc_document_dispose(made);
+    EXPECT_EQ(sdc_skeleton_document_find_f(), DC_NO_DOCUMENT) << "the figure's document closed with the dance";
+    expect_untouched("the dance that took a dancer from it closed");
+    const int32_t opened = dc_document_read_f(&dance, FM_READ_WRITE);
+    ASSERT_NE(opened, DC_NO_DOCUMENT);
+    EXPECT_EQ(skj_joint_count_get_f(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(opened, 0))), 30);
+    dc_document_dispose(opened);
+    expect_untouched("a dance reopened on it closed");
+    EXPECT_FALSE(em_error_occurred_f());
+}
+
 TEST_F(DanceDocument, DamagedFilesAreRefusedWholeWithAnError) {
     dancer_add();
     for (int32_t f = 0; f < 20; ++f) body_key(dn_dancer_hndl_indexed_get_f(dance_, 0), f, 1.0f * f, 0, 0);

@@ -1,11 +1,13 @@
 #include "external_code_interface/plug_in_checks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
 
+#include "component_manager/component_manager.h"
 #include "external_code_interface/library.h"
 #include "external_code_interface/plug_in_fixture.h"
 #include "external_code_interface/plug_in_files.h"
@@ -128,19 +130,19 @@ TEST_F(PlugInChecks, EachNewLibraryIsJudgedByItsProbeAndTheVerdictsAreKept) {
 TEST_F(PlugInChecks, OnlyLibrariesThatPassedAndStayUnchangedMayBeLoaded) {
     check();
     std::string reason;
-    EXPECT_TRUE(pck_plug_in_load_allowed_f((plug_ins_ / "a fine.so").c_str(), &reason));
-    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "b crash.so").c_str(), &reason));
+    EXPECT_TRUE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / "a fine.so").c_str(), false, &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / "b crash.so").c_str(), false, &reason));
     EXPECT_EQ(reason, "crashed (Segmentation fault) while loading its library");
-    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "f early.so").c_str(), &reason));
-    EXPECT_TRUE(pck_plug_in_load_allowed_f((root_ / "elsewhere.so").c_str(), &reason))
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / "f early.so").c_str(), false, &reason));
+    EXPECT_TRUE(pck_plug_in_load_allowed_f(nullptr, (root_ / "elsewhere.so").c_str(), false, &reason))
         << "not there: the loader says so";
     // Rewritten after its check, and replaced by another file under its name.
     write(plug_ins_ / "Good.plugin" / "lib.so", "other code");
-    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "Good.plugin" / "lib.so").c_str(), &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / "Good.plugin" / "lib.so").c_str(), false, &reason));
     EXPECT_EQ(reason, "changed since Zelvatrope started: it is checked at the next start");
     write(root_ / "replacement.so", "code");
     std::filesystem::rename(root_ / "replacement.so", plug_ins_ / "a fine.so");
-    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "a fine.so").c_str(), &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / "a fine.so").c_str(), false, &reason));
 
     // The loader lists a refused library as failed with the check's reason, and runs nothing.
     install("logging_plugin", plug_ins_, "b crash.so");
@@ -174,7 +176,7 @@ TEST_F(PlugInChecks, ALibraryOthersMayChangeIsRefusedUnprobed) {
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "h anyone.so"), 0) << "never run, not even in a probe";
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "lib.so"), 0);
     std::string reason;
-    EXPECT_FALSE(pck_plug_in_load_allowed_f(anyone.c_str(), &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, anyone.c_str(), false, &reason));
     EXPECT_EQ(reason, refused.at("h anyone.so").second);
     const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
     const auto row =
@@ -215,7 +217,7 @@ TEST_F(PlugInChecks, ALibraryOpenedToOthersAfterTheStartIsRefusedAtItsNextLoad) 
     const std::pair<std::string, std::string> cases[] = {{fine, fine}, {good, (plug_ins_ / "Good.plugin").string()}};
     for (const auto& [code, at_fault] : cases) {
         std::string reason;
-        EXPECT_FALSE(pck_plug_in_load_allowed_f(code.c_str(), &reason)) << code;
+        EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, code.c_str(), false, &reason)) << code;
         EXPECT_EQ(reason, others_may + at_fault + theirs);
     }
     EXPECT_EQ(flt_filter_file_register_f(&listed), 0);
@@ -242,7 +244,7 @@ TEST_F(PlugInChecks, ALibraryFromOutsideThePlugInFoldersIsRefusedWhereOthersMayC
     const std::string why =
         "not loaded, as other users may change " + elsewhere.string() + ": it could hold their code";
     std::string reason;
-    EXPECT_FALSE(pck_plug_in_load_allowed_f((elsewhere / "outside.so").c_str(), &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (elsewhere / "outside.so").c_str(), false, &reason));
     EXPECT_EQ(reason, why);
     EXPECT_EQ(lib_library_load_f(&outside), nullptr);
     char message[EM_MESSAGE_LENGTH] = "";
@@ -265,6 +267,49 @@ TEST_F(PlugInChecks, ALibraryFromOutsideThePlugInFoldersIsRefusedWhereOthersMayC
     chmod(elsewhere.c_str(), 0755);
 }
 
+// A library a plug-in names from outside the plug-in folders is probed as theirs are at start,
+// the first time either loader asks for it in each state: one whose probe crashed is refused with
+// the reason and never called; one that passed loads, and is not probed again until it changes.
+TEST_F(PlugInChecks, ALibraryFromOutsideThePlugInFoldersIsProbedBeforeItLoads) {
+    const std::filesystem::path elsewhere = root_ / "Elsewhere";
+    const std::filesystem::path crashing = install("logging_plugin", elsewhere, "outside crash.so");
+    const std::filesystem::path fine = install("logging_plugin", elsewhere, "outside.so");
+    check();
+    probed();
+    const std::string crashed = "crashed (Segmentation fault) while loading its library";
+    const FM_FILE_IDENTIFIER_TYPE crashing_item = identifier(crashing);
+    EXPECT_EQ(lib_library_load_f(&crashing_item), nullptr);
+    char message[EM_MESSAGE_LENGTH] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_EQ(message, crashed);
+    em_error_reset();
+    EXPECT_EQ(cca_library_load_f(cca_container_id_type(crashing_item)), nullptr);
+    EXPECT_TRUE(log().empty()) << "never called";
+    std::string reason;
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, crashing.c_str(), false, &reason));
+    EXPECT_EQ(reason, crashed);
+    EXPECT_EQ(probed(), (std::vector<std::string>{"outside crash.so", "outside crash.so"}))
+        << "once as a plug-in, once as a component library";
+
+    const FM_FILE_IDENTIFIER_TYPE fine_item = identifier(fine);
+    for (int time = 0; time < 2; ++time) {
+        LIB_LIBRARY_TYPE* library = lib_library_load_f(&fine_item);
+        ASSERT_NE(library, nullptr) << time;
+        lib_library_unload(library);
+    }
+    EXPECT_FALSE(log().empty()) << "loaded and called once it passed";
+    EXPECT_EQ(probed(), std::vector<std::string>{"outside.so"});
+    std::filesystem::last_write_time(fine, std::filesystem::last_write_time(fine) + std::chrono::seconds(5));
+    EXPECT_TRUE(pck_plug_in_load_allowed_f(nullptr, fine.c_str(), false, &reason));
+    EXPECT_EQ(probed(), std::vector<std::string>{"outside.so"}) << "changed: probed again";
+
+    std::ifstream program_log(em_log_path_get_f());
+    std::string line, failed;
+    while (std::getline(program_log, line))
+        if (line.rfind("Plug-in failed: ", 0) == 0) failed = line;
+    EXPECT_EQ(failed, "Plug-in failed: " + crashing.string() + ": " + crashed);
+}
+
 TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded) {
     check(true);
     EXPECT_TRUE(probed().empty());
@@ -274,7 +319,7 @@ TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded)
         EXPECT_EQ(verdict.second, "Zelvatrope was started without plug-ins (Shift held down, or --no-plug-ins)");
     }
     std::string reason;
-    EXPECT_FALSE(pck_plug_in_load_allowed_f((plug_ins_ / "a fine.so").c_str(), &reason));
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / "a fine.so").c_str(), false, &reason));
     EXPECT_FALSE(std::filesystem::exists(checks_file())) << "no verdicts to keep";
 }
 
