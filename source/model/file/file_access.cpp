@@ -176,6 +176,15 @@ bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const
     return em_error_occurred_f();
 }
 
+bool fm_file_temporary_place_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
+                               bool* placed) {
+    bool done = false;
+    fm_report(hf_temporary_place(temporary->volume_ref_num, temporary->directory_id, fm_host_name(temporary),
+                                 target->volume_ref_num, target->directory_id, fm_host_name(target), done));
+    if (placed) *placed = done;
+    return em_error_occurred_f();
+}
+
 bool fm_file_staging_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_IDENTIFIER_TYPE* staged) {
     int16_t volume = 0;
     int32_t folder = 0;
