@@ -307,8 +307,8 @@ TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextS
 
 // Two programs with the same preferences folder ended at once (a logout with the program open
 // twice), each with its own new dance changed: each keeps its changes in a copy of its own, never
-// over the other's, and the next start tells both.
-TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndTheNextStartTellsBoth) {
+// over the other's, and each copy is told.
+TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
     const fs::path state = fs::temp_directory_path() / ("zv-program-two-" + std::to_string(getpid()));
     fs::remove_all(state);
     fs::create_directories(state);
@@ -330,7 +330,7 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndTheNextStartTellsBoth) {
     };
     const pid_t programs[] = {program_start(environment, {}, "/dev/null", script.c_str()),
                               program_start(environment, {}, "/dev/null", script.c_str())};
-    for (int waited = 0; waited < 1200 && logged(" in_initialize") < 2; ++waited) usleep(100000);
+    for (int waited = 0; waited < 1200 && logged("Opened " + script.string()) < 2; ++waited) usleep(100000);
     for (const pid_t program : programs) kill(program, SIGTERM);
     for (const pid_t program : programs) {
         const int status = status_once_ended(program);
@@ -340,15 +340,16 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndTheNextStartTellsBoth) {
     std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(recovered)) copies.push_back(entry.path().filename().string());
     std::sort(copies.begin(), copies.end());
-    EXPECT_EQ(copies, (std::vector<std::string>{"Untitled-2 (recovered) 2.zva", "Untitled-2 (recovered).zva"}));
+    ASSERT_EQ(copies, (std::vector<std::string>{"Untitled-2 (recovered) 2.zva", "Untitled-2 (recovered).zva"}));
     EXPECT_EQ(logged("Recovery copy of Untitled-2: "), 2);
 
-    // The next start names both (the alerts answer themselves headless).
-    const size_t before = lines_of(log_path).size();
+    // Each copy is told once (the alerts answer themselves headless): at the next start, or by
+    // the program still starting when the other ended.
     const auto named = [&](const std::string& copy) {
         const std::vector<std::string> log = lines_of(log_path);
-        return std::count_if(log.begin() + std::ptrdiff_t(std::min(before, log.size())), log.end(),
-                             [&](const std::string& l) { return l.find("\xE2\x80\x9C" + copy) != std::string::npos; });
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l.find("\xE2\x80\x9C" + copy) != std::string::npos;
+        });
     };
     const auto both_named = [&] { return named(copies[0]) > 0 && named(copies[1]) > 0; };
     const int again = run_until_then_quit(environment, both_named);
