@@ -347,9 +347,8 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
     // the program still starting when the other ended.
     const auto named = [&](const std::string& copy) {
         const std::vector<std::string> log = lines_of(log_path);
-        return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-            return l.find("\xE2\x80\x9C" + copy) != std::string::npos;
-        });
+        return std::count_if(log.begin(), log.end(),
+                             [&](const std::string& l) { return l.find("\xE2\x80\x9C" + copy) != std::string::npos; });
     };
     const auto both_named = [&] { return named(copies[0]) > 0 && named(copies[1]) > 0; };
     const int again = run_until_then_quit(environment, both_named);

@@ -2,15 +2,15 @@
 # Starts the program with a fresh kept home (build/user_script/kept-home, as
 # tests/user/with_kept_home.sh keeps it for a second half) whose list of documents to reopen
 # ("Zelvatrope Resume") is long: first 50 documents of a folder that is gone
-# (/tmp/zv-long-resume/Moved Away), then 40 dances in /tmp/zv-long-resume, "Dance 01.zva" to
-# "Dance 40.zva", more than the program's 70 windows hold. For tools/user_script with
-# tests/user/long_resume_list.txt (see there).
+# (/tmp/zv-long-resume/Moved Away), then 75 dances in /tmp/zv-long-resume, "Dance 01.zva" to
+# "Dance 75.zva", each with its stage window: more than the program's 70 windows hold. For
+# tools/user_script with tests/user/long_resume_list.txt (see there).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 place=/tmp/zv-long-resume
 rm -rf "$place" "$root/build/user_script/kept-home"
 mkdir -p "$place"
-for n in $(seq -w 1 40); do cp "$root/tests/user/Long Legs.zva" "$place/Dance $n.zva"; done
+for n in $(seq -w 1 75); do cp "$root/tests/user/Long Legs.zva" "$place/Dance $n.zva"; done
 preferences="$root/build/user_script/kept-home/.config/Zelvatrope"
 mkdir -p "$preferences"
 # The resume file as the program saves it: a directory (kind 28) of stored file paths (kind 26)
@@ -18,7 +18,7 @@ mkdir -p "$preferences"
 python3 - "$preferences/Zelvatrope Resume" <<'PY'
 import struct, sys
 entries = [(":tmp:zv-long-resume:Moved Away", "Gone %02d.zva" % n) for n in range(1, 51)]
-entries += [(":tmp:zv-long-resume", "Dance %02d.zva" % n) for n in range(1, 41)]
+entries += [(":tmp:zv-long-resume", "Dance %02d.zva" % n) for n in range(1, 76)]
 count = len(entries)
 root = bytearray(72 + 4 * (count + 1))
 struct.pack_into(">IHHHhI", root, 0, len(root), 1, 0x48, 1, -2, 28)

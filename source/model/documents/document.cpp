@@ -1193,7 +1193,8 @@ bool dc_document_window_titles_update_f(int32_t id) {
 std::string dc_file_name_marked_f(const char* name, int32_t pattern, const char* fallback, int32_t n) {
     char base_bytes[256], extension[FM_EXTENSION_LENGTH] = {}, format[256];
     fme_file_extension_remove(name, base_bytes, sizeof base_bytes);
-    if (!base_bytes[0] || !fme_file_extension_get_f(name, extension)) st_str_copy_f(base_bytes, name, sizeof base_bytes);
+    if (!base_bytes[0] || !fme_file_extension_get_f(name, extension))
+        st_str_copy_f(base_bytes, name, sizeof base_bytes);
     if (!st_string_get_f(format, pattern)) st_str_copy_f(format, fallback, sizeof format);
     // Too long a name gives way a character at a time before the mark, so that the mark, the
     // number and the extension always stay and the new name is told apart from the old.

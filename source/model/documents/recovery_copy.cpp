@@ -97,8 +97,7 @@ bool copy_write_f(int32_t id, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder, const
                   FM_FILE_IDENTIFIER_TYPE* copy) {
     return free_name_write_f(
         id, folder,
-        [&name](int32_t n) { return dc_file_name_marked_f(name.c_str(), RCV_STRING_NAME, "%s (recovered)", n); },
-        copy);
+        [&name](int32_t n) { return dc_file_name_marked_f(name.c_str(), RCV_STRING_NAME, "%s (recovered)", n); }, copy);
 }
 
 // Notes the copy for the next start: a note file of its own in the notes folder, so that
@@ -115,7 +114,8 @@ void copy_note(const FM_FILE_IDENTIFIER_TYPE& copy) {
             dt_data_dispose(record);
         } else if (record) {
             FM_FILE_IDENTIFIER_TYPE written;
-            free_name_write_f(note, folder, [](int32_t n) { return std::to_string(n); }, &written);
+            free_name_write_f(
+                note, folder, [](int32_t n) { return std::to_string(n); }, &written);
         }
     }
     if (note != DC_NO_DOCUMENT) dc_document_dispose(note);

@@ -264,9 +264,9 @@ TEST_F(RecoveryCopies, ALongNameIsShortenedButNeverItsMark) {
         ASSERT_TRUE(rcv_recovery_copy_save_f(dance));
         ASSERT_TRUE(rcv_recovery_copy_save_f(dance));
         const std::vector<std::string> names = names_in(root / "Docs");
-        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-                  (std::set<std::string>{c.base + ".doc", c.first + " (recovered).doc",
-                                         c.second + " (recovered) 2.doc"}));
+        EXPECT_EQ(
+            std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{c.base + ".doc", c.first + " (recovered).doc", c.second + " (recovered) 2.doc"}));
         EXPECT_EQ(records_in(root / "Docs" / (c.second + " (recovered) 2.doc")), 1);
         EXPECT_FALSE(fs::exists(recovered()));
     }

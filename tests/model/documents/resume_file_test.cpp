@@ -123,9 +123,10 @@ TEST_F(ResumeFile, ManyDocumentsGoneAreToldInOneAlert) {
     ps_platform_services.reset();
     EXPECT_EQ(open_document_names(), (std::set<std::string>{"kept.doc"}));
     ASSERT_EQ(shown.size(), 1u);
-    const std::string start = "50 documents open when Zelvatrope last quit are no longer where they were and cannot "
-                              "be reopened: \xD2gone 1.doc\xD3 in " +
-                              (root / "Gone").string();
+    const std::string start =
+        "50 documents open when Zelvatrope last quit are no longer where they were and cannot "
+        "be reopened: \xD2gone 1.doc\xD3 in " +
+        (root / "Gone").string();
     EXPECT_EQ(shown[0].rfind(start, 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find(" more."), std::string::npos) << shown[0];
     EXPECT_LE(shown[0].size(), 255u);
@@ -143,10 +144,12 @@ TEST_F(ResumeFile, DocumentsBeyondTheWindowsLeftStayForTheNextStart) {
         fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
         fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
         fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
-        fn_entry(DC_OPERATION_WINDOWS_OPEN, +[](int32_t) {
-            if (windows_left-- <= 0) em_error_report(VW_ERROR_NO_SLOT, EM_MANAGER_VIEW_WINDOW);
-            return false;
-        }),
+        fn_entry(
+            DC_OPERATION_WINDOWS_OPEN,
+            +[](int32_t) {
+                if (windows_left-- <= 0) em_error_report(VW_ERROR_NO_SLOT, EM_MANAGER_VIEW_WINDOW);
+                return false;
+            }),
         {FN_END_KEY, nullptr},
     };
     const std::vector<std::string> names = {"a.doc", "b.doc", "c.doc", "d.doc", "e.doc"};
