@@ -251,16 +251,24 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     fs::remove_all(state);
 }
 
-// SIGTERM ends a headless program whose new dance has changes: nobody is asked, the changes go
-// into a recovery copy in the preferences' folder, named in the log, and the program ends of
-// itself, no SIGKILL needed. The next start tells where the copy is.
-TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextStart) {
-    const fs::path state = fs::temp_directory_path() / ("zv-program-sigterm-" + std::to_string(getpid()));
-    fs::remove_all(state);
-    fs::create_directories(state);
-    // A script makes a new dance and puts a dancer in it.
+// A headless program's folders (home, settings, data, log) in a fresh temporary folder, with a
+// script that makes a new dance and puts a dancer in it.
+struct HeadlessFolders {
+    explicit HeadlessFolders(const std::string& name)
+        : state(fs::temp_directory_path() / (name + std::to_string(getpid()))) {
+        fs::remove_all(state);
+        fs::create_directories(state);
+        std::ofstream(script) << "New\nDancer\nLocation, 0, 1, 1, 2\n";
+    }
+    ~HeadlessFolders() { fs::remove_all(state); }
+    // How many lines of the log start so.
+    std::ptrdiff_t logged(const std::string& start) const {
+        const std::vector<std::string> log = lines_of(log_path);
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    }
+    const fs::path state;
     const fs::path script = state / "changes.scp";
-    std::ofstream(script) << "New\nDancer\nLocation, 0, 1, 1, 2\n";
+    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
                                                   "XDG_STATE_HOME=" + state.string(),
                                                   "XDG_CONFIG_HOME=" + (state / "config").string(),
@@ -270,11 +278,18 @@ TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextS
                                                   "SDL_AUDIODRIVER=dummy",
                                                   "ZV_HEADLESS=1",
                                                   "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
-    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
-    const auto logged = [&](const std::string& start) {
-        const std::vector<std::string> log = lines_of(log_path);
-        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-    };
+};
+
+// SIGTERM ends a headless program whose new dance has changes: nobody is asked, the changes go
+// into a recovery copy in the preferences' folder, named in the log, and the program ends of
+// itself, no SIGKILL needed. The next start tells where the copy is.
+TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextStart) {
+    const HeadlessFolders folders("zv-program-sigterm-");
+    const fs::path& state = folders.state;
+    const fs::path& script = folders.script;
+    const std::vector<std::string>& environment = folders.environment;
+    const fs::path& log_path = folders.log_path;
+    const auto logged = [&](const std::string& start) { return folders.logged(start); };
     const int status = run_until_then_quit(
         environment, [&] { return logged(" in_initialize") > 0; }, {}, "/dev/null", nullptr, script.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ": killed" : "");
@@ -302,32 +317,18 @@ TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextS
                                    [&](const std::string& l) { return l.find(copy) != std::string::npos; });
     ASSERT_NE(line, log.end());
     EXPECT_NE(line->find(recovered.string()), std::string::npos) << *line;
-    fs::remove_all(state);
 }
 
 // Two programs with the same preferences folder ended at once (a logout with the program open
 // twice), each with its own new dance changed: each keeps its changes in a copy of its own, never
 // over the other's, and each copy is told.
 TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
-    const fs::path state = fs::temp_directory_path() / ("zv-program-two-" + std::to_string(getpid()));
-    fs::remove_all(state);
-    fs::create_directories(state);
-    const fs::path script = state / "changes.scp";
-    std::ofstream(script) << "New\nDancer\nLocation, 0, 1, 1, 2\n";
-    const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
-                                                  "XDG_STATE_HOME=" + state.string(),
-                                                  "XDG_CONFIG_HOME=" + (state / "config").string(),
-                                                  "XDG_DATA_HOME=" + (state / "data").string(),
-                                                  "HOME=" + state.string(),
-                                                  "SDL_VIDEODRIVER=offscreen",
-                                                  "SDL_AUDIODRIVER=dummy",
-                                                  "ZV_HEADLESS=1",
-                                                  "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
-    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
-    const auto logged = [&](const std::string& start) {
-        const std::vector<std::string> log = lines_of(log_path);
-        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-    };
+    const HeadlessFolders folders("zv-program-two-");
+    const fs::path& state = folders.state;
+    const fs::path& script = folders.script;
+    const std::vector<std::string>& environment = folders.environment;
+    const fs::path& log_path = folders.log_path;
+    const auto logged = [&](const std::string& start) { return folders.logged(start); };
     const pid_t programs[] = {program_start(environment, {}, "/dev/null", script.c_str()),
                               program_start(environment, {}, "/dev/null", script.c_str())};
     for (int waited = 0; waited < 1200 && logged("Opened " + script.string()) < 2; ++waited) usleep(100000);
@@ -355,7 +356,6 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
     ASSERT_TRUE(WIFEXITED(again)) << "status " << again;
     EXPECT_EQ(named(copies[0]), 1);
     EXPECT_EQ(named(copies[1]), 1);
-    fs::remove_all(state);
 }
 
 // Plug-ins in the user's folder that would take the program down at every start: one crashes
