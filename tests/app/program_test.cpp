@@ -53,13 +53,10 @@ int status_once_ended(pid_t child) {
     return status;
 }
 
-// Runs the program on the given environment (less the variables of `unset`, its error output
-// into `errors` when given, with the option when given) until `done` says its start-up has
-// finished or it has ended, calls `started` with its process, then asks it to quit as the
-// desktop does (SIGTERM); returns its status (killed when it went on regardless).
-int run_until_then_quit(const std::vector<std::string>& environment, const std::function<bool()>& done,
-                        const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
-                        const std::function<void(pid_t)>& started = nullptr, const char* option = nullptr) {
+// Starts the program on the given environment (less the variables of `unset`, its error output
+// into `errors`, with the option when given); its process.
+pid_t program_start(const std::vector<std::string>& environment, const std::vector<std::string>& unset = {},
+                    const fs::path& errors = "/dev/null", const char* option = nullptr) {
     pid_t child = fork();
     if (child == 0) {
         for (const std::string& variable : unset) unsetenv(variable.c_str());
@@ -69,6 +66,16 @@ int run_until_then_quit(const std::vector<std::string>& environment, const std::
         execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, option, static_cast<char*>(nullptr));
         _exit(127);
     }
+    return child;
+}
+
+// Runs the program as program_start does until `done` says its start-up has finished or it has
+// ended, calls `started` with its process, then asks it to quit as the desktop does (SIGTERM);
+// returns its status (killed when it went on regardless).
+int run_until_then_quit(const std::vector<std::string>& environment, const std::function<bool()>& done,
+                        const std::vector<std::string>& unset = {}, const fs::path& errors = "/dev/null",
+                        const std::function<void(pid_t)>& started = nullptr, const char* option = nullptr) {
+    const pid_t child = program_start(environment, unset, errors, option);
     int status = 0;
     for (int waited = 0; waited < 600 && !done(); ++waited) {
         if (waitpid(child, &status, WNOHANG) == child) return status;
@@ -244,16 +251,24 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     fs::remove_all(state);
 }
 
-// SIGTERM ends a headless program whose new dance has changes: nobody is asked, the changes go
-// into a recovery copy in the preferences' folder, named in the log, and the program ends of
-// itself, no SIGKILL needed. The next start tells where the copy is.
-TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextStart) {
-    const fs::path state = fs::temp_directory_path() / ("zv-program-sigterm-" + std::to_string(getpid()));
-    fs::remove_all(state);
-    fs::create_directories(state);
-    // A script makes a new dance and puts a dancer in it.
+// A headless program's folders (home, settings, data, log) in a fresh temporary folder, with a
+// script that makes a new dance and puts a dancer in it.
+struct HeadlessFolders {
+    explicit HeadlessFolders(const std::string& name)
+        : state(fs::temp_directory_path() / (name + std::to_string(getpid()))) {
+        fs::remove_all(state);
+        fs::create_directories(state);
+        std::ofstream(script) << "New\nDancer\nLocation, 0, 1, 1, 2\n";
+    }
+    ~HeadlessFolders() { fs::remove_all(state); }
+    // How many lines of the log start so.
+    std::ptrdiff_t logged(const std::string& start) const {
+        const std::vector<std::string> log = lines_of(log_path);
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    }
+    const fs::path state;
     const fs::path script = state / "changes.scp";
-    std::ofstream(script) << "New\nDancer\nLocation, 0, 1, 1, 2\n";
+    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
                                                   "XDG_STATE_HOME=" + state.string(),
                                                   "XDG_CONFIG_HOME=" + (state / "config").string(),
@@ -263,11 +278,18 @@ TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextS
                                                   "SDL_AUDIODRIVER=dummy",
                                                   "ZV_HEADLESS=1",
                                                   "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
-    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
-    const auto logged = [&](const std::string& start) {
-        const std::vector<std::string> log = lines_of(log_path);
-        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-    };
+};
+
+// SIGTERM ends a headless program whose new dance has changes: nobody is asked, the changes go
+// into a recovery copy in the preferences' folder, named in the log, and the program ends of
+// itself, no SIGKILL needed. The next start tells where the copy is.
+TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextStart) {
+    const HeadlessFolders folders("zv-program-sigterm-");
+    const fs::path& state = folders.state;
+    const fs::path& script = folders.script;
+    const std::vector<std::string>& environment = folders.environment;
+    const fs::path& log_path = folders.log_path;
+    const auto logged = [&](const std::string& start) { return folders.logged(start); };
     const int status = run_until_then_quit(
         environment, [&] { return logged(" in_initialize") > 0; }, {}, "/dev/null", nullptr, script.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? ": killed" : "");
@@ -295,7 +317,45 @@ TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextS
                                    [&](const std::string& l) { return l.find(copy) != std::string::npos; });
     ASSERT_NE(line, log.end());
     EXPECT_NE(line->find(recovered.string()), std::string::npos) << *line;
-    fs::remove_all(state);
+}
+
+// Two programs with the same preferences folder ended at once (a logout with the program open
+// twice), each with its own new dance changed: each keeps its changes in a copy of its own, never
+// over the other's, and each copy is told.
+TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
+    const HeadlessFolders folders("zv-program-two-");
+    const fs::path& state = folders.state;
+    const fs::path& script = folders.script;
+    const std::vector<std::string>& environment = folders.environment;
+    const fs::path& log_path = folders.log_path;
+    const auto logged = [&](const std::string& start) { return folders.logged(start); };
+    const pid_t programs[] = {program_start(environment, {}, "/dev/null", script.c_str()),
+                              program_start(environment, {}, "/dev/null", script.c_str())};
+    for (int waited = 0; waited < 1200 && logged("Opened " + script.string()) < 2; ++waited) usleep(100000);
+    for (const pid_t program : programs) kill(program, SIGTERM);
+    for (const pid_t program : programs) {
+        const int status = status_once_ended(program);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    }
+    const fs::path recovered = state / "config" / "Zelvatrope" / "Recovered Documents";
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(recovered)) copies.push_back(entry.path().filename().string());
+    std::sort(copies.begin(), copies.end());
+    ASSERT_EQ(copies, (std::vector<std::string>{"Untitled-2 (recovered) 2.zva", "Untitled-2 (recovered).zva"}));
+    EXPECT_EQ(logged("Recovery copy of Untitled-2: "), 2);
+
+    // Each copy is told once (the alerts answer themselves headless): at the next start, or by
+    // the program still starting when the other ended.
+    const auto named = [&](const std::string& copy) {
+        const std::vector<std::string> log = lines_of(log_path);
+        return std::count_if(log.begin(), log.end(),
+                             [&](const std::string& l) { return l.find("\xE2\x80\x9C" + copy) != std::string::npos; });
+    };
+    const auto both_named = [&] { return named(copies[0]) > 0 && named(copies[1]) > 0; };
+    const int again = run_until_then_quit(environment, both_named);
+    ASSERT_TRUE(WIFEXITED(again)) << "status " << again;
+    EXPECT_EQ(named(copies[0]), 1);
+    EXPECT_EQ(named(copies[1]), 1);
 }
 
 // Plug-ins in the user's folder that would take the program down at every start: one crashes

@@ -950,6 +950,39 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
     return HF_NO_ERR;
 }
 
+namespace {
+
+// Renames from to `to` unless an item of that name is there (-48).
+int16_t rename_without_replacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return HF_NO_ERR;
+    // A file system that cannot refuse by itself is asked first.
+    if (errno != EINVAL && errno != ENOSYS) return hf_errno_to_error(errno);
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return HF_DUPLICATE_NAME_ERR;
+    return rename(from.c_str(), to.c_str()) == 0 ? HF_NO_ERR : hf_errno_to_error(errno);
+}
+
+// Syncs the temporary file at `from`, renames it to `target` (over an item there only when
+// `replace`) and syncs the target's folder; `moved` tells whether the rename was done.
+int16_t temporary_move(const std::string& from, const std::string& target, bool replace, bool& moved) {
+    moved = false;
+    // The data reach the disk before the name does, and the name before the save is done.
+    if (int16_t e = path_sync(from, false, HF_FAULT_FILE_SYNC)) return e;
+    struct stat st;
+    const bool known = lstat(from.c_str(), &st) == 0;
+    if (!replace) {
+        if (int16_t e = rename_without_replacing(from, target)) return e;
+    } else if (rename(from.c_str(), target.c_str()) != 0) {
+        return hf_errno_to_error(errno);
+    }
+    moved = true;
+    // No longer a temporary: its lock goes.
+    if (known) hf_temporary_release(st.st_dev, st.st_ino);
+    return path_sync(fs::path(target).parent_path().string(), true, HF_FAULT_FOLDER_SYNC);
+}
+
+} // namespace
+
 int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
                              int16_t volume, int32_t folder_id, const std::string& name, bool& replaced) {
     replaced = false;
@@ -957,15 +990,16 @@ int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder,
     if (int16_t e = leaf_path(temporary_volume, temporary_folder, temporary, from)) return e;
     if (int16_t e = leaf_path(volume, folder_id, name, path)) return e;
     if (int16_t e = final_target(path, target)) return e;
-    // The data reach the disk before the name does, and the name before the save is done.
-    if (int16_t e = path_sync(from, false, HF_FAULT_FILE_SYNC)) return e;
-    struct stat st;
-    const bool known = lstat(from.c_str(), &st) == 0;
-    if (rename(from.c_str(), target.c_str()) != 0) return hf_errno_to_error(errno);
-    replaced = true;
-    // No longer a temporary: its lock goes.
-    if (known) hf_temporary_release(st.st_dev, st.st_ino);
-    return path_sync(fs::path(target).parent_path().string(), true, HF_FAULT_FOLDER_SYNC);
+    return temporary_move(from, target, true, replaced);
+}
+
+int16_t hf_temporary_place(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
+                           int16_t volume, int32_t folder_id, const std::string& name, bool& placed) {
+    placed = false;
+    std::string from, target;
+    if (int16_t e = leaf_path(temporary_volume, temporary_folder, temporary, from)) return e;
+    if (int16_t e = leaf_path(volume, folder_id, name, target)) return e;
+    return temporary_move(from, target, false, placed);
 }
 
 int16_t hf_temporary_folder_create(int16_t volume, int32_t folder_id, const std::string& name, int16_t& staging_volume,
@@ -1031,13 +1065,7 @@ int16_t hf_rename(int16_t volume, int32_t folder_id, const std::string& name, in
     std::string from, to;
     if (int16_t e = leaf_path(volume, folder_id, name, from)) return e;
     if (int16_t e = leaf_path(volume, to_folder_id, to_name, to)) return e;
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        // A file system that cannot refuse by itself is asked first.
-        if (errno != EINVAL && errno != ENOSYS) return hf_errno_to_error(errno);
-        struct stat st;
-        if (lstat(to.c_str(), &st) == 0) return HF_DUPLICATE_NAME_ERR;
-        if (rename(from.c_str(), to.c_str()) != 0) return hf_errno_to_error(errno);
-    }
+    if (int16_t e = rename_without_replacing(from, to)) return e;
     remembered_move(volume, from, to);
     return HF_NO_ERR;
 }

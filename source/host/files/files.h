@@ -177,6 +177,11 @@ int16_t hf_temporary_create(int16_t volume, int32_t folder_id, const std::string
 // `replaced` tells whether the rename was done (a failed folder sync comes after it).
 int16_t hf_temporary_replace(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
                              int16_t volume, int32_t folder_id, const std::string& name, bool& replaced);
+// The same for a new file: renamed to (volume, folder, name) itself only while no item (a link
+// either) has that name, -48 otherwise with the temporary left as it was; `placed` tells whether
+// the rename was done.
+int16_t hf_temporary_place(int16_t temporary_volume, int32_t temporary_folder, const std::string& temporary,
+                           int16_t volume, int32_t folder_id, const std::string& name, bool& placed);
 // A save holds its temporary locked from hf_temporary_create until it replaces the target or is
 // deleted. Removes the folder's (an absolute path) temporaries, staging folders and part files
 // that no writer holds, left by a program that stopped mid-write; hf_temporary_create does so

@@ -1,5 +1,6 @@
 // Types and constants that the model, the platform and the windows share: 16-bit screen
-// points and rectangles, 16-bit-per-channel colours, the window kinds and the window layers.
+// points and rectangles, 16-bit-per-channel colours, the view windows' errors, the window kinds
+// and the window layers.
 // Defined here once so that any header of any layer can be included beside any other.
 #pragma once
 
@@ -31,6 +32,12 @@ static_assert(sizeof(gm_2d_point_type) == 4 && offsetof(gm_2d_point_type, h) == 
 static_assert(sizeof(GM_2D_POINT_SHORT_TYPE) == 4 && offsetof(GM_2D_POINT_SHORT_TYPE, x) == 2);
 static_assert(sizeof(gm_2d_rect_type) == 8 && offsetof(gm_2d_rect_type, right) == 6);
 static_assert(sizeof(gm_color_type) == 8 && offsetof(gm_color_type, matte) == 6);
+
+// Errors of the view windows (manager 11): every window slot taken, a window's contents not made.
+enum : int32_t {
+    VW_ERROR_NO_SLOT = 1,
+    VW_ERROR_CREATE = 2,
+};
 
 // Window kinds: what a view window is. A kind's display name is string 15045 + kind; a kind
 // below 0 is a window of the system. -1 matches any kind in searches.

@@ -201,10 +201,11 @@ void extra_data_tell(int32_t id, int32_t extra) {
 }
 
 // Writes the document, as it is now, into a new temporary file beside the file `target` names
-// (beside what a symbolic link points at) and renames it into that file's place. Whether the new
-// file is in place, held open in *reference: nothing on disk changes otherwise, and the error
-// says why. Only syncing the folder may fail with the file in place (an error all the same).
-bool temporary_write_f(int32_t id, const FM_FILE_IDENTIFIER_TYPE& target, int32_t* reference) {
+// (beside what a symbolic link points at) and renames it into that file's place; with `replace`
+// false, only while no item has target's name (-48 otherwise). Whether the new file is in
+// place, held open in *reference: nothing on disk changes otherwise, and the error says why.
+// Only syncing the folder may fail with the file in place (an error all the same).
+bool temporary_write_f(int32_t id, const FM_FILE_IDENTIFIER_TYPE& target, int32_t* reference, bool replace = true) {
     const int16_t kind = block(id)->kind;
     const int32_t stamp = block(id)->command_stamp;
     action_set(1, target);
@@ -242,7 +243,11 @@ bool temporary_write_f(int32_t id, const FM_FILE_IDENTIFIER_TYPE& target, int32_
     }
     if (going() && !header_write_e(*reference, kind, stamp)) fm_file_flush(*reference);
     bool replaced = false;
-    if (going()) fm_file_temporary_replace_e(&temporary, &target, &replaced);
+    if (going() && replace) {
+        fm_file_temporary_replace_e(&temporary, &target, &replaced);
+    } else if (going()) {
+        fm_file_temporary_place_e(&temporary, &target, &replaced);
+    }
     if (!replaced) {
         fm_file_close(*reference);
         fm_file_delete_e(&temporary);
@@ -933,7 +938,7 @@ bool dc_document_save_as_file_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* ident
 bool dc_document_copy_write_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier) {
     if (!block(id) || em_error_occurred_f()) return em_error_occurred_f();
     int32_t reference = -1;
-    if (temporary_write_f(id, *identifier, &reference)) fm_file_close(reference);
+    if (temporary_write_f(id, *identifier, &reference, false)) fm_file_close(reference);
     return em_error_occurred_f();
 }
 
@@ -1195,17 +1200,25 @@ bool dc_document_window_titles_update_f(int32_t id) {
 }
 
 std::string dc_file_name_marked_f(const char* name, int32_t pattern, const char* fallback, int32_t n) {
-    char base[256], extension[FM_EXTENSION_LENGTH] = {}, base_text[256], format[256], marked[256];
-    fme_file_extension_remove(name, base, sizeof base);
-    if (!base[0] || !fme_file_extension_get_f(name, extension)) st_str_copy_f(base, name, sizeof base);
+    char base_bytes[256], extension[FM_EXTENSION_LENGTH] = {}, format[256];
+    fme_file_extension_remove(name, base_bytes, sizeof base_bytes);
+    if (!base_bytes[0] || !fme_file_extension_get_f(name, extension))
+        st_str_copy_f(base_bytes, name, sizeof base_bytes);
     if (!st_string_get_f(format, pattern)) st_str_copy_f(format, fallback, sizeof format);
-    st_nprintf_f(marked, sizeof marked, format, fm_file_name_text_get_f(base, base_text, sizeof base_text));
-    fm_file_name_from_text_f(marked, base);
-    std::string result = base;
-    if (n > 1) result.append(" ").append(std::to_string(n));
-    if (extension[0]) extension_append(result, extension);
-    hf_name_fit(result);
-    return result;
+    // Too long a name gives way a character at a time before the mark, so that the mark, the
+    // number and the extension always stay and the new name is told apart from the old.
+    for (std::string base = base_bytes;;) {
+        char base_text[256], marked_text[512], marked[256];
+        st_nprintf_f(marked_text, sizeof marked_text, format,
+                     fm_file_name_text_get_f(base.c_str(), base_text, sizeof base_text));
+        const bool cut = fm_file_name_from_text_f(marked_text, marked);
+        std::string result = marked;
+        if (n > 1) result.append(" ").append(std::to_string(n));
+        if (extension[0]) extension_append(result, extension);
+        if ((!cut && !hf_name_fit(result)) || base.empty()) return result;
+        while (base.size() > 1 && (static_cast<uint8_t>(base.back()) & 0xC0) == 0x80) base.pop_back();
+        base.pop_back();
+    }
 }
 
 bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text) {

@@ -289,9 +289,9 @@ bool dc_document_save_existing_e(int32_t id);
 // With query_only: true when some document is changed. Otherwise saves every changed document,
 // showing and clearing each failure; false.
 bool dc_document_save_all_f(bool query_only);
-// Writes the document as it is now into the file `identifier` names, through a temporary file
-// beside it renamed into its place; the document keeps its own file and stays changed. Returns
-// the error state.
+// Writes the document as it is now into a new file `identifier` names, through a temporary file
+// beside it renamed into its place, never over an item of that name (-48 reported); the document
+// keeps its own file and stays changed. Returns the error state.
 bool dc_document_copy_write_e(int32_t id, const FM_FILE_IDENTIFIER_TYPE* identifier);
 // The kind's size operation: bytes the file will need (0 without one or for no document).
 int32_t dc_document_size_get_f(int32_t id);
@@ -356,7 +356,7 @@ bool dc_document_file_follow_f(int32_t id);
 bool dc_document_file_set_aside_f(const FM_FILE_IDENTIFIER_TYPE* file, int32_t text);
 // The file name `name` (the host's bytes) with its base marked as string `pattern` says
 // (`fallback` without it: "%s (damaged)"), " n" after the mark when n > 1 and the extension
-// kept; shortened before the extension when too long.
+// kept; too long, the base is shortened by whole characters, never the mark, number or extension.
 std::string dc_file_name_marked_f(const char* name, int32_t pattern, const char* fallback, int32_t n);
 constexpr int32_t DC_STRING_SET_ASIDE_NAME = 15175; // "%s (damaged)": the base of the new name
 

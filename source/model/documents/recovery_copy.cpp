@@ -1,13 +1,16 @@
 #include "documents/recovery_copy.h"
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
 #include "documents/document.h"
-#include "documents/preferences.h"
 #include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
@@ -32,77 +35,128 @@ std::string copied_name(int32_t id, const FM_FILE_IDENTIFIER_TYPE& file, bool ha
     return named;
 }
 
-// The recovery folder, made when missing; false (reported) when it cannot be had.
-bool recovery_folder_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
+// The folder of the preferences folder named by `text`; made when missing and `create` is set.
+// False when it cannot be had: reported when `create` is set, else nothing reported.
+bool folder_get_f(const char* text, bool create, DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
     DIR_DIRECTORY_IDENTIFIER_TYPE preferences;
     if (!dir_directory_find_by_index_f(&preferences, DIR_INDEX_PREFERENCES)) return false;
-    char text[256] = "", name[256];
-    if (!st_string_get_f(text, RCV_STRING_FOLDER)) st_str_copy_f(text, "Recovered Documents", sizeof text);
+    char name[256];
     fm_file_name_from_text_f(text, name);
     FM_FILE_IDENTIFIER_TYPE folder{};
     st_str_copy_f(folder.name, name, sizeof folder.name);
     folder.volume_ref_num = preferences.volume_ref_num;
     folder.directory_id = preferences.directory_id;
     folder.file_kind = FM_FILE_KIND_NONE;
+    const int16_t errors = em_error_count_get_f();
+    if (!create) {
+        const bool found = dir_file_exists_f(&folder) && dir_file_to_directory_identifier_f(&folder, out);
+        em_error_count_set(errors);
+        return found;
+    }
     if (!dir_directory_create_f(&folder)) return false;
     if (dir_file_to_directory_identifier_f(&folder, out)) return true;
     // A file where the folder would be.
+    em_error_count_set(errors);
     em_error_action_set(1);
     em_error_action_object_set(text);
     em_error_report(HF_DUPLICATE_NAME_ERR, EM_MANAGER_PLATFORM);
     return false;
 }
 
-// What writes a copy into the file it is handed; the error state.
+// The recovery folder, made when missing; false (reported) when it cannot be had.
+bool recovery_folder_get_f(DIR_DIRECTORY_IDENTIFIER_TYPE* out) {
+    char text[256] = "";
+    if (!st_string_get_f(text, RCV_STRING_FOLDER)) st_str_copy_f(text, "Recovered Documents", sizeof text);
+    return folder_get_f(text, true, out);
+}
+
+// What writes a copy into the new file it is handed, never over an item of that name; the error
+// state.
 using copy_writer = std::function<bool(const FM_FILE_IDENTIFIER_TYPE*)>;
 
-// Writes the copy under the first free name made from `name` in the folder; whether it was
-// written, its identifier in *copy.
-bool copy_write_f(const copy_writer& write, int16_t file_kind, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder,
-                  const std::string& name, FM_FILE_IDENTIFIER_TYPE* copy) {
-    copy->volume_ref_num = folder.volume_ref_num;
-    copy->directory_id = folder.directory_id;
-    copy->file_kind = file_kind;
+// Writes through `write` into the folder under the first name `named(n)` gives (n from 1) that no
+// item has, never over one: a name another program takes meanwhile moves on to the next. Whether
+// it was written, its identifier in *written.
+bool free_name_write_f(const copy_writer& write, int16_t file_kind, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder,
+                       const std::function<std::string(int32_t)>& named, FM_FILE_IDENTIFIER_TYPE* written) {
+    written->volume_ref_num = folder.volume_ref_num;
+    written->directory_id = folder.directory_id;
+    written->file_kind = file_kind;
     const int16_t errors = em_error_count_get_f();
     for (int32_t n = 1; n <= kNamesTried; ++n) {
-        st_str_copy_f(copy->name, dc_file_name_marked_f(name.c_str(), RCV_STRING_NAME, "%s (recovered)", n).c_str(),
-                      sizeof copy->name);
-        const bool taken = dir_file_exists_f(copy);
+        st_str_copy_f(written->name, named(n).c_str(), sizeof written->name);
+        const bool taken = dir_file_exists_f(written);
         em_error_count_set(errors);
-        if (!taken) return !write(copy);
+        if (taken) continue;
+        if (!write(written)) return true;
+        int32_t code = 0;
+        int16_t manager = 0, level = 0;
+        if (!em_error_get(&code, &manager, &level) || code != HF_DUPLICATE_NAME_ERR) return false;
+        em_error_count_set(errors);
     }
     return false;
 }
 
-// Lists the copy in the preferences for the next start; a failure only costs the telling.
-void copy_list(const FM_FILE_IDENTIFIER_TYPE& copy) {
+// Writes the copy under the first free name made from `name` in the folder.
+bool copy_write_f(const copy_writer& write, int16_t file_kind, const DIR_DIRECTORY_IDENTIFIER_TYPE& folder,
+                  const std::string& name, FM_FILE_IDENTIFIER_TYPE* copy) {
+    return free_name_write_f(
+        write, file_kind, folder,
+        [&name](int32_t n) { return dc_file_name_marked_f(name.c_str(), RCV_STRING_NAME, "%s (recovered)", n); }, copy);
+}
+
+// Keeps `root` (taken) for the next start: a note file of its own in the notes folder, so that
+// programs ending at once never write over each other's notes. A failure only costs the telling.
+void note_write(DT_DATA_HNDL root) {
     const int16_t errors = em_error_count_get_f();
-    DT_DATA_HNDL copies = pf_preferences_directory_get_or_create_f(RCV_DATA_KIND_COPIES);
-    FP_FILE_PATH_TYPE record = copies ? fp_file_path_create_f() : nullptr;
-    if (record && (fp_file_path_set_e(record, &copy) || dt_data_element_hndl_insert_e(copies, record, -1)))
-        dt_data_dispose(record);
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    int32_t note = DC_NO_DOCUMENT;
+    if (root && folder_get_f(RCV_NOTES_FOLDER_NAME, true, &folder) && !dc_document_create_e(DC_KIND_GENERIC, &note)) {
+        dc_document_data_hndl_set(note, root);
+        root = nullptr;
+        FM_FILE_IDENTIFIER_TYPE written;
+        free_name_write_f([note](const FM_FILE_IDENTIFIER_TYPE* file) { return dc_document_copy_write_e(note, file); },
+                          dc_document_file_kind_get_f(note), folder, [](int32_t n) { return std::to_string(n); },
+                          &written);
+    }
+    if (root) dt_data_dispose(root);
+    if (note != DC_NO_DOCUMENT) dc_document_dispose(note);
     em_error_count_set(errors);
 }
 
-// Lists the name for the next start, which tells that its changes are lost; a failure (left on
-// the error stack) only costs the telling.
-void lost_list(const char* name) {
-    if (DT_DATA_HNDL lost = pf_preferences_directory_get_or_create_f(RCV_DATA_KIND_LOST))
-        dtp_data_property_name_add_f(lost, name, -1);
+// Notes the copy for the next start.
+void copy_note(const FM_FILE_IDENTIFIER_TYPE& copy) {
+    const int16_t errors = em_error_count_get_f();
+    DT_DATA_HNDL root = dt_data_directory_create_f(RCV_DATA_KIND_COPIES);
+    FP_FILE_PATH_TYPE record = root ? fp_file_path_create_f() : nullptr;
+    if (record && (fp_file_path_set_e(record, &copy) || dt_data_element_hndl_insert_e(root, record, -1)))
+        dt_data_dispose(record);
+    else if (record)
+        note_write(root), root = nullptr;
+    if (root) dt_data_dispose(root);
+    em_error_count_set(errors);
 }
 
-// Tells the user of each name listed by lost_list, then forgets them.
-void lost_tell(DT_DATA_HNDL root) {
-    DT_DATA_HNDL lost = pf_preferences_hndl_get_f(RCV_DATA_KIND_LOST);
-    if (!lost) return;
+// Notes the name for the next start, which tells that its changes are lost.
+void lost_note(const char* name) {
+    const int16_t errors = em_error_count_get_f();
+    DT_DATA_HNDL root = dt_data_directory_create_f(RCV_DATA_KIND_LOST);
+    if (root && dtp_data_property_name_add_f(root, name, -1) != -1)
+        note_write(root);
+    else if (root)
+        dt_data_dispose(root);
+    em_error_count_set(errors);
+}
+
+// Tells the user of the names of a lost note.
+void lost_tell(DT_DATA_HNDL lost) {
     char format[256], name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], text[256];
     if (!st_string_get_f(format, RCV_STRING_LOST)) st_str_copy_f(format, "\xD2%s\xD3: changes lost", sizeof format);
-    for (int32_t n = 0; dt_data_directory_validate_f(lost, nullptr) && n < dt_data_element_count_get_f(lost); ++n) {
+    for (int32_t n = 0; n < dt_data_element_count_get_f(lost); ++n) {
         if (!dtp_data_property_name_hndl_name_get_f(dt_data_element_hndl_get_f(lost, n), name, sizeof name)) continue;
         st_nprintf_f(text, sizeof text, format, st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
         di_alert_error_message(text);
     }
-    dt_data_element_data_hndl_delete(root, lost);
 }
 
 // The path of the item as text for the user and the log; its name when there is none.
@@ -131,7 +185,7 @@ void copy_tell(const FM_FILE_IDENTIFIER_TYPE& copy) {
 }
 
 // Keeps the changes in a copy named from `copied`: beside the file first, where its owner looks;
-// a folder that takes no file (or no file at all) leaves the recovery folder. Logged and listed
+// a folder that takes no file (or no file at all) leaves the recovery folder. Logged and noted
 // under `name`; whether a copy was written, the error stack left empty.
 bool copy_keep_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file, bool has_file, const std::string& copied,
                  const copy_writer& write) {
@@ -145,12 +199,12 @@ bool copy_keep_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& file, bool has
     if (written) {
         em_error_reset();
         em_log_printf("Recovery copy of %s: %s", name, path_text(copy).c_str());
-        copy_list(copy);
+        copy_note(copy);
     } else {
         em_error_display();
         em_log_printf("Not saved: %s", name);
         em_error_reset();
-        lost_list(name);
+        lost_note(name);
     }
     em_error_reset();
     return written;
@@ -176,23 +230,36 @@ bool rcv_recovery_copy_write_f(const char* name, const FM_FILE_IDENTIFIER_TYPE& 
 }
 
 void rcv_recovery_copies_tell() {
-    DT_DATA_HNDL root = pf_preferences_directory_hndl_get_f();
-    if (!root) return;
     const int16_t errors = em_error_count_get_f();
-    lost_tell(root);
-    em_error_count_set(errors);
-    DT_DATA_HNDL copies = pf_preferences_hndl_get_f(RCV_DATA_KIND_COPIES);
-    if (!copies) return;
-    if (dt_data_directory_validate_f(copies, nullptr)) {
-        for (int32_t n = 0; n < dt_data_element_count_get_f(copies); ++n) {
-            FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(copies, n);
+    DIR_DIRECTORY_IDENTIFIER_TYPE folder;
+    std::vector<std::string> names;
+    if (!folder_get_f(RCV_NOTES_FOLDER_NAME, false, &folder) ||
+        hf_catalog_names_get(folder.volume_ref_num, folder.directory_id, names) != HF_NO_ERR)
+        return;
+    // The notes in the order they were written: numbered, unlike the temporaries of notes being
+    // written.
+    std::vector<int32_t> notes;
+    for (const std::string& name : names)
+        if (!name.empty() && name.size() < 10 && std::all_of(name.begin(), name.end(), ::isdigit))
+            notes.push_back(std::stoi(name));
+    std::sort(notes.begin(), notes.end());
+    for (const int32_t number : notes) {
+        FM_FILE_IDENTIFIER_TYPE note;
+        dir_directory_child_file_identifier_get_f(&folder, std::to_string(number).c_str(), &note);
+        const int32_t id = dc_document_open_without_windows_f(&note, FM_READ_ONLY);
+        DT_DATA_HNDL root = dc_document_data_hndl_get_f(id);
+        const int32_t kind = root && dt_data_directory_validate_f(root, nullptr) ? dt_data_kind_get_f(root) : 0;
+        if (kind == RCV_DATA_KIND_LOST) lost_tell(root);
+        for (int32_t n = 0; kind == RCV_DATA_KIND_COPIES && n < dt_data_element_count_get_f(root); ++n) {
+            FP_FILE_PATH_TYPE path = dt_data_element_hndl_get_f(root, n);
             FM_FILE_IDENTIFIER_TYPE copy;
             // A copy the user has already moved or deleted is theirs: nothing to tell.
             if (dt_data_kind_get_f(path) == DT_DATA_KIND_FILE_PATH &&
                 fp_file_path_indentifier_get_f(path, &copy) == 1 && fm_file_exists_f(&copy))
                 copy_tell(copy);
         }
+        if (id != DC_NO_DOCUMENT) dc_document_dispose(id);
+        fm_file_delete_e(&note);
+        em_error_count_set(errors);
     }
-    em_error_count_set(errors);
-    dt_data_element_data_hndl_delete(root, copies);
 }

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
+#include "core/strings_by_number.h"
+#include "core/ui_types.h"
 #include "documents/document.h"
 #include "file/file_paths.h"
 #include "host/files/files.h"
@@ -37,18 +41,84 @@ int16_t header_kind_get(const FM_FILE_IDENTIFIER_TYPE* file) {
     return static_cast<int16_t>((header[2] << 8) | header[3]);
 }
 
-// Tells the user, as opening any missing file does, that a document open at the last quit is
-// no longer where it was (its folder renamed or moved, or the file gone): by its name.
-void not_found_tell(const FM_FILE_IDENTIFIER_TYPE& file) {
-    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1];
+// The documents not found where they were at the last quit, "“name” in folder" each, told in
+// one alert once every entry is tried.
+class gone_documents_class {
+public:
+    void add(FP_FILE_PATH_TYPE path, const FM_FILE_IDENTIFIER_TYPE& file) {
+        char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], folder[1024], shortened_folder[kFolderShown + 1];
+        fmi_file_identifier_name_get_f(&file, name, sizeof name);
+        if (!name[0]) return;
+        fp_file_path_folder_text_get(path, folder, sizeof folder);
+        gone_.push_back({st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH),
+                         st_str_middle_shorten_f(shortened_folder, folder, kFolderShown)});
+    }
+    // One alert: the document and its folder, or as many of them as the alert holds.
+    void tell() const {
+        if (gone_.empty()) return;
+        char format[256], text[kAlertLength + 1];
+        if (gone_.size() == 1) {
+            if (!st_string_get_f(format, RF_STRING_GONE)) return;
+            st_nprintf_f(text, sizeof text, format, gone_[0].name.c_str(), gone_[0].folder.c_str());
+        } else {
+            char each[256], more[256], listed[kAlertLength + 1] = "";
+            if (!st_string_get_f(format, RF_STRING_GONE_SEVERAL) || !st_string_get_f(each, RF_STRING_GONE_EACH) ||
+                !st_string_get_f(more, RF_STRING_GONE_MORE))
+                return;
+            std::string list;
+            size_t shown = 0;
+            for (; shown < gone_.size(); ++shown) {
+                char item[512], rest[256];
+                st_nprintf_f(item, sizeof item, each, gone_[shown].name.c_str(), gone_[shown].folder.c_str());
+                const std::string longer = list.empty() ? std::string(item) : list + "; " + item;
+                st_nprintf_f(rest, sizeof rest, more, int32_t(gone_.size() - shown - 1));
+                const size_t ends = shown + 1 < gone_.size() ? std::strlen(rest) : 0;
+                if (shown > 0 && std::strlen(format) + longer.size() + ends > kAlertLength) break;
+                list = longer;
+            }
+            if (shown < gone_.size()) {
+                char rest[256];
+                st_nprintf_f(rest, sizeof rest, more, int32_t(gone_.size() - shown));
+                list += rest;
+            }
+            st_str_copy_f(listed, list.c_str(), sizeof listed);
+            st_nprintf_f(text, sizeof text, format, int32_t(gone_.size()), listed);
+        }
+        di_alert_error_message(text);
+    }
+
+private:
+    static constexpr size_t kAlertLength = 255;
+    static constexpr int16_t kFolderShown = 80;
+    struct gone_type {
+        std::string name, folder;
+    };
+    std::vector<gone_type> gone_;
+};
+
+// Whether the error on the stack says that no more windows or documents can be opened.
+bool nothing_more_opens_f() {
+    for (int16_t n = 0; n < em_error_count_get_f(); ++n) {
+        const EM_ERROR_STACK_TYPE& error = em_error_stack[n];
+        if ((error.manager == EM_MANAGER_VIEW_WINDOW && error.code == VW_ERROR_NO_SLOT) ||
+            (error.manager == EM_MANAGER_DOCUMENT && error.code == DC_ERROR_TOO_MANY_DOCUMENTS))
+            return true;
+    }
+    return false;
+}
+
+// Tells the user, once, that the documents from entry `n` (`file`) on were not reopened for
+// want of a window (or a document) and stay for the next start; the log says the same.
+void nothing_more_tell(int32_t resume, int32_t n, const FM_FILE_IDENTIFIER_TYPE& file) {
+    char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], format[256], text[256];
     fmi_file_identifier_name_get_f(&file, name, sizeof name);
-    if (!name[0]) return;
-    em_error_action_set(2);
-    em_error_action_object_set(st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH));
-    em_error_report(HF_FILE_NOT_FOUND_ERR, EM_MANAGER_PLATFORM);
-    fm_error_message_file_name(name, FM_STRING_CANNOT_OPEN);
-    em_error_display();
+    const int32_t left = dt_data_element_count_get_f(dc_document_data_hndl_get_f(resume)) - n;
+    em_log_printf("Not reopened, entries %ld to %ld of the resume file: no window is left; kept for the next start",
+                  n + 1, n + left);
     em_error_reset();
+    if (!st_string_get_f(format, RF_STRING_NO_WINDOW_LEFT)) return;
+    st_nprintf_f(text, sizeof text, format, st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH), left);
+    di_alert_error_message(text);
 }
 
 // Whether the entry is a stored file path whose fields are all there and that names a file: a
@@ -101,7 +171,8 @@ bool rf_resume_file_open_e(const FM_FILE_IDENTIFIER_TYPE* identifier, int16_t co
         return true;
     }
     rf_resume_file_document_id = resume;
-    rf_resume_file_documents_open_f(resume, count, kinds);
+    // Entries left for want of a window keep the document open until quit, which keeps them.
+    if (rf_resume_file_documents_open_f(resume, count, kinds)) return em_error_occurred_f();
     dc_document_close_f(resume, false);
     rf_resume_file_document_id = DC_NO_DOCUMENT;
     return em_error_occurred_f();
@@ -111,7 +182,10 @@ bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(resume);
     int32_t entries = dt_data_element_count_get_f(root);
     const int16_t left_out = std::max<int16_t>(kinds ? count : 0, 0);
-    for (int32_t n = 0; n < entries; ++n) {
+    gone_documents_class gone;
+    bool stopped = false;
+    int32_t n = 0;
+    for (; n < entries && !stopped; ++n) {
         em_error_reset();
         // Opening a document may run code that changes the tree: look the entry up each time.
         root = dc_document_data_hndl_get_f(resume);
@@ -124,21 +198,32 @@ bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_
         fmi_file_identifier_null_set(&file);
         if (fp_file_path_indentifier_get_f(path, &file) != 1) {
             fp_file_path_missing_log(path);
-            not_found_tell(file);
+            gone.add(path, file);
             continue;
         }
         // A file whose header does not read is opened all the same: the open says what is wrong.
         const int16_t kind = em_error_occurred_f() ? DC_KIND_NONE : header_kind_get(&file);
         if (kind != DC_KIND_NONE && std::find(kinds, kinds + left_out, kind) != kinds + left_out) continue;
         if (!em_error_occurred_f()) dc_document_open(&file, FM_READ_WRITE);
-        if (em_error_occurred_f()) {
+        if (em_error_occurred_f() && !nothing_more_opens_f()) {
             em_error_reset();
             dc_document_open(&file, FM_READ_ONLY);
         }
+        stopped = nothing_more_opens_f();
+        if (stopped) {
+            nothing_more_tell(resume, n, file);
+            break;
+        }
         if (em_error_occurred_f()) entry_failure_tell(resume, n);
     }
+    // The entries tried go; those not reached stay in the resume document.
+    root = dc_document_data_hndl_get_f(resume);
+    if (stopped)
+        for (int32_t tried = 0; tried < n; ++tried)
+            dt_data_element_data_hndl_delete(root, dt_data_element_hndl_get_f(root, 0));
+    gone.tell();
     em_error_reset();
-    return em_error_occurred_f();
+    return stopped;
 }
 
 bool rf_resume_file_document_add_f(int32_t resume, int32_t document) {
@@ -154,15 +239,23 @@ bool rf_resume_file_document_add_f(int32_t resume, int32_t document) {
 }
 
 bool rf_resume_file_save(int32_t resume, const FM_FILE_IDENTIFIER_TYPE* identifier) {
-    if (rf_resume_file_document_id != DC_NO_DOCUMENT) {
-        dc_document_dispose_f(rf_resume_file_document_id, false);
-        rf_resume_file_document_id = DC_NO_DOCUMENT;
-    }
     // The save runs on an empty stack; what was on it before is put back afterwards.
     EM_ERROR_STACK_TYPE saved[EM_STACK_SIZE];
     std::memcpy(saved, em_error_stack, sizeof saved);
     int16_t depth = em_error_count_get_f();
     em_error_reset();
+    if (rf_resume_file_document_id != DC_NO_DOCUMENT) {
+        // Its entries not reopened at start go after the documents open now.
+        DT_DATA_HNDL left = rf_resume_file_document_id != resume &&
+                                    dc_document_kind_get_f(rf_resume_file_document_id) == DC_KIND_RESUME_FILE
+                                ? dc_document_data_hndl_get_f(rf_resume_file_document_id)
+                                : nullptr;
+        DT_DATA_HNDL root = dc_document_data_hndl_get_f(resume);
+        for (int32_t n = 0; root && n < dt_data_element_count_get_f(left); ++n)
+            dt_data_element_insert_duplicate_e(root, dt_data_element_hndl_get_f(left, n), -1);
+        if (left) dc_document_dispose_f(rf_resume_file_document_id, false);
+        rf_resume_file_document_id = DC_NO_DOCUMENT;
+    }
     dc_document_save_as_file_e(resume, identifier);
     std::memcpy(em_error_stack, saved, sizeof saved);
     em_error_count_set(depth);

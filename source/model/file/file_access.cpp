@@ -167,13 +167,31 @@ bool fm_file_temporary_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_I
     return em_error_occurred_f();
 }
 
+namespace {
+
+// Puts the temporary file in target's place through the host's `move` (replacing or placing);
+// *moved tells whether the rename was done. Returns the error state.
+using temporary_move_function = int16_t (*)(int16_t, int32_t, const std::string&, int16_t, int32_t, const std::string&,
+                                            bool&);
+bool temporary_move_e(temporary_move_function move, const FM_FILE_IDENTIFIER_TYPE* temporary,
+                      const FM_FILE_IDENTIFIER_TYPE* target, bool* moved) {
+    bool done = false;
+    fm_report(move(temporary->volume_ref_num, temporary->directory_id, fm_host_name(temporary), target->volume_ref_num,
+                   target->directory_id, fm_host_name(target), done));
+    if (moved) *moved = done;
+    return em_error_occurred_f();
+}
+
+} // namespace
+
 bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
                                  bool* replaced) {
-    bool done = false;
-    fm_report(hf_temporary_replace(temporary->volume_ref_num, temporary->directory_id, fm_host_name(temporary),
-                                   target->volume_ref_num, target->directory_id, fm_host_name(target), done));
-    if (replaced) *replaced = done;
-    return em_error_occurred_f();
+    return temporary_move_e(hf_temporary_replace, temporary, target, replaced);
+}
+
+bool fm_file_temporary_place_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
+                               bool* placed) {
+    return temporary_move_e(hf_temporary_place, temporary, target, placed);
 }
 
 bool fm_file_staging_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_IDENTIFIER_TYPE* staged) {

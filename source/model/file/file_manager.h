@@ -231,6 +231,10 @@ bool fm_file_temporary_create_e(const FM_FILE_IDENTIFIER_TYPE* target, FM_FILE_I
 // folder; *replaced tells whether the rename was done. Failure reported.
 bool fm_file_temporary_replace_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
                                  bool* replaced);
+// The same for a new file: never over an item of target's name (-48 reported, the temporary
+// left as it was); *placed tells whether the rename was done.
+bool fm_file_temporary_place_e(const FM_FILE_IDENTIFIER_TYPE* temporary, const FM_FILE_IDENTIFIER_TYPE* target,
+                               bool* placed);
 
 // Writing through a staging folder, for writers that write their file in place: an empty folder
 // under a temporary name beside the file `target` names, held until disposed; `staged` names the

@@ -1,5 +1,6 @@
 #include "file/file_paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -376,6 +377,27 @@ bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE*
 
 void fp_file_path_file_name_get(FP_FILE_PATH_TYPE record, char* out, int16_t length) {
     st_str_copy_f(out, stored_name(record).c_str(), length);
+}
+
+void fp_file_path_folder_text_get(FP_FILE_PATH_TYPE record, char* out, int32_t length) {
+    const std::string volume_name(path_fields(record)->volume_name,
+                                  strnlen(path_fields(record)->volume_name, kNameLength));
+    std::string text = volume_name;
+    HF_VOLUME_INFO volume;
+    for (const std::string& form : name_forms(volume_name))
+        if (hf_volume_by_name(form, volume) == HF_NO_ERR) {
+            text = volume.mount_path;
+            break;
+        }
+    const std::string path = directory_path(record);
+    const char separator = fp_file_path_separator_get_f(record);
+    for (size_t start = 0; start < path.size();) {
+        size_t end = path.find(separator, start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) text.append(text.empty() || text.back() == '/' ? "" : "/").append(path, start, end - start);
+        start = end + 1;
+    }
+    st_str_copy_f(out, hr_utf8_to_mac_roman(text).c_str(), static_cast<int16_t>(std::min<int32_t>(length, INT16_MAX)));
 }
 
 void fp_file_path_volume_name_get(FP_FILE_PATH_TYPE record, char* out, int16_t length) {

@@ -84,6 +84,10 @@ bool fp_file_identifier_set_e(FP_FILE_PATH_TYPE record, FM_FILE_IDENTIFIER_TYPE*
 // The parts, cut to length - 1.
 void fp_file_path_file_name_get(FP_FILE_PATH_TYPE record, char* out, int16_t length);
 void fp_file_path_volume_name_get(FP_FILE_PATH_TYPE record, char* out, int16_t length);
+// The folder the record names as a person writes it, as text for the user: the volume's mount
+// point (its name when it is not mounted), then the folder names, "/" between them; cut to
+// length - 1.
+void fp_file_path_folder_text_get(FP_FILE_PATH_TYPE record, char* out, int32_t length);
 void fp_file_path_directory_path_get(FP_FILE_PATH_TYPE record, char* out, int16_t length);
 // 1 for a record written on a drive-letter file system, else 0; its separator ('\' or ':').
 int16_t fp_file_path_os_get_f(FP_FILE_PATH_TYPE record);

@@ -25,12 +25,6 @@ constexpr int16_t VW_STRING_LIST_HIDE_SHOW = 761; // 0 "Show %s", 1 "Hide %s"
 constexpr int16_t VW_COMMAND_HIDE_PALETTES = 67;
 constexpr int16_t VW_WINDOW_WALK_LIMIT = 210;
 
-// Errors of manager 11.
-enum : int32_t {
-    VW_ERROR_NO_SLOT = 1,
-    VW_ERROR_CREATE = 2,
-};
-
 #pragma pack(push, 2)
 // One row per window kind, indexed by the kind: how a new window of the kind is made.
 struct VW_VIEW_WINDOW_TEMPLATE_TYPE {

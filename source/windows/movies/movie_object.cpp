@@ -123,8 +123,13 @@ MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_
 }
 
 bool qmc_movie_file_write_e(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file) {
+    // The writer makes its file in place: a staging folder keeps a name taken meanwhile whole.
+    FM_FILE_IDENTIFIER_TYPE staged;
+    if (fm_file_staging_create_e(file, &staged)) return true;
     std::string path;
-    return movie_file_write_f(movie, file, &path) != 0;
+    if (movie_file_write_f(movie, &staged, &path) == 0) fm_file_temporary_place_e(&staged, file, nullptr);
+    fm_file_staging_dispose(&staged);
+    return em_error_occurred_f();
 }
 
 int16_t qmc_movie_write_f(const MovieType* movie, const std::string& path) {

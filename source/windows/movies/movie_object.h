@@ -55,7 +55,8 @@ private:
 // Writes the movie as a self-contained movie file (an existing one replaced) and answers the
 // written movie (the caller's); null with the error reported, action 1 and the file's name.
 MovieType* qmc_movie_flatten_f(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file);
-// The same without opening what was written: the error state.
+// Writes the movie into a new file, never over an item of that name (-48 reported): written
+// beside it under a folder of its own, then renamed into place. The error state.
 bool qmc_movie_file_write_e(const MovieType* movie, const FM_FILE_IDENTIFIER_TYPE* file);
 // Writes the movie into the file at the host path and puts a line in the log ("Saved movie"
 // and the path, or that it could not be saved); the write's platform result, 0 when written.

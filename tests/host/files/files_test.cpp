@@ -137,8 +137,9 @@ protected:
         std::ifstream in(root_ + "/" + relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Creates a temporary for docs/`name`, fills it and puts it in place; the replace's code.
-    int16_t save(const std::string& name, const std::string& bytes, bool& replaced) {
+    // Creates a temporary for docs/`name`, fills it and puts it in place (over what is there
+    // unless `place`); the code of the rename.
+    int16_t save(const std::string& name, const std::string& bytes, bool& replaced, bool place = false) {
         int16_t volume = 0, temporary_volume = 0;
         int32_t docs = 0, temporary_folder = 0;
         folder("docs", volume, docs);
@@ -148,6 +149,8 @@ protected:
         std::string path;
         EXPECT_EQ(hf_item_path(temporary_volume, temporary_folder, temporary, path), HF_NO_ERR);
         std::ofstream(path, std::ios::binary) << bytes;
+        if (place)
+            return hf_temporary_place(temporary_volume, temporary_folder, temporary, volume, docs, name, replaced);
         return hf_temporary_replace(temporary_volume, temporary_folder, temporary, volume, docs, name, replaced);
     }
     // Names in docs/ that are temporaries of saves: the prefix and eight letters or digits.
@@ -188,6 +191,29 @@ protected:
     std::string root_;
     std::string state_before_;
 };
+
+// Placing a new file never replaces an item of its name, a link (to a file or to nothing) either,
+// nor writes through one: the item stays as it was.
+TEST_F(HostTemporary, PlacingANewFileNeverReplacesAnything) {
+    std::ofstream(root_ + "/elsewhere/target") << "target";
+    fs::create_symlink(root_ + "/elsewhere/target", root_ + "/docs/link");
+    fs::create_symlink(root_ + "/elsewhere/nothing", root_ + "/docs/dangling");
+    std::ofstream(root_ + "/docs/file") << "file";
+    for (const char* name : {"file", "link", "dangling"}) {
+        SCOPED_TRACE(name);
+        bool placed = true;
+        EXPECT_EQ(save(name, "new", placed, true), HF_DUPLICATE_NAME_ERR);
+        EXPECT_FALSE(placed);
+    }
+    EXPECT_EQ(read("docs/file"), "file");
+    EXPECT_EQ(read("elsewhere/target"), "target");
+    EXPECT_EQ(fs::read_symlink(root_ + "/docs/link"), root_ + "/elsewhere/target");
+    EXPECT_FALSE(fs::exists(root_ + "/elsewhere/nothing"));
+    bool placed = false;
+    EXPECT_EQ(save("free", "new", placed, true), HF_NO_ERR);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(read("docs/free"), "new");
+}
 
 // Temporaries of saves that stopped are removed when the folder is next saved into, and at the
 // next start from the journal of saves; those of saves under way, in this program or another

@@ -71,6 +71,11 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15179", {"%s"}},                           // whose changes no recovery copy kept: its name
         {"15186", {"%s", "%s"}},                     // preferences that cannot be saved: the file's name, why
         {"15187", {"%s"}},                           // a damaged entry of the resume file: the file's name
+        {"15193", {"%s", "%s"}},                     // a resumed document gone: its name, its folder
+        {"15194", {"%ld", "%s"}},                    // resumed documents gone: how many, their list
+        {"15195", {"%s", "%s"}},                     // one of them: its name, its folder
+        {"15196", {"%ld"}},                          // how many more the list leaves out
+        {"15197", {"%s", "%ld"}},                    // no window left: the first not reopened, how many
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
         {"1354", {"%s"}},                            // a PDF file not written: its path
         {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,78 @@ TEST_F(RecoveryCopies, WhatNoCopyCanKeepIsToldAsLostAtTheNextStart) {
     EXPECT_NE(answers.told[0].find("lost"), std::string::npos) << answers.told[0];
     rcv_recovery_copies_tell();
     EXPECT_EQ(answers.told.size(), 1u) << "told once";
+}
+
+// Two programs ending at once, with the same preferences folder and the same document open:
+// the other program's copy takes the first name while this one writes (between its look for a
+// free name and its rename), and the other saves its preferences last. Neither copy replaces
+// the other, and the next start tells both.
+TEST_F(RecoveryCopies, ProgramsEndingAtOnceNeverWriteOverEachOthersCopiesAndEveryCopyIsTold) {
+    const int32_t dance = saved_then_changed("dance.doc");
+    static fs::path other_copy;
+    other_copy = root / "Docs" / "dance (recovered).doc";
+    DC_DOCUMENT_HOOKS hooks = dc_document_hooks.get();
+    hooks.window_broadcast = [](int32_t, int16_t, uint8_t, int16_t message, intptr_t) {
+        if (message == DC_WINDOW_MESSAGE_SAVE_DATA && !fs::exists(other_copy))
+            std::ofstream(other_copy) << "the other program's copy";
+    };
+    dc_document_hooks.install(hooks);
+    const fs::path preferences = preferences_folder / "Zelvatrope Preferences";
+    const FileChars other_preferences = bytes_of(preferences);
+
+    ASSERT_TRUE(rcv_recovery_copy_save_f(dance));
+    const std::string others = "the other program's copy";
+    EXPECT_EQ(bytes_of(other_copy), FileChars(others.begin(), others.end()));
+    const fs::path copy = root / "Docs" / "dance (recovered) 2.doc";
+    EXPECT_EQ(records_in(copy), 1);
+    const std::vector<std::string> log = log_lines();
+    EXPECT_EQ(log.back(), "Recovery copy of dance.doc: " + copy.string());
+    ASSERT_TRUE(dc_cleanup_f(true)); // a second copy, of the same changes, for the second ending
+    std::ofstream(preferences, std::ios::binary | std::ios::trunc)
+        .write(other_preferences.data(), std::streamsize(other_preferences.size()));
+
+    ASSERT_FALSE(pf_preferences_initialize_e());
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(answers.told.size(), 2u);
+    EXPECT_NE(answers.told[0].find("dance (recovered) 2.doc"), std::string::npos) << answers.told[0];
+    EXPECT_NE(answers.told[1].find("dance (recovered) 3.doc"), std::string::npos) << answers.told[1];
+    rcv_recovery_copies_tell();
+    EXPECT_EQ(answers.told.size(), 2u) << "told once";
+}
+
+// A name at the file-name limit gives way before the mark: the copy is always marked, kept
+// beside its file and told apart from it, ending after ending.
+TEST_F(RecoveryCopies, ALongNameIsShortenedButNeverItsMark) {
+    const auto times = [](const std::string& text, size_t n) {
+        std::string all;
+        while (n--) all += text;
+        return all;
+    };
+    const struct {
+        std::string typed;  // the dance's name before ".doc", as typed (Mac Roman)
+        std::string base;   // the same on disk
+        std::string first;  // what of it the first copy's name keeps, then the second's
+        std::string second; // (before " (recovered).doc" and " (recovered) 2.doc")
+    } cases[] = {
+        {times("d", 245), times("d", 245), times("d", 239), times("d", 237)},
+        {times("d", 251), times("d", 251), times("d", 239), times("d", 237)},
+        // Never half an é.
+        {times("\x8E", 122) + "d", times("\xC3\xA9", 122) + "d", times("\xC3\xA9", 119), times("\xC3\xA9", 118)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        fs::remove_all(root / "Docs");
+        fs::create_directories(root / "Docs");
+        const int32_t dance = saved_then_changed(c.typed + ".doc");
+        ASSERT_TRUE(rcv_recovery_copy_save_f(dance));
+        ASSERT_TRUE(rcv_recovery_copy_save_f(dance));
+        const std::vector<std::string> names = names_in(root / "Docs");
+        EXPECT_EQ(
+            std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{c.base + ".doc", c.first + " (recovered).doc", c.second + " (recovered) 2.doc"}));
+        EXPECT_EQ(records_in(root / "Docs" / (c.second + " (recovered) 2.doc")), 1);
+        EXPECT_FALSE(fs::exists(recovered()));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "core/ui_types.h"
 #include "file/file_paths.h"
 #include "documents/preferences_fixture.h"
 
@@ -43,7 +44,8 @@ std::set<std::string> open_document_names() {
     return names;
 }
 
-// The errors shown to the user from here on, in order (the platform's error display stands in).
+// The errors and alert texts shown to the user from here on, in order (the platform's error
+// display and alert stand in).
 std::vector<std::string>& errors_shown() {
     static std::vector<std::string> shown;
     shown.clear();
@@ -53,8 +55,17 @@ std::vector<std::string>& errors_shown() {
         em_error_message_get(message, sizeof message);
         shown.push_back(message);
     };
+    services.alert_error_message = [](const char* text) { shown.push_back(text); };
     ps_platform_services.install(services);
     return shown;
+}
+
+std::vector<std::string> log_lines_starting(const std::string& start) {
+    std::vector<std::string> lines;
+    std::ifstream log(em_log_path_get_f());
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind(start, 0) == 0) lines.push_back(line);
+    return lines;
 }
 
 TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
@@ -79,8 +90,8 @@ TEST_F(ResumeFile, TheDocumentsOpenAtQuitOpenAtTheNextStart) {
 }
 
 // A document whose folder was renamed between runs is not found where it was: the user is told
-// which, by its name, as for any file not found, and the log names it; the others open.
-TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
+// which, by its name, and where it was, as a path; the log names it; the others open.
+TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUserWithItsFolder) {
     std::vector<std::string>& shown = errors_shown();
     fs::create_directories(root / "Before");
     generic_saved(root / "Before", "moved.doc");
@@ -92,13 +103,79 @@ TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUser) {
     EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr));
     ps_platform_services.reset();
     EXPECT_EQ(open_document_names(), (std::set<std::string>{"kept.doc"}));
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{"\xD2moved.doc\xD3 cannot be opened. The file or folder could not be found."}));
-    std::ifstream log(em_log_path_get_f());
-    std::string line, last_missing;
-    while (std::getline(log, line))
-        if (line.rfind("File not found: ", 0) == 0) last_missing = line;
-    EXPECT_NE(last_missing.find("moved.doc"), std::string::npos) << last_missing;
+    EXPECT_EQ(shown, (std::vector<std::string>{"\xD2moved.doc\xD3, open when Zelvatrope last quit, is no longer in " +
+                                               (root / "Before").string() + " and cannot be reopened."}));
+    const std::vector<std::string> missing = log_lines_starting("File not found: ");
+    ASSERT_FALSE(missing.empty());
+    EXPECT_NE(missing.back().find("moved.doc"), std::string::npos) << missing.back();
+}
+
+// Many documents gone: one alert tells them all, naming as many with their folders as it holds.
+TEST_F(ResumeFile, ManyDocumentsGoneAreToldInOneAlert) {
+    std::vector<std::string>& shown = errors_shown();
+    fs::create_directories(root / "Gone");
+    for (int n = 1; n <= 50; ++n) generic_saved(root / "Gone", "gone " + std::to_string(n) + ".doc");
+    generic_saved(root, "kept.doc");
+    ASSERT_TRUE(dc_cleanup_f(false));
+    fs::remove_all(root / "Gone");
+
+    EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr));
+    ps_platform_services.reset();
+    EXPECT_EQ(open_document_names(), (std::set<std::string>{"kept.doc"}));
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string start =
+        "50 documents open when Zelvatrope last quit are no longer where they were and cannot "
+        "be reopened: \xD2gone 1.doc\xD3 in " +
+        (root / "Gone").string();
+    EXPECT_EQ(shown[0].rfind(start, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(" more."), std::string::npos) << shown[0];
+    EXPECT_LE(shown[0].size(), 255u);
+}
+
+// Documents beyond the windows left: reopening stops at the first that finds no window, says so
+// once, and keeps it and those after it for the next start, after the documents open at quit.
+TEST_F(ResumeFile, DocumentsBeyondTheWindowsLeftStayForTheNextStart) {
+    std::vector<std::string>& shown = errors_shown();
+    const FN_TABLE_RECORD_TYPE* generic_table = nullptr;
+    for (const FN_DIRECTORY_RECORD_TYPE& entry : dc_function_directory)
+        if (entry.key == DC_KIND_GENERIC) generic_table = entry.table;
+    static int windows_left;
+    static const FN_TABLE_RECORD_TYPE windowed_table[] = {
+        fn_entry(DC_OPERATION_OPEN, &dc_document_data_read_function_e),
+        fn_entry(DC_OPERATION_SAVE, &dc_data_document_function_save_e),
+        fn_entry(DC_OPERATION_DISPOSE, &dc_data_document_function_dispose),
+        fn_entry(
+            DC_OPERATION_WINDOWS_OPEN,
+            +[](int32_t) {
+                if (windows_left-- <= 0) em_error_report(VW_ERROR_NO_SLOT, EM_MANAGER_VIEW_WINDOW);
+                return false;
+            }),
+        {FN_END_KEY, nullptr},
+    };
+    const std::vector<std::string> names = {"a.doc", "b.doc", "c.doc", "d.doc", "e.doc"};
+    for (const std::string& name : names) generic_saved(root, name);
+    ASSERT_TRUE(dc_cleanup_f(false));
+    dc_function_table_install(DC_KIND_GENERIC, windowed_table);
+
+    windows_left = 2;
+    EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr));
+    EXPECT_EQ(open_document_names(), (std::set<std::string>{"Zelvatrope Resume", "a.doc", "b.doc"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "No window is left to reopen \xD2"
+                         "c.doc\xD3 and the documents after it, 3 in all, that were open when Zelvatrope last "
+                         "quit. They will be reopened at the next start."}));
+    EXPECT_EQ(log_lines_starting("Not reopened").back(),
+              "Not reopened, entries 3 to 5 of the resume file: no window is left; kept for the next start");
+
+    // Quit with the two open; the next start, windows enough, opens all five.
+    ASSERT_TRUE(dc_cleanup_f(false));
+    EXPECT_EQ(rf_resume_file_document_id, DC_NO_DOCUMENT);
+    windows_left = 70;
+    EXPECT_FALSE(rf_resume_file_open_e(&en_resume_file_identifier, 0, nullptr));
+    ps_platform_services.reset();
+    dc_function_table_install(DC_KIND_GENERIC, generic_table);
+    EXPECT_EQ(open_document_names(), std::set<std::string>(names.begin(), names.end()));
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 // Entries that cannot say which document they were, and a remembered file that no longer reads
