@@ -91,6 +91,10 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"17055", {"%s"}},                           // a folder opened as a file: its name
         {"17071", {"%s"}},                           // a name refused by the save dialog: the name
         {"17072", {"%s"}},        {"17073", {"%s"}}, // a typed path into no folder: the path
+        {"17132", {"%s"}},                           // a folder name with a slash or colon: the name
+        {"17133", {"%s"}},                           // a folder name hidden by its dot: the name
+        {"17134", {"%s"}},                           // a folder name taken: the name
+        {"17135", {"%s", "%s"}},                     // a folder not made: its name, why
         {"17075", {"%s"}},                           // a file damaged or incomplete: its name
         {"17091", {"%s", "%s"}},                     // a conversion place gone: its name, its path
         {"17092", {"%s"}},                           // a conversion place not chosen: its name
