@@ -504,6 +504,29 @@ TEST_F(Movies, QuittingAsksAboutAChangedMovieAndTheSystemEndingKeepsItsEditsInAC
     ps_platform_services.install(kept);
 }
 
+// A movie written as a new file never goes over an item of that name, which another program may
+// have made meanwhile: the item is left as it was, -48 said, and nothing of the write left beside.
+TEST_F(Movies, AMovieWrittenAsANewFileNeverGoesOverAnItemOfItsName) {
+    const FM_FILE_IDENTIFIER_TYPE source = movie("s.mov", 5);
+    MovieType* m = open(source);
+    ASSERT_NE(m, nullptr);
+    std::ofstream(root_ + "/taken.mov") << "another program's";
+    const FM_FILE_IDENTIFIER_TYPE taken = file("taken.mov"), free = file("free.mov");
+    EXPECT_TRUE(qmc_movie_file_write_e(m, &taken));
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    EXPECT_TRUE(em_error_get(&code, &manager, &level));
+    EXPECT_EQ(code, HF_DUPLICATE_NAME_ERR);
+    em_error_reset();
+    std::ifstream in(root_ + "/taken.mov", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another program's");
+    EXPECT_FALSE(qmc_movie_file_write_e(m, &free));
+    hmv_player_dispose(m);
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/free.mov"));
+    for (const auto& item : std::filesystem::directory_iterator(root_))
+        EXPECT_NE(item.path().filename().string().rfind(".zv-", 0), 0u) << item.path();
+}
+
 // Edits with nothing to take say what is missing, and Undo stays grey until there is an edit.
 TEST_F(Movies, EditsWithNothingToTakeSayWhyAndUndoWaitsForAnEdit) {
     const FM_FILE_IDENTIFIER_TYPE f = movie("n.mov", 5);
