@@ -238,27 +238,25 @@ bool kye_key_frame_selection_rate_convert_e(DT_DATA_HNDL dancer, dt_stamp_type s
     // Every frame from start on that is a key in some active record, with its new frame (-1:
     // dropped), so that all records move alike.
     struct move {
-        int32_t from, to;
+        int32_t from, to, kept;
     };
     std::vector<move> moves;
     for (int32_t f = ky_key_frame_next_key_id_get_f(dancer, start - 1, active); f >= 0;
          f = ky_key_frame_next_key_id_get_f(dancer, f, active))
-        moves.push_back({f, retimed(f)});
+        moves.push_back({f, retimed(f), 0});
     const auto inside = static_cast<int32_t>(
         std::partition_point(moves.begin(), moves.end(), [&](const move& m) { return m.from < end; }) - moves.begin());
     // Every key kept when the range's keys fit its new length: one that meets the key before it
     // goes to the next frame, each no later than leaves a frame for every key of the range after it.
-    std::vector<int32_t> kept(moves.size());
     bool fits = true;
     int32_t placed = start - 1;
     for (size_t i = 0; i < moves.size() && fits; ++i) {
         const int32_t latest = i < size_t(inside) ? new_end - inside + int32_t(i) : INT32_MAX;
-        kept[i] = std::max(std::min(moves[i].to, latest), placed + 1);
-        fits = kept[i] <= latest;
-        placed = kept[i];
+        placed = moves[i].kept = std::max(std::min(moves[i].to, latest), placed + 1);
+        fits = placed <= latest;
     }
     if (fits) {
-        for (size_t i = 0; i < moves.size(); ++i) moves[i].to = kept[i];
+        for (move& m : moves) m.to = m.kept;
     } else {
         // More keys than frames: of the keys that meet on a frame the one nearest its time stays
         // (the earlier of two as near). New frames never fall, so a key meets only the last kept.
