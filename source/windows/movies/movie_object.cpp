@@ -127,9 +127,10 @@ bool qmc_movie_file_write_e(const MovieType* movie, const FM_FILE_IDENTIFIER_TYP
     FM_FILE_IDENTIFIER_TYPE staged;
     if (fm_file_staging_create_e(file, &staged)) return true;
     std::string path;
-    if (movie_file_write_f(movie, &staged, &path) == 0) fm_file_temporary_place_e(&staged, file, nullptr);
+    bool placed = false;
+    if (movie_file_write_f(movie, &staged, &path) == 0) fm_file_temporary_place_e(&staged, file, &placed);
     fm_file_staging_dispose(&staged);
-    return em_error_occurred_f();
+    return !placed;
 }
 
 int16_t qmc_movie_write_f(const MovieType* movie, const std::string& path) {
