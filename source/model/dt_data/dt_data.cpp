@@ -438,10 +438,11 @@ bool dt_data_copy_e(DT_DATA_HNDL source, DT_DATA_HNDL destination) {
     int32_t references =
         hm_handle_size(destination.number()) > 11 ? hdr(destination).memory_only_header.reference_count : 1;
     mm_handle_unlock(destination);
-    if (mm_handle_copy_e(source, destination)) {
-        if (hm_handle_size(destination.number()) > 43) hdr(destination).element_count = 0;
-        return true;
-    }
+    // Judged by the bytes that arrived, not the error state: with an error pending from before,
+    // a copy that arrived whole would keep the source's header and reference count, and so
+    // could never be disposed of.
+    mm_handle_copy_e(source, destination);
+    if (hm_handle_size(destination.number()) != hm_handle_size(source.number())) return true;
     hdr(destination).locked_count = 0;
     if (is_directory(source)) {
         for (int32_t i = 0; i < hdr(destination).element_count; ++i) {

@@ -94,9 +94,15 @@ TEST_F(DtDataTest, TemplatesDecideCountsAndChildren) {
 
 TEST_F(DtDataTest, APendingErrorBlocksCreationDuplicationAndInsertion) {
     DT_DATA_HNDL record = generic(2);
+    // Held twice, as the human figure is: its copy must not keep its reference count.
+    DT_DATA_HNDL shared = dt_data_create_f(DT_DATA_KIND_SKELETON, 4, 0);
+    dt_data_reference_add_f(shared, DT_REF_KIND_STORE_ORIGINAL_DATA_ON_DISK);
+    const int32_t live = hm_live_handle_count();
     em_error_report(1, 9);
     EXPECT_FALSE(dt_data_create_f(DT_DATA_KIND_DANCE_INFO, 0, 0));
     EXPECT_FALSE(dt_data_duplicate_f(record));
+    EXPECT_FALSE(dt_data_duplicate_f(shared));
+    EXPECT_EQ(hm_live_handle_count(), live) << "a copy left behind";
     int64_t value = 99;
     dt_data_element_insert_e(record, reinterpret_cast<const char*>(&value), 0);
     EXPECT_EQ(dt_data_element_count_get_f(record), 2);
@@ -106,6 +112,8 @@ TEST_F(DtDataTest, APendingErrorBlocksCreationDuplicationAndInsertion) {
     em_error_reset();
     dt_data_dispose(loose);
     dt_data_dispose(record);
+    dt_data_dispose(shared);
+    dt_data_dispose(shared);
 }
 
 TEST_F(DtDataTest, ElementEditsAtTheEnds) {
