@@ -447,13 +447,18 @@ boolean sk_skeleton_hndl_edit_end_f(SK_SKELETON_HNDL skeleton) {
 // Derived copies ------------------------------------------------------------------------------
 
 SK_SKELETON_HNDL sk_skeleton_hierarchy_duplicate_f(SK_SKELETON_HNDL skeleton) {
+    // The figure's working records (its drawing cache, IK settings) stay behind: the copy
+    // is stored in joint maps, and so in files.
     static constexpr int32_t left_out[] = {DT_DATA_KIND_OBJECT_3D_ARRAY,
                                            fourcc("NAME"),
                                            fourcc("OBJS"),
                                            fourcc("OBJI"),
                                            fourcc("COLR"),
                                            fourcc("SKDM"),
-                                           fourcc("JATA")};
+                                           fourcc("JATA"),
+                                           fourcc("SKQ "),
+                                           fourcc("IFSC"),
+                                           fourcc("IKNF")};
     return dt_data_duplicate_partial_f(skeleton, std::size(left_out), left_out);
 }
 

@@ -9,6 +9,7 @@
 #include "file/file_formats.h"
 #include "human_stand_in.h"
 #include "skeleton/skeleton_internal.h"
+#include "skeleton/skeleton_quick_draw.h"
 #include "skeleton_fixture.h"
 #include "support/record_image.h"
 
@@ -329,9 +330,12 @@ TEST_F(SkeletonTest, DerivedCopiesKeepJointIds) {
     int16_t arm = add(root, {0.5f, 0, 0}, "Arm");
     part(arm, {-0.1f, -0.2f, -0.1f}, {0.1f, 0.2f, 0.1f});
     skj_skeleton_joint_data_set_e(skeleton_, arm, SKJ_DATA_KIND_COLOR, 8, "colour!");
+    // A figure that has been drawn holds its drawing cache, which never reaches a file.
+    ASSERT_TRUE(skq_skeleton_quick_draw_hndl_get_or_create_f(skeleton_));
 
     SK_SKELETON_HNDL hierarchy = sk_skeleton_hierarchy_duplicate_f(skeleton_);
     ASSERT_TRUE(hierarchy);
+    EXPECT_FALSE(skq_skeleton_quick_draw_hndl_get_f(hierarchy)) << "the drawing cache copied, to be saved with it";
     EXPECT_EQ(skj_joint_count_get_f(hierarchy), 2);
     EXPECT_EQ(skj_joint_object_3d_get_f(hierarchy, arm), nullptr) << "no part objects";
     char name[SKJ_JOINT_NAME_SIZE];
