@@ -466,6 +466,12 @@ int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer) {
     // Its colour goes with its place, as a new dancer's does: not the one it had in its own dance,
     // which a dancer here may wear.
     dr_dancer_place_color_set(dancer);
+    // In whole or not at all: a dancer left in after a failure would be in no step's undo.
+    if (em_error_occurred_f()) {
+        dt_data_element_deallocate_e(dancers, dt_data_element_data_hndl_index_get_f(dancers, dancer), 1);
+        dr_dancer_ids_adjust(document);
+        return 0;
+    }
     return count;
 }
 

@@ -201,4 +201,11 @@ TEST_F(EditSequenceCommands, HandlersUndoAndRedoExactly) {
         ASSERT_EQ(edit_sequence::edit_sequence_seed_run(uint64_t(seed) * 7919, steps), "") << "seed " << seed;
 }
 
+// Seeds that once met a fault, each run to the step that met it: Replace Body Parts and Import
+// Figures with an allocation failing while the human figure's joint maps were shared with it.
+TEST_F(EditSequenceCommands, SeedsThatMetAFaultStayMended) {
+    for (const auto& [seed, steps] : {std::pair{800314, 7}, std::pair{901291, 2}})
+        EXPECT_EQ(edit_sequence::edit_sequence_seed_run(uint64_t(seed) * 7919, steps), "") << "seed " << seed;
+}
+
 } // namespace
