@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_count.h"
 #include "core/environment_state.h"
 #include "host/resources/resources.h"
 
@@ -24,6 +25,10 @@ constexpr int16_t kMenuCopyItem = 4;
 constexpr int16_t kMenuCopy = 14;
 constexpr int16_t kSelectItem = 11; // opens menu 21
 constexpr int16_t kSelectAll = 17;  // menu 21 item 1
+constexpr int16_t kNewDance = 1;
+// A command the menus do not have yet: the number after the last in use, and a name no item gives.
+constexpr int16_t kNewCommand = CM_COMMAND_COUNT;
+constexpr const char* kNewCommandName = "test_new_command";
 
 class Menus : public PlatformTest {
 protected:
@@ -71,29 +76,38 @@ TEST_F(Menus, TheItemsNameTheirCommands) {
         EXPECT_GE(mn_menu_item_count_get_f(e->menu), e->item) << e->menu << "/" << e->item;
         EXPECT_EQ(e->reserved, 0);
     }
-    struct Case {
-        int16_t command, menu, item;
-    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {12, 3, 1},  {276, 3, 29}, {103, 5, 11},
-                 {104, 5, 12}, {18, 7, 1},   {131, 7, 1},  {112, 7, 7}, {181, 7, 11}, {214, 7, 14},
-                 {225, 41, 8}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}};
-    for (const Case& c : cases) {
-        int16_t menu = -5, item = -5;
-        EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
-        EXPECT_EQ(menu * 100 + item, c.menu * 100 + c.item) << c.command;
-        // Choosing an item runs the first command it names: New Dancer, not New Figure.
-        EXPECT_EQ(cm_menu_command_find_f(c.menu, c.item), c.command == 131 ? 18 : c.command);
+    // Each item shown runs the first command its resource names (New Dancer, not New Figure), and
+    // every command it names finds that item; an item without a command, a separator say, runs none.
+    int commands = 0;
+    for (int16_t menu = 1; menu <= MN_MENU_RESOURCE_LAST; ++menu) {
+        const nlohmann::json* resource = hr_resource_get("menus", menu + 199);
+        if (!resource || !resource->contains("items")) continue;
+        const nlohmann::json& items = (*resource)["items"];
+        const int16_t shown = std::min(mn_menu_item_count_get_f(menu), int16_t(items.size()));
+        for (int16_t item = 1; item <= shown; ++item) {
+            SCOPED_TRACE(std::to_string(menu) + "/" + std::to_string(item));
+            const nlohmann::json named = items[size_t(item - 1)].value("command", nlohmann::json::array());
+            EXPECT_EQ(cm_menu_command_find_f(menu, item), named.empty() ? -1 : named[1].get<int16_t>());
+            for (size_t i = 1; i < named.size(); i += 2, ++commands) {
+                int16_t found_menu = -5, found_item = -5;
+                EXPECT_TRUE(cm_command_menu_find_f(named[i].get<int16_t>(), &found_menu, &found_item)) << named[i];
+                EXPECT_EQ(found_menu * 100 + found_item, menu * 100 + item) << named[i];
+            }
+        }
     }
-    EXPECT_EQ(cm_menu_command_find_f(2, 7), -1); // a separator
+    EXPECT_GT(commands, 0);
     // Disposing of the menus takes their commands' items away; loading them again brings them back.
-    mni_menus_dispose_all();
     int16_t menu = 0, item = 0;
-    EXPECT_FALSE(cm_command_menu_find_f(1, &menu, &item));
-    mn_menu_load(2);
-    mn_menu_dispose(2);
-    mn_menu_load(2);
-    EXPECT_TRUE(cm_command_menu_find_f(1, &menu, &item));
-    EXPECT_EQ(menu * 100 + item, 201);
-    EXPECT_EQ(cm_menu_command_find_f(2, 1), 1);
+    ASSERT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
+    const int16_t file_menu = menu, new_dance_item = item;
+    mni_menus_dispose_all();
+    EXPECT_FALSE(cm_command_menu_find_f(kNewDance, &menu, &item));
+    mn_menu_load(file_menu);
+    mn_menu_dispose(file_menu);
+    mn_menu_load(file_menu);
+    EXPECT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
+    EXPECT_EQ(menu * 100 + item, file_menu * 100 + new_dance_item);
+    EXPECT_EQ(cm_menu_command_find_f(file_menu, new_dance_item), kNewDance);
     EXPECT_FALSE(em_error_occurred_f()) << "a menu loaded again names its commands as before";
 }
 
@@ -176,29 +190,28 @@ private:
 // A new command takes the number after the last in use and needs only its item, which names
 // it, and a handler: its item shows, follows the handler's enabling and runs it when chosen.
 TEST_F(Menus, ANewCommandNeedsOnlyItsItemAndItsHandler) {
-    constexpr int16_t kMirrorDancer = 282;
-    const DancerMenuWithItem dancer({{"text", "Mirror Dancer"}, {"command", {"mirror_dancer", kMirrorDancer}}});
+    const DancerMenuWithItem dancer({{"text", "Test Command"}, {"command", {kNewCommandName, kNewCommand}}});
     ASSERT_NE(dancer.item(), 0);
     const int16_t menu = DancerMenuWithItem::kMenuDancer;
     mni_menus_initialize();
     EXPECT_FALSE(em_error_occurred_f());
-    commands_install({kMirrorDancer});
+    commands_install({kNewCommand});
     char text[256];
     mn_item_string_get(menu, dancer.item(), text);
-    EXPECT_STREQ(text, "Mirror Dancer");
+    EXPECT_STREQ(text, "Test Command");
     int16_t found_menu = 0, found_item = 0;
-    ASSERT_TRUE(cm_command_menu_find_f(kMirrorDancer, &found_menu, &found_item));
+    ASSERT_TRUE(cm_command_menu_find_f(kNewCommand, &found_menu, &found_item));
     EXPECT_EQ(found_menu * 100 + found_item, menu * 100 + dancer.item());
 
-    enabled()[kMirrorDancer] = false;
+    enabled()[kNewCommand] = false;
     enabling_run();
     EXPECT_FALSE(mn_item_enable_get_f(menu, dancer.item()));
-    enabled()[kMirrorDancer] = true;
+    enabled()[kNewCommand] = true;
     enabling_run();
     EXPECT_TRUE(mn_item_enable_get_f(menu, dancer.item()));
     drag(title_point(menu), {item_point(menu, dancer.item(), pulled_down_top_left(menu))});
     menu_click();
-    EXPECT_EQ(runs()[kMirrorDancer], 1);
+    EXPECT_EQ(runs()[kNewCommand], 1);
 }
 
 // An item whose command is malformed or at odds with another item's keeps its place and its
@@ -207,22 +220,22 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
     const struct Case {
         nlohmann::json command;
         int16_t error;
-        const char* message; // a part of the message
+        std::string message; // a part of the message
     } cases[] = {
-        {"mirror_dancer", 2, "[\"new_dance\", 1]"},
-        {{"mirror_dancer"}, 2, ""},
-        {{282, "mirror_dancer"}, 2, ""},
-        {{"", 282}, 2, ""},
-        {{"mirror_dancer", 288}, 2, "from 0 to 287"},
-        {{"mirror_dancer", -1}, 2, ""},
-        {{"mirror_dancer", 282.5}, 2, ""},
-        {{"mirror_dancer", 282, "mirror_twice"}, 2, ""},
-        {{"mirror_dancer", 1}, 3, "number 1 is \xD2new_dance\xD3"},
-        {{"new_dance", 282}, 4, "numbered 282 here and 1 elsewhere"},
+        {kNewCommandName, 2, "[\"new_dance\", 1]"},
+        {{kNewCommandName}, 2, ""},
+        {{kNewCommand, kNewCommandName}, 2, ""},
+        {{"", kNewCommand}, 2, ""},
+        {{kNewCommandName, CM_COMMAND_ENABLED_COUNT}, 2, "from 0 to " + std::to_string(CM_COMMAND_ENABLED_COUNT - 1)},
+        {{kNewCommandName, -1}, 2, ""},
+        {{kNewCommandName, kNewCommand + 0.5}, 2, ""},
+        {{kNewCommandName, kNewCommand, "test_twice"}, 2, ""},
+        {{kNewCommandName, kNewDance}, 3, "number 1 is \xD2new_dance\xD3"},
+        {{"new_dance", kNewCommand}, 4, "numbered " + std::to_string(kNewCommand) + " here and 1 elsewhere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.dump());
-        const DancerMenuWithItem dancer({{"text", "Mirror Dancer"}, {"command", c.command}});
+        const DancerMenuWithItem dancer({{"text", "Test Command"}, {"command", c.command}});
         ASSERT_NE(dancer.item(), 0);
         em_error_reset();
         mni_menus_initialize();
@@ -236,12 +249,12 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
         EXPECT_NE(std::string(message).find(c.message), std::string::npos) << message;
         char text[256];
         mn_item_string_get(DancerMenuWithItem::kMenuDancer, dancer.item(), text);
-        EXPECT_STREQ(text, "Mirror Dancer");
+        EXPECT_STREQ(text, "Test Command");
         EXPECT_EQ(cm_menu_command_find_f(DancerMenuWithItem::kMenuDancer, dancer.item()), -1);
         int16_t menu = 0, item = 0;
-        EXPECT_FALSE(cm_command_menu_find_f(282, &menu, &item));
-        ASSERT_TRUE(cm_command_menu_find_f(1, &menu, &item));
-        EXPECT_EQ(menu * 100 + item, 201);
+        EXPECT_FALSE(cm_command_menu_find_f(kNewCommand, &menu, &item));
+        ASSERT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
+        EXPECT_EQ(cm_menu_command_find_f(menu, item), kNewDance);
     }
 }
 
