@@ -29,8 +29,11 @@ constexpr uint8_t EN_DASH = 0xD0; // Mac Roman
 constexpr int16_t kMenuApplication = 1;
 constexpr int16_t kMenuFile = 2;
 constexpr int16_t kMenuEdit = 3;
-constexpr int16_t kFileQuitItem = 22;
+constexpr int16_t kMenuDancer = 7;
+constexpr int16_t kMenuDancerColour = 16;
 constexpr int16_t kCommandQuit = 11;
+constexpr int16_t kCommandDancerColour = 47;
+constexpr int16_t kCommandKeyFrameAll = 138;
 constexpr int16_t kCommandPreferences = 111;
 constexpr int16_t kCommandFailedPlugIns = 276;
 constexpr int16_t kCommandDataBrowser = 213;
@@ -514,8 +517,9 @@ void mni_menus_initialize() {
     for (int16_t menu : {39, 21, 23, 25}) mn_menu_insert(menu, -1);
     em_log_printf("MN_INSERT_HIERCHICAL_MENU");
     // The colour, line and figure menus are filled and given their functions by their owners.
-    mn_menu_insert(16, -1);
-    mn_item_submenu_set(7, 8, 16);
+    mn_menu_insert(kMenuDancerColour, -1);
+    if (const int16_t colour = command_item_get_f(kMenuDancer, kCommandDancerColour))
+        mn_item_submenu_set(kMenuDancer, colour, kMenuDancerColour);
     em_log_printf("MN_MENU_ID_COLOR_LINE");
     mn_menu_insert(14, -1);
     em_log_printf("MN_MENU_ID_LINE_WIDTH");
@@ -535,8 +539,10 @@ void mni_menus_initialize() {
         application_menu_item_move(kMenuEdit, preferences, kCommandPreferences);
         for (int16_t command : {kCommandFailedPlugIns, kCommandDataBrowser, kCommandCommandKeys})
             application_menu_item_move(kMenuEdit, command_item_get_f(kMenuEdit, command), command, true);
-        application_menu_item_move(kMenuFile, kFileQuitItem, kCommandQuit);
-        mn_menu_chop_cross_platform(kMenuFile, 20);
+        // Quit, last in the File menu, goes with the separator above it, wherever items put it.
+        const int16_t quit = command_item_get_f(kMenuFile, kCommandQuit);
+        application_menu_item_move(kMenuFile, quit, kCommandQuit);
+        if (quit > 1) mn_menu_chop_cross_platform(kMenuFile, int16_t(quit - 2));
         if (preferences > 1) mn_menu_chop_cross_platform(kMenuEdit, int16_t(preferences - 2));
         em_log_printf("mn_menu_chop_cross_platform MN_MENU_ID_EDIT");
     }
@@ -545,8 +551,9 @@ void mni_menus_initialize() {
     // A grave accent or tilde key, which many layouts type only as a dead key, becomes K with
     // the command key, Ctrl, as every other shortcut here.
     int16_t key = 0, modifiers = 0;
-    if (mn_item_command_key_get_f(kMenuKeyShortcut, 1, &key, &modifiers) && (key == 0x60 || key == 0x7E))
-        mn_item_command_key_set_f(kMenuKeyShortcut, 1, 'K', HE_CMD_KEY);
+    const int16_t key_frame_all = command_item_get_f(kMenuKeyShortcut, kCommandKeyFrameAll);
+    if (mn_item_command_key_get_f(kMenuKeyShortcut, key_frame_all, &key, &modifiers) && (key == 0x60 || key == 0x7E))
+        mn_item_command_key_set_f(kMenuKeyShortcut, key_frame_all, 'K', HE_CMD_KEY);
 
     MNH_MENU_HOOKS hooks{};
     hooks.menus_enable_all = mn_menus_enable_all;

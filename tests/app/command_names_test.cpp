@@ -303,6 +303,17 @@ TEST(CommandNames, EveryCommandTheMenusNameIsCountedAndNamed) {
     }
 }
 
+// The count is one past the last command named: the command key dialog and the look-ups by name
+// walk every command and no more, and a new command taking the next number must raise it.
+TEST(CommandNames, TheCountIsOnePastTheLastNamedCommand) {
+    char text[256] = {};
+    EXPECT_NE(cm_command_name_get_f(CM_COMMAND_COUNT - 1, text)[0], 0)
+        << "CM_COMMAND_COUNT lies past the last named command";
+    for (int16_t command = CM_COMMAND_COUNT; command < CM_COMMAND_ENABLED_COUNT; ++command)
+        EXPECT_EQ(cm_command_name_get_f(command, text)[0], 0)
+            << "command " << command << " is named but lies past CM_COMMAND_COUNT";
+}
+
 // A step no menu item runs (typing, dragging, renaming) still names the Undo item.
 TEST(CommandNames, EveryStepUndoNamesWithoutAnItemIsNamed) {
     const int16_t steps[] = {DN_COMMAND_DRAG_MOVE,     DN_COMMAND_DRAG_TURN, DN_COMMAND_DRAG_HEIGHT,

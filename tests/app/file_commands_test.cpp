@@ -8,6 +8,7 @@
 #include "core/environment_state.h"
 #include "core/platform_services.h"
 #include "core/strings_by_number.h"
+#include "dance/dance_document.h"
 #include "documents/preferences.h"
 #include "external_code_interface/filter_registry.h"
 #include "host/image/image.h"
@@ -24,6 +25,7 @@
 #include "support/sdl_key_event.h"
 #include "support/sdl_mouse_event.h"
 #include "windows/movies/bar_movie.h"
+#include "windows/windows_install.h"
 
 namespace {
 
@@ -367,18 +369,24 @@ TEST_F(FileCommands, AnImporterThatTakesAFileSpeaksForItsFailure) {
     flt_filter_registry_dispose();
 }
 
-// Every file goes to the reader the program registers for it (plug-ins off): a reader missing
-// from flr_filters_register_e fails its row here.
+// Every file goes to the reader the program registers for it (plug-ins off), among the program's
+// own dance kind and windows, so a reader that makes a real dance reads it here: a reader missing
+// from flr_filters_register_e fails its row.
 TEST_F(FileCommands, FilesGoToTheirReaders) {
     const bool plug_ins_off = en_plug_ins_off;
     en_plug_ins_off = true;
     flr_filters_register_e();
     en_plug_ins_off = plug_ins_off;
     em_error_reset();
-    dc_function_table_install(DC_KIND_DANCE, stand_in_table);
+    dnd_dance_document_initialize();
+    wi_windows_install();
     en_quick_time_version = qtu_movies_enter_f();
     ffr_file_format_extension_set_f(fourcc("shlb"), "so");
-    document_file("dance.zva", DC_KIND_DANCE);
+    int32_t saved = DC_NO_DOCUMENT;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &saved));
+    FM_FILE_IDENTIFIER_TYPE dance_file = file("dance.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(saved, &dance_file)) << first_error();
+    dc_document_dispose_f(saved, true);
     // A real figure file: the model reader takes it into a new dance.
     sdc_skeleton_document_initialize();
     SK_SKELETON_HNDL figure = sk_skeleton_hndl_create_f();

@@ -7,7 +7,6 @@ namespace {
 using EventLoop = EventLoopTest;
 
 constexpr int16_t kEdit = 3;
-constexpr int16_t kCopyItem = 4;
 constexpr int16_t kUndo = 12;
 constexpr int16_t kCopy = 14;
 constexpr int16_t kPaste = 15;
@@ -59,7 +58,7 @@ TEST_F(EventLoop, MenusByMouseAndByCommandKeyReachTheCommandManager) {
     commands_install({kCopy, kUndo, kFrameNext});
     enabling_run();
     const int32_t front = window_make(1, 100, 100);
-    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    drag(title_point(kEdit), {item_point(kEdit, command_item(kCopy), pulled_down_top_left(kEdit))});
     turns(4);
     EXPECT_EQ(runs()[kCopy], 1);
     key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
@@ -208,7 +207,7 @@ TEST_F(EventLoop, UnderAModalWindowTheMenusAndTheirKeysAreOff) {
     view modal;
     modal.layer = VW_LAYER_MODAL;
     window_make(2, 100, 350, modal);
-    drag(title_point(kEdit), {item_point(kEdit, kCopyItem, pulled_down_top_left(kEdit))});
+    drag(title_point(kEdit), {item_point(kEdit, command_item(kCopy), pulled_down_top_left(kEdit))});
     key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
     key(SDL_SCANCODE_F10, SDLK_F10);
     turns(6);

@@ -87,8 +87,10 @@ TEST(MenuScreenshot, TheBarWithAnOpenMenuAndADialogOnTheSdlBackend) {
 
     gm_2d_rect_type title{};
     ASSERT_TRUE(mn_menu_title_rect_get_f(3, &title));
+    int16_t edit = 0, copy_item = 0;
+    ASSERT_TRUE(cm_command_menu_find_f(14, &edit, &copy_item)); // Copy
     gm_2d_rect_type copy{};
-    mn_item_rect_get(3, 4, &copy);
+    mn_item_rect_get(edit, copy_item, &copy);
     const int h = (title.left + title.right) / 2;
     sdl_mouse(SDL_MOUSEBUTTONDOWN, h, 10);
     sdl_mouse(SDL_MOUSEMOTION, title.left + 30, HS_MENU_BAR_HEIGHT + (copy.top + copy.bottom) / 2);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_count.h"
 #include "core/environment_state.h"
 #include "host/resources/resources.h"
 
@@ -19,11 +20,20 @@
 
 namespace {
 
+constexpr int16_t kMenuFile = 2;
 constexpr int16_t kMenuEdit = 3;
-constexpr int16_t kMenuCopyItem = 4;
+constexpr int16_t kMenuDancer = 7;
+constexpr int16_t kMenuKeyFrame = 22;
 constexpr int16_t kMenuCopy = 14;
-constexpr int16_t kSelectItem = 11; // opens menu 21
-constexpr int16_t kSelectAll = 17;  // menu 21 item 1
+constexpr int16_t kSelectMenu = 113; // its item opens menu 21
+constexpr int16_t kSelectAll = 17;   // menu 21 item 1
+constexpr int16_t kNewDance = 1;
+constexpr int16_t kQuit = 11;
+constexpr int16_t kDancerColour = 47; // its item opens menu 16
+constexpr int16_t kKeyFrameAll = 138;
+// A command the menus do not have yet: the number after the last in use, and a name no item gives.
+constexpr int16_t kNewCommand = CM_COMMAND_COUNT;
+constexpr const char* kNewCommandName = "test_new_command";
 
 class Menus : public PlatformTest {
 protected:
@@ -32,6 +42,8 @@ protected:
         mni_menus_initialize();
         commands_install({kMenuCopy, kSelectAll});
         enabling_run();
+        copy_item_ = command_item(kMenuCopy);
+        select_item_ = command_item(kSelectMenu);
     }
 
     void key_press(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod) {
@@ -46,19 +58,24 @@ protected:
         const int32_t hit = mn_menu_event_f(&event);
         if (hit) mn_menu_selection_handle(int16_t(hit >> 16), int16_t(hit & 0xFFFF));
     }
+
+    // Copy and Select in the Edit menu, wherever the items above put them.
+    int16_t copy_item_ = 0;
+    int16_t select_item_ = 0;
 };
 
 TEST_F(Menus, TheBarAndTheItemTextsComeFromTheResourcesAndTheCommandNames) {
     for (int16_t menu : {1, 2, 3, 4, 7, 38, 6, 47, 54, 5}) EXPECT_TRUE(mn_menu_in_bar_f(menu)) << menu;
     EXPECT_FALSE(mn_menu_in_bar_f(21)); // hierarchical
     char text[256];
-    mn_item_string_get(kMenuEdit, kMenuCopyItem, text);
+    mn_item_string_get(kMenuEdit, copy_item_, text);
     EXPECT_STREQ(text, "Copy");
-    EXPECT_EQ(mn_item_submenu_get_f(kMenuEdit, kSelectItem), 21);
-    EXPECT_EQ(mn_item_submenu_get_f(7, 8), 16);
-    EXPECT_FALSE(mn_item_enable_get_f(2, 7)); // a separator
+    EXPECT_EQ(mn_item_submenu_get_f(kMenuEdit, select_item_), 21);
+    EXPECT_EQ(mn_item_submenu_get_f(kMenuDancer, command_item(kDancerColour)), 16);
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuFile, int16_t(command_item(kQuit) - 1))); // a separator
     int16_t key = 0, modifiers = 0;
-    ASSERT_TRUE(mn_item_command_key_get_f(22, 1, &key, &modifiers)); // the grave accent became Ctrl+K
+    ASSERT_TRUE(mn_item_command_key_get_f(kMenuKeyFrame, command_item(kKeyFrameAll), &key, &modifiers))
+        << "the grave accent became Ctrl+K";
     EXPECT_EQ(key, 'K');
     EXPECT_EQ(modifiers, int16_t(HE_CMD_KEY));
 }
@@ -71,29 +88,38 @@ TEST_F(Menus, TheItemsNameTheirCommands) {
         EXPECT_GE(mn_menu_item_count_get_f(e->menu), e->item) << e->menu << "/" << e->item;
         EXPECT_EQ(e->reserved, 0);
     }
-    struct Case {
-        int16_t command, menu, item;
-    } cases[] = {{38, 1, 1},   {1, 2, 1},    {11, 2, 22},  {12, 3, 1},  {276, 3, 29}, {103, 5, 11},
-                 {104, 5, 12}, {18, 7, 1},   {131, 7, 1},  {112, 7, 7}, {181, 7, 11}, {214, 7, 14},
-                 {225, 41, 8}, {208, 47, 4}, {209, 47, 5}, {264, 56, 9}};
-    for (const Case& c : cases) {
-        int16_t menu = -5, item = -5;
-        EXPECT_TRUE(cm_command_menu_find_f(c.command, &menu, &item)) << c.command;
-        EXPECT_EQ(menu * 100 + item, c.menu * 100 + c.item) << c.command;
-        // Choosing an item runs the first command it names: New Dancer, not New Figure.
-        EXPECT_EQ(cm_menu_command_find_f(c.menu, c.item), c.command == 131 ? 18 : c.command);
+    // Each item shown runs the first command its resource names (New Dancer, not New Figure), and
+    // every command it names finds that item; an item without a command, a separator say, runs none.
+    int commands = 0;
+    for (int16_t menu = 1; menu <= MN_MENU_RESOURCE_LAST; ++menu) {
+        const nlohmann::json* resource = hr_resource_get("menus", menu + 199);
+        if (!resource || !resource->contains("items")) continue;
+        const nlohmann::json& items = (*resource)["items"];
+        const int16_t shown = std::min(mn_menu_item_count_get_f(menu), int16_t(items.size()));
+        for (int16_t item = 1; item <= shown; ++item) {
+            SCOPED_TRACE(std::to_string(menu) + "/" + std::to_string(item));
+            const nlohmann::json named = items[size_t(item - 1)].value("command", nlohmann::json::array());
+            EXPECT_EQ(cm_menu_command_find_f(menu, item), named.empty() ? -1 : named[1].get<int16_t>());
+            for (size_t i = 1; i < named.size(); i += 2, ++commands) {
+                int16_t found_menu = -5, found_item = -5;
+                EXPECT_TRUE(cm_command_menu_find_f(named[i].get<int16_t>(), &found_menu, &found_item)) << named[i];
+                EXPECT_EQ(found_menu * 100 + found_item, menu * 100 + item) << named[i];
+            }
+        }
     }
-    EXPECT_EQ(cm_menu_command_find_f(2, 7), -1); // a separator
+    EXPECT_GT(commands, 0);
     // Disposing of the menus takes their commands' items away; loading them again brings them back.
-    mni_menus_dispose_all();
     int16_t menu = 0, item = 0;
-    EXPECT_FALSE(cm_command_menu_find_f(1, &menu, &item));
-    mn_menu_load(2);
-    mn_menu_dispose(2);
-    mn_menu_load(2);
-    EXPECT_TRUE(cm_command_menu_find_f(1, &menu, &item));
-    EXPECT_EQ(menu * 100 + item, 201);
-    EXPECT_EQ(cm_menu_command_find_f(2, 1), 1);
+    ASSERT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
+    const int16_t file_menu = menu, new_dance_item = item;
+    mni_menus_dispose_all();
+    EXPECT_FALSE(cm_command_menu_find_f(kNewDance, &menu, &item));
+    mn_menu_load(file_menu);
+    mn_menu_dispose(file_menu);
+    mn_menu_load(file_menu);
+    EXPECT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
+    EXPECT_EQ(menu * 100 + item, file_menu * 100 + new_dance_item);
+    EXPECT_EQ(cm_menu_command_find_f(file_menu, new_dance_item), kNewDance);
     EXPECT_FALSE(em_error_occurred_f()) << "a menu loaded again names its commands as before";
 }
 
@@ -109,7 +135,7 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
                             : SDL_SCANCODE_UNKNOWN;
     };
     char shown[256];
-    mn_item_shortcut_text_get(22, 1, shown);
+    mn_item_shortcut_text_get(kMenuKeyFrame, command_item(kKeyFrameAll), shown);
     EXPECT_STREQ(shown, "Ctrl+K") << "Key Frame All Channels";
     int shortcuts = 0;
     for (int16_t menu = 1; menu < MN_MENU_COUNT; ++menu) {
@@ -143,29 +169,29 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
     EXPECT_STREQ(shown, "");
 }
 
-// The Dancer menu with one more item, in a resource file opened over the program's
-// resources while it lives; the item's number.
-class DancerMenuWithItem {
+// A resource menu with one more item, at `position` (from 0; past the end appends it), in a
+// resource file opened over the program's resources while it lives; the item's number.
+class MenuWithItem {
 public:
-    explicit DancerMenuWithItem(const nlohmann::json& extra)
+    MenuWithItem(int16_t menu, const nlohmann::json& extra, size_t position = SIZE_MAX)
         : path_(std::filesystem::temp_directory_path() / ("zv-menus-" + std::to_string(getpid()) + ".json")) {
-        const nlohmann::json* dancer = hr_resource_get("menus", kMenuDancer + 199);
-        if (!dancer) return;
-        nlohmann::json menu = *dancer;
-        menu["items"].push_back(extra);
-        item_ = int16_t(menu["items"].size());
-        std::ofstream(path_) << nlohmann::json{{"menus", {{std::to_string(kMenuDancer + 199), menu}}}};
+        const nlohmann::json* resource = hr_resource_get("menus", menu + 199);
+        if (!resource) return;
+        nlohmann::json with_item = *resource;
+        nlohmann::json& items = with_item["items"];
+        position = std::min(position, items.size());
+        items.insert(items.begin() + std::ptrdiff_t(position), extra);
+        item_ = int16_t(position + 1);
+        std::ofstream(path_) << nlohmann::json{{"menus", {{std::to_string(menu + 199), with_item}}}};
         if (hr_resource_file_open(path_.string(), 1, module_) != 0) item_ = 0;
     }
-    ~DancerMenuWithItem() {
+    ~MenuWithItem() {
         if (module_) hr_resource_module_close(module_);
         std::filesystem::remove(path_);
     }
-    DancerMenuWithItem(const DancerMenuWithItem&) = delete;
-    DancerMenuWithItem& operator=(const DancerMenuWithItem&) = delete;
+    MenuWithItem(const MenuWithItem&) = delete;
+    MenuWithItem& operator=(const MenuWithItem&) = delete;
     int16_t item() const { return item_; }
-
-    static constexpr int16_t kMenuDancer = 7;
 
 private:
     std::filesystem::path path_;
@@ -176,29 +202,28 @@ private:
 // A new command takes the number after the last in use and needs only its item, which names
 // it, and a handler: its item shows, follows the handler's enabling and runs it when chosen.
 TEST_F(Menus, ANewCommandNeedsOnlyItsItemAndItsHandler) {
-    constexpr int16_t kMirrorDancer = 282;
-    const DancerMenuWithItem dancer({{"text", "Mirror Dancer"}, {"command", {"mirror_dancer", kMirrorDancer}}});
+    const MenuWithItem dancer(kMenuDancer, {{"text", "Test Command"}, {"command", {kNewCommandName, kNewCommand}}});
     ASSERT_NE(dancer.item(), 0);
-    const int16_t menu = DancerMenuWithItem::kMenuDancer;
+    const int16_t menu = kMenuDancer;
     mni_menus_initialize();
     EXPECT_FALSE(em_error_occurred_f());
-    commands_install({kMirrorDancer});
+    commands_install({kNewCommand});
     char text[256];
     mn_item_string_get(menu, dancer.item(), text);
-    EXPECT_STREQ(text, "Mirror Dancer");
+    EXPECT_STREQ(text, "Test Command");
     int16_t found_menu = 0, found_item = 0;
-    ASSERT_TRUE(cm_command_menu_find_f(kMirrorDancer, &found_menu, &found_item));
+    ASSERT_TRUE(cm_command_menu_find_f(kNewCommand, &found_menu, &found_item));
     EXPECT_EQ(found_menu * 100 + found_item, menu * 100 + dancer.item());
 
-    enabled()[kMirrorDancer] = false;
+    enabled()[kNewCommand] = false;
     enabling_run();
     EXPECT_FALSE(mn_item_enable_get_f(menu, dancer.item()));
-    enabled()[kMirrorDancer] = true;
+    enabled()[kNewCommand] = true;
     enabling_run();
     EXPECT_TRUE(mn_item_enable_get_f(menu, dancer.item()));
     drag(title_point(menu), {item_point(menu, dancer.item(), pulled_down_top_left(menu))});
     menu_click();
-    EXPECT_EQ(runs()[kMirrorDancer], 1);
+    EXPECT_EQ(runs()[kNewCommand], 1);
 }
 
 // An item whose command is malformed or at odds with another item's keeps its place and its
@@ -207,22 +232,22 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
     const struct Case {
         nlohmann::json command;
         int16_t error;
-        const char* message; // a part of the message
+        std::string message; // a part of the message
     } cases[] = {
-        {"mirror_dancer", 2, "[\"new_dance\", 1]"},
-        {{"mirror_dancer"}, 2, ""},
-        {{282, "mirror_dancer"}, 2, ""},
-        {{"", 282}, 2, ""},
-        {{"mirror_dancer", 288}, 2, "from 0 to 287"},
-        {{"mirror_dancer", -1}, 2, ""},
-        {{"mirror_dancer", 282.5}, 2, ""},
-        {{"mirror_dancer", 282, "mirror_twice"}, 2, ""},
-        {{"mirror_dancer", 1}, 3, "number 1 is \xD2new_dance\xD3"},
-        {{"new_dance", 282}, 4, "numbered 282 here and 1 elsewhere"},
+        {kNewCommandName, 2, "[\"new_dance\", 1]"},
+        {{kNewCommandName}, 2, ""},
+        {{kNewCommand, kNewCommandName}, 2, ""},
+        {{"", kNewCommand}, 2, ""},
+        {{kNewCommandName, CM_COMMAND_ENABLED_COUNT}, 2, "from 0 to " + std::to_string(CM_COMMAND_ENABLED_COUNT - 1)},
+        {{kNewCommandName, -1}, 2, ""},
+        {{kNewCommandName, kNewCommand + 0.5}, 2, ""},
+        {{kNewCommandName, kNewCommand, "test_twice"}, 2, ""},
+        {{kNewCommandName, kNewDance}, 3, "number 1 is \xD2new_dance\xD3"},
+        {{"new_dance", kNewCommand}, 4, "numbered " + std::to_string(kNewCommand) + " here and 1 elsewhere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.dump());
-        const DancerMenuWithItem dancer({{"text", "Mirror Dancer"}, {"command", c.command}});
+        const MenuWithItem dancer(kMenuDancer, {{"text", "Test Command"}, {"command", c.command}});
         ASSERT_NE(dancer.item(), 0);
         em_error_reset();
         mni_menus_initialize();
@@ -235,20 +260,20 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
         em_error_message_get(message, int16_t(sizeof message));
         EXPECT_NE(std::string(message).find(c.message), std::string::npos) << message;
         char text[256];
-        mn_item_string_get(DancerMenuWithItem::kMenuDancer, dancer.item(), text);
-        EXPECT_STREQ(text, "Mirror Dancer");
-        EXPECT_EQ(cm_menu_command_find_f(DancerMenuWithItem::kMenuDancer, dancer.item()), -1);
+        mn_item_string_get(kMenuDancer, dancer.item(), text);
+        EXPECT_STREQ(text, "Test Command");
+        EXPECT_EQ(cm_menu_command_find_f(kMenuDancer, dancer.item()), -1);
         int16_t menu = 0, item = 0;
-        EXPECT_FALSE(cm_command_menu_find_f(282, &menu, &item));
-        ASSERT_TRUE(cm_command_menu_find_f(1, &menu, &item));
-        EXPECT_EQ(menu * 100 + item, 201);
+        EXPECT_FALSE(cm_command_menu_find_f(kNewCommand, &menu, &item));
+        ASSERT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
+        EXPECT_EQ(cm_menu_command_find_f(menu, item), kNewDance);
     }
 }
 
 TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {
     // The title goes dark as its menu closes: an alert the command shows has no lit title above it.
     title_lit_while_running() = -1;
-    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, copy_item_, pulled_down_top_left(kMenuEdit))});
     menu_click();
     EXPECT_EQ(runs()[kMenuCopy], 1);
     EXPECT_EQ(title_lit_while_running(), 0);
@@ -268,8 +293,8 @@ TEST_F(Menus, MouseAndCommandKeyDispatchTheSameCommand) {
 TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
     enabled()[kMenuCopy] = false;
     enabling_run();
-    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, kMenuCopyItem));
-    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, copy_item_));
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, copy_item_, pulled_down_top_left(kMenuEdit))});
     menu_click();
     key_press(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
     mn_menu_select_key('c');
@@ -279,7 +304,7 @@ TEST_F(Menus, DisabledItemsAndMenusRunNothing) {
     enabling_run();
     mn_item_enable_set(kMenuEdit, 0, false); // the whole menu
     mn_menu_select_key('c');
-    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit))});
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, copy_item_, pulled_down_top_left(kMenuEdit))});
     menu_click();
     EXPECT_EQ(runs()[kMenuCopy], 0);
 }
@@ -313,7 +338,7 @@ TEST_F(Menus, AnEmptyMenuInTheBarDoesNotLightUp) {
 
 TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
     const gm_2d_point_type top_left = pulled_down_top_left(kMenuEdit);
-    drag(title_point(kMenuEdit), {item_point(kMenuEdit, kMenuCopyItem, top_left), {300, 600}});
+    drag(title_point(kMenuEdit), {item_point(kMenuEdit, copy_item_, top_left), {300, 600}});
     menu_click();
     drag(title_point(kMenuEdit), {item_point(kMenuEdit, 2, top_left)}); // the separator under Undo
     menu_click();
@@ -327,9 +352,9 @@ TEST_F(Menus, ReleasingOutsideTheMenusOrOnASeparatorChoosesNothing) {
 
 TEST_F(Menus, ASubmenuItemIsChosenThroughItsParent) {
     const gm_2d_point_type top_left = pulled_down_top_left(kMenuEdit);
-    const gm_2d_point_type parent = item_point(kMenuEdit, kSelectItem, top_left);
+    const gm_2d_point_type parent = item_point(kMenuEdit, select_item_, top_left);
     gm_2d_rect_type parent_rect{};
-    mn_item_rect_get(kMenuEdit, kSelectItem, &parent_rect);
+    mn_item_rect_get(kMenuEdit, select_item_, &parent_rect);
     int16_t width = 0, height = 0;
     mn_menu_dimensions_get(kMenuEdit, &width, &height);
     const gm_2d_point_type sub_top_left{int16_t(top_left.v + parent_rect.top), int16_t(top_left.h + width - 2)};
@@ -348,9 +373,9 @@ TEST_F(Menus, ASubmenuItemIsChosenThroughItsParent) {
 // disabled item or outside the menus nothing does; the menus are gone either way.
 TEST_F(Menus, AClickOpensAMenuUntilTheNextClick) {
     const gm_2d_point_type title = title_point(kMenuEdit);
-    const gm_2d_point_type copy = item_point(kMenuEdit, kMenuCopyItem, pulled_down_top_left(kMenuEdit));
+    const gm_2d_point_type copy = item_point(kMenuEdit, copy_item_, pulled_down_top_left(kMenuEdit));
     const gm_2d_point_type undo = item_point(kMenuEdit, 1, pulled_down_top_left(kMenuEdit));
-    const gm_2d_point_type parent = item_point(kMenuEdit, kSelectItem, pulled_down_top_left(kMenuEdit));
+    const gm_2d_point_type parent = item_point(kMenuEdit, select_item_, pulled_down_top_left(kMenuEdit));
     struct click_case {
         const char* name;
         std::vector<gm_2d_point_type> clicks; // after the one on the title
@@ -414,19 +439,19 @@ TEST_F(Menus, TheKeyboardOpensAndWalksTheMenus) {
 // What nothing would run is disabled: commands no table handles, submenus with nothing to
 // choose and their items, menus with nothing at all.
 TEST_F(Menus, ItemsThatWouldDoNothingAreDisabled) {
-    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, kMenuCopyItem));
-    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 1)); // Undo: no table holds it
-    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 3)); // Cut
+    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, copy_item_));
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, command_item(12))); // Undo: no table holds it
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, command_item(13))); // Cut
     EXPECT_FALSE(cm_command_enable_get_f(13));
-    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, 9));          // Paste Defaults: nothing in its submenu
-    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, kSelectItem)); // Select All is in its submenu
+    EXPECT_FALSE(mn_item_enable_get_f(kMenuEdit, command_item(186))); // Paste Defaults: nothing in its submenu
+    EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, select_item_));       // Select All is in its submenu
     EXPECT_TRUE(mn_item_enable_get_f(kMenuEdit, 0));
     EXPECT_FALSE(mn_item_enable_get_f(4, 0)); // Animate: nothing at all
     // Once a table holds a command, the next enabling gives it and its menu back.
     commands_install({kMenuCopy, kSelectAll, 22});
     enabling_run();
     EXPECT_TRUE(mn_item_enable_get_f(4, 0));
-    EXPECT_TRUE(mn_item_enable_get_f(4, 1));
+    EXPECT_TRUE(mn_item_enable_get_f(4, command_item(22)));
 }
 
 // Every pass enables all menus and greys the empty ones again; the bar is painted anew only
@@ -471,6 +496,7 @@ TEST_F(Menus, TheWindowMenuComesBackAfterAModalDialog) {
 // Data Browser, Command Keys and Quit, taken from the Edit and File menus before they are cut; a
 // menu without items shows nothing.
 TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
+    const int16_t quit = command_item(kQuit), preferences = command_item(111);
     const int16_t saved_version = en_mac_system_version;
     en_mac_system_version = 0x1040;
     mni_menus_initialize();
@@ -487,8 +513,9 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     EXPECT_STREQ(text, "Command Keys\xC9");
     mn_item_string_get(1, 8, text);
     EXPECT_STREQ(text, "Quit");
-    EXPECT_EQ(mn_menu_item_count_get_f(2), 20);
-    EXPECT_EQ(mn_menu_item_count_get_f(kMenuEdit), 26);
+    // Each loses its moved group and the separator above it.
+    EXPECT_EQ(mn_menu_item_count_get_f(kMenuFile), quit - 2);
+    EXPECT_EQ(mn_menu_item_count_get_f(kMenuEdit), preferences - 2);
     int16_t menu = 0, item = 0;
     ASSERT_TRUE(cm_command_menu_find_f(11, &menu, &item));
     EXPECT_EQ(menu * 100 + item, 108);
@@ -513,6 +540,34 @@ TEST_F(Menus, TheApplicationMenuHoldsPreferencesAndQuit) {
     menu_click();
     mn_menu_track_observer_set(nullptr);
     EXPECT_FALSE(overlay_seen);
+    en_mac_system_version = saved_version;
+}
+
+// An item put first in a menu leaves the items the menus set up by their commands to those
+// commands: Quit alone goes from File to the application menu, Dancer Colour opens the colours,
+// Key Frame All Channels takes Ctrl+K.
+TEST_F(Menus, AnItemAboveThoseSetUpByCommandLeavesThemTheirCommands) {
+    const int16_t saved_version = en_mac_system_version;
+    en_mac_system_version = 0x1040;
+    for (const int16_t menu : {kMenuFile, kMenuDancer, kMenuKeyFrame}) {
+        SCOPED_TRACE(menu);
+        const MenuWithItem first(menu, {{"text", "Test Command"}, {"command", {kNewCommandName, kNewCommand}}}, 0);
+        ASSERT_EQ(first.item(), 1);
+        const nlohmann::json* file_menu = hr_resource_get("menus", kMenuFile + 199);
+        ASSERT_NE(file_menu, nullptr);
+        em_error_reset();
+        mni_menus_initialize();
+        EXPECT_FALSE(em_error_occurred_f());
+        char text[256];
+        mn_item_string_get(1, command_item(kQuit), text);
+        EXPECT_STREQ(text, "Quit");
+        EXPECT_EQ(mn_menu_item_count_get_f(1), 8) << "About, Preferences ... Command Keys, and Quit";
+        EXPECT_EQ(mn_menu_item_count_get_f(kMenuFile), int16_t((*file_menu)["items"].size() - 2));
+        EXPECT_EQ(mn_item_submenu_get_f(kMenuDancer, command_item(kDancerColour)), 16);
+        int16_t key = 0, modifiers = 0;
+        EXPECT_TRUE(mn_item_command_key_get_f(kMenuKeyFrame, command_item(kKeyFrameAll), &key, &modifiers));
+        EXPECT_EQ(key, 'K');
+    }
     en_mac_system_version = saved_version;
 }
 

@@ -102,6 +102,11 @@ protected:
         mn_item_rect_get(menu, item, &r);
         return {int16_t(menu_top_left.v + (r.top + r.bottom) / 2), int16_t(menu_top_left.h + (r.left + r.right) / 2)};
     }
+    // The item that runs the command in its menu, wherever items above put it; 0 when none does.
+    static int16_t command_item(int16_t command) {
+        int16_t menu = 0, item = 0;
+        return cm_command_menu_find_f(command, &menu, &item) ? item : 0;
+    }
     static gm_2d_point_type pulled_down_top_left(int16_t menu) {
         gm_2d_rect_type r{};
         mn_menu_title_rect_get_f(menu, &r);

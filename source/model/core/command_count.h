@@ -5,5 +5,6 @@
 
 #include <cstdint>
 
-constexpr int16_t CM_COMMAND_COUNT = 282;         // command numbers 0..281
+constexpr int16_t CM_COMMAND_COUNT = 282;         // one past the last command named
 constexpr int16_t CM_COMMAND_ENABLED_COUNT = 288; // entries of cm_command_enabled_table
+static_assert(CM_COMMAND_ENABLED_COUNT >= CM_COMMAND_COUNT, "every command needs its enabled state");

@@ -1,8 +1,9 @@
 // Every command list of the directory, as the program installs it, against the record in
-// tests/data/command_tables/: each list's place, target and window kind, and per entry the
-// command, its handler and whether the enabling pass asks it. A list built from shared parts
-// must still offer the same commands with the same handlers and enabling; nothing dropped or
-// added unseen. The command key dialog's list, a copy of every command, is left out.
+// tests/data/command_tables/ (which the test writes under ZV_GOLDEN_UPDATE=1): each list's
+// place, target and window kind, and per entry the command, its handler and whether the enabling
+// pass asks it. A list built from shared parts must still offer the same commands with the same
+// handlers and enabling; nothing dropped or added unseen. The command key dialog's list, a copy
+// of every command, is left out.
 #include <cxxabi.h>
 #include <dlfcn.h>
 
@@ -52,12 +53,21 @@ std::string lists_describe() {
 }
 
 TEST_F(CommandLists, EveryListOffersWhatItOfferedBefore) {
-    std::ifstream file(ZV_TEST_DATA_DIR "/command_tables/lists.txt");
+    const std::string record = ZV_TEST_DATA_DIR "/command_tables/lists.txt";
+    const std::string actual = lists_describe();
+    // A change that means its lists to change writes the record anew, to be read in its diff.
+    if (const char* update = std::getenv("ZV_GOLDEN_UPDATE"); update && *update == '1') {
+        std::ofstream out(record, std::ios::binary | std::ios::trunc);
+        out << actual;
+        out.close();
+        ASSERT_TRUE(out) << "could not write " << record;
+        GTEST_SKIP() << "wrote " << record;
+    }
+    std::ifstream file(record, std::ios::binary);
     ASSERT_TRUE(file) << "no record of the lists";
     std::ostringstream expected;
     expected << file.rdbuf();
-    const std::string actual = lists_describe();
-    EXPECT_EQ(actual, expected.str());
+    EXPECT_EQ(actual, expected.str()) << "where the lists are meant to change, ZV_GOLDEN_UPDATE=1 writes " << record;
 }
 
 // A module's rows reach a list whether they were registered before the list was installed or
