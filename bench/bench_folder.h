@@ -14,13 +14,13 @@
 inline std::string bench_folder_make(const std::string& name) {
     static std::vector<std::string> made; // made before the handler below, so it outlives it
     static const pid_t owner = getpid();
-    static const bool removed_at_exit = std::atexit([] {
-                                            std::error_code ignored;
-                                            if (getpid() == owner)
-                                                for (const std::string& folder : made)
-                                                    std::filesystem::remove_all(folder, ignored);
-                                        }) == 0;
-    (void)removed_at_exit;
+    if (made.empty()) {
+        std::atexit([] {
+            std::error_code ignored;
+            if (getpid() != owner) return;
+            for (const std::string& folder : made) std::filesystem::remove_all(folder, ignored);
+        });
+    }
     std::error_code error;
     std::string folder = (std::filesystem::temp_directory_path(error) / ("zv-" + name + "-XXXXXX")).string();
     if (error || !mkdtemp(folder.data())) {
