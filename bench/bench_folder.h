@@ -1,6 +1,8 @@
-// The benches' folders in the temporary folder ($TMPDIR, else /tmp): each goes, with all inside
-// it, when the process that made it exits, so a run leaves nothing behind however a bench ends it
-// (a forked child's exit leaves its parent's folders alone).
+// The benches' folders. A bench process keeps them in one folder of its own in the temporary
+// folder ($TMPDIR, else /tmp), which becomes its TMPDIR from the first one on, so what the
+// program puts in the temporary folder (its own folder there, made when asked for) is kept there
+// too; that folder goes, with all inside it, when the process exits, so a run leaves nothing
+// behind however a bench ends it (a forked child's exit leaves its parent's folder alone).
 #pragma once
 
 #include <cstdio>
@@ -8,25 +10,31 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
-// A new empty folder named zv-NAME-XXXXXX; its path.
-inline std::string bench_folder_make(const std::string& name) {
-    static std::vector<std::string> made; // made before the handler below, so it outlives it
-    static const pid_t owner = getpid();
-    if (made.empty()) {
-        std::atexit([] {
-            std::error_code ignored;
-            if (getpid() != owner) return;
-            for (const std::string& folder : made) std::filesystem::remove_all(folder, ignored);
-        });
-    }
-    std::error_code error;
-    std::string folder = (std::filesystem::temp_directory_path(error) / ("zv-" + name + "-XXXXXX")).string();
-    if (error || !mkdtemp(folder.data())) {
-        std::fprintf(stderr, "no folder could be made in the temporary folder for %s\n", name.c_str());
+// A new empty folder in parent named NAME-XXXXXX; its path. A bench without it cannot run.
+inline std::string bench_folder_in(const std::filesystem::path& parent, const std::string& name) {
+    std::string folder = (parent / (name + "-XXXXXX")).string();
+    if (!mkdtemp(folder.data())) {
+        std::fprintf(stderr, "no folder %s could be made in %s\n", name.c_str(), parent.c_str());
         std::exit(1);
     }
-    made.push_back(folder);
     return folder;
+}
+
+// A new empty folder named NAME-XXXXXX in this process's folder; its path. Call it before the
+// program first asks for its temporary folder.
+inline std::string bench_folder_make(const std::string& name) {
+    static std::string root; // made before the handler below, so it outlives it
+    static const pid_t owner = getpid();
+    if (root.empty()) {
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        root = bench_folder_in(error ? std::filesystem::path("/tmp") : temporary, "zv-bench");
+        setenv("TMPDIR", root.c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            if (getpid() == owner) std::filesystem::remove_all(root, ignored);
+        });
+    }
+    return bench_folder_in(root, name);
 }

@@ -45,7 +45,7 @@ FileListBench& bench_list() {
     static FileListBench bench = [] {
         FileListBench b;
         bench_managers_start();
-        b.folder = bench_folder_make("file-list-bench");
+        b.folder = bench_folder_make("file-list");
         for (int i = 0; i < kFiles; ++i) {
             const std::string path = b.folder + "/dance " + std::to_string((i * 7919) % kFiles) + ".zva";
             std::ofstream(path) << "x";

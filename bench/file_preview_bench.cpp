@@ -83,7 +83,7 @@ PreviewScene& preview_scene() {
     static PreviewScene scene = [] {
         PreviewScene s;
         bench_headless_windows_start(1024, 768, "preview bench");
-        s.folder_path = bench_folder_make("file-preview-bench");
+        s.folder_path = bench_folder_make("file-preview");
         const int32_t document =
             bd_big_dance_make_f(hr_resources_folder(), kPreviewDancers, kPreviewFrames, kPreviewKeyStep);
         if (document == -1) return s;

@@ -36,7 +36,7 @@ SearchTree& search_tree() {
     static SearchTree tree = [] {
         SearchTree t;
         bench_managers_start();
-        t.root = bench_folder_make("file-search-bench");
+        t.root = bench_folder_make("file-search");
         // The tree is a volume of its own: the search walks the volume after the folder's tree.
         mount_table_volume_add(t.root + "/mountinfo", t.root);
         for (int f = 0; f < kFolders; ++f) {

@@ -26,7 +26,7 @@ using namespace movie_bench;
 // The stage scene with the test movie behind its stage; the movie's folder goes with it.
 struct background_scene {
     stage_scene scene;
-    std::string folder = bench_folder_make("movie-background-bench");
+    std::string folder = bench_folder_make("movie-background");
     qmv_quicktime_movie_view_class* background = nullptr;
     std::string path;
 

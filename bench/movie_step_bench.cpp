@@ -34,7 +34,7 @@ double player_ms(const std::string& path, const std::vector<int32_t>& order) {
 }
 
 void BM_MovieStepsAgainstBareDecoding(benchmark::State& state) {
-    const std::string folder = bench_folder_make("movie-step-bench");
+    const std::string folder = bench_folder_make("movie-step");
     const std::string path = folder + "/steps.mov";
     if (!movie_make(path)) {
         state.SkipWithError("the movie could not be made");

@@ -127,7 +127,7 @@ bool ffmpeg_run(const std::string& path) {
 }
 
 void BM_RunLengthMovieAgainstFfmpeg(benchmark::State& state) {
-    const std::string folder = bench_folder_make("movie-writer-bench");
+    const std::string folder = bench_folder_make("movie-writer");
     frames();
     const double load_before = bench_load_average();
     std::vector<double> writer_ms, ffmpeg_ms, ratios;

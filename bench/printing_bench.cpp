@@ -34,7 +34,7 @@ struct score_scene {
         DT_DATA_HNDL record = dp_print_data_get_f(scene.document).as<DT_DATA_HEADER_TYPE_STRUCT>();
         pt_mac_print_record_create_f(record, &data.format);
         pt_print_rects_for_destination_get(record, "", &data.page, &data.paper);
-        data.settings.pdf_path = bench_folder_make("printing-bench") + "/score.pdf";
+        data.settings.pdf_path = bench_folder_make("printing") + "/score.pdf";
     }
 };
 
