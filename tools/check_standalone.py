@@ -15,7 +15,7 @@ another file's includes is found before a new neighbour moves it to another batc
 The whole tree takes some twenty minutes of a processor (800 files, a second and a half each), too
 long beside the tests on every run. Every file compiled alone at the commit tools/standalone_checked
 names, so a later change can only break what it touches, and --changed and --since-checked check
-at most --limit files (100 by default, a few minutes of two processors), chosen in this order:
+at most --limit files (100 by default: some seven minutes of a processor), chosen in this order:
 
   1. each changed .cpp file, alone: a file that lost an include it needs is itself changed;
   2. each changed header, alone: a file that includes only it, with the flags of a target that
