@@ -1,5 +1,7 @@
 // Every test program starts with the error and memory managers up, its log and settings in
-// private state and config folders (removed at the end), and the resources of the source tree.
+// private state and config folders and its temporary folder (TMPDIR, where the program and the
+// libraries it loads put theirs) private too, all removed at the end, and the resources of the
+// source tree.
 // A death test's child that runs the program again ends through exit() without the environment's
 // tear-down: its own folder goes at its exit (a forked child's exit leaves its parent's alone).
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ public:
         setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1); // the user's own plug-ins
+        std::filesystem::create_directories(folder_ + "/tmp");
+        setenv("TMPDIR", (folder_ + "/tmp").c_str(), 1);
         em_error_mgr_initialize_e();
         mm_memory_mgr_initialize();
     }
@@ -36,7 +40,7 @@ public:
     }
 
 private:
-    std::string folder_ = "/tmp/zv-test-" + std::to_string(getpid());
+    std::string folder_ = (std::filesystem::temp_directory_path() / ("zv-test-" + std::to_string(getpid()))).string();
     static inline std::string made_;
     static inline pid_t owner_ = 0;
 };
