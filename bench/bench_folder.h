@@ -21,9 +21,9 @@ inline std::string bench_folder_in(const std::filesystem::path& parent, const st
     return folder;
 }
 
-// A new empty folder named NAME-XXXXXX in this process's folder; its path. Call it before the
-// program first asks for its temporary folder.
-inline std::string bench_folder_make(const std::string& name) {
+// This process's folder in the temporary folder, made on first use and its TMPDIR from then on;
+// its path. Call it before the program, or a library it loads, first asks for the temporary folder.
+inline const std::string& bench_temporary_folder() {
     static std::string root; // made before the handler below, so it outlives it
     static const pid_t owner = getpid();
     if (root.empty()) {
@@ -36,5 +36,10 @@ inline std::string bench_folder_make(const std::string& name) {
             if (getpid() == owner) std::filesystem::remove_all(root, ignored);
         });
     }
-    return bench_folder_in(root, name);
+    return root;
+}
+
+// A new empty folder named NAME-XXXXXX in this process's folder; its path.
+inline std::string bench_folder_make(const std::string& name) {
+    return bench_folder_in(bench_temporary_folder(), name);
 }
