@@ -1,7 +1,6 @@
 // Every test program starts with the error and memory managers up, its log and settings in
-// private state and config folders and its temporary folder (TMPDIR, where the program and the
-// libraries it loads put theirs) private too, all removed at the end, and the resources of the
-// source tree.
+// private state and config folders in the temporary folder (removed at the end), and the
+// resources of the source tree.
 // A death test's child that runs the program again ends through exit() without the environment's
 // tear-down: its own folder goes at its exit (a forked child's exit leaves its parent's alone).
 #include <gtest/gtest.h>
@@ -28,8 +27,6 @@ public:
         setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1); // the user's own plug-ins
-        std::filesystem::create_directories(folder_ + "/tmp");
-        setenv("TMPDIR", (folder_ + "/tmp").c_str(), 1);
         em_error_mgr_initialize_e();
         mm_memory_mgr_initialize();
     }

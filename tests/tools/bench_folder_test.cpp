@@ -10,9 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "file/folders.h"
-#include "host/files/files.h"
-
 // A bench's folders, and what the program puts in the temporary folder after the first of them,
 // are kept in a folder of the process's own where TMPDIR says, which goes with all inside it when
 // the process exits; a forked child's exit leaves it to its maker.
@@ -42,15 +39,4 @@ TEST(BenchFolders, GoWhenTheirProcessExits) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(std::filesystem::is_empty(root));
     std::filesystem::remove_all(root);
-}
-
-// A test run's temporary folder is its own, so what the program makes there (its own temporary
-// folder, made when asked for) and what the libraries it loads keep there go when the run ends.
-TEST(TestRuns, TheProgramsTemporaryFolderGoesWithTheRun) {
-    DIR_DIRECTORY_IDENTIFIER_TYPE temporary;
-    ASSERT_TRUE(dir_directory_find_by_index_f(&temporary, DIR_INDEX_TEMPORARY));
-    std::string path;
-    ASSERT_EQ(hf_folder_path(temporary.volume_ref_num, temporary.directory_id, path), 0);
-    const std::string run = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")).parent_path().string() + "/";
-    EXPECT_EQ(path.rfind(run, 0), 0u) << path << " is outside " << run;
 }
