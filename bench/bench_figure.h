@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -67,8 +68,7 @@ inline SK_SKELETON_HNDL& bench_figure() {
 // inside it) and its built-in folder, empty; the built-in folder's path.
 inline const std::string& bench_built_in_folder() {
     static const std::string built_in = [] {
-        char pattern[] = "/tmp/zv-bench-XXXXXX";
-        const std::string folder = mkdtemp(pattern);
+        const std::string folder = bench_folder_make("application");
         setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         int16_t volume = 0;
         int32_t directory = 0;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "bench_figure.h"
 #include "bench_runs.h"
 #include "dance/dance_document.h"
@@ -111,8 +112,7 @@ void peer_opens(benchmark::State& state, const char* peer, const char* dance,
     bench_managers_start();
     bench_human_figure_load();
     dnd_dance_document_initialize();
-    char pattern[] = "/tmp/zv-dance-open-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const std::string folder = bench_folder_make("dance-open");
     const FM_FILE_IDENTIFIER_TYPE peer_file = bench_dance_file(folder, "Peer.yqa"),
                                   dance_file = bench_dance_file(folder, "Dance.yqa");
     if (!make(folder, peer_file, dance_file)) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "bench_figure.h"
 #include "view_framework/file_list_view.h"
 #include "view_framework/view_windows.h"
@@ -44,8 +45,7 @@ FileListBench& bench_list() {
     static FileListBench bench = [] {
         FileListBench b;
         bench_managers_start();
-        char pattern[] = "/tmp/zv-file-list-bench-XXXXXX";
-        b.folder = mkdtemp(pattern);
+        b.folder = bench_folder_make("file-list");
         for (int i = 0; i < kFiles; ++i) {
             const std::string path = b.folder + "/dance " + std::to_string((i * 7919) % kFiles) + ".zva";
             std::ofstream(path) << "x";

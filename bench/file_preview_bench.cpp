@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.h"
 #include "camera/animation_view.h"
 #include "dance/dance_animate.h"
 #include "file_browser/animation_preview_panel.h"
@@ -37,10 +38,6 @@ struct PreviewScene {
     app_animation_preview_panel_class* animation = nullptr;
     // The first preview of the run, which makes the rendered view and its renderer; -1: none.
     double cold_seconds = -1;
-    ~PreviewScene() {
-        std::error_code ec;
-        if (!folder_path.empty()) std::filesystem::remove_all(folder_path, ec);
-    }
 };
 
 // The animation panel among the chooser's panels.
@@ -86,8 +83,7 @@ PreviewScene& preview_scene() {
     static PreviewScene scene = [] {
         PreviewScene s;
         bench_headless_windows_start(1024, 768, "preview bench");
-        char pattern[] = "/tmp/zv-file-preview-bench-XXXXXX";
-        s.folder_path = mkdtemp(pattern);
+        s.folder_path = bench_folder_make("file-preview");
         const int32_t document =
             bd_big_dance_make_f(hr_resources_folder(), kPreviewDancers, kPreviewFrames, kPreviewKeyStep);
         if (document == -1) return s;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_folder.h"
 #include "bench_figure.h"
 #include "file/folders.h"
 #include "file_browser/file_browser_panel.h"
@@ -28,10 +29,6 @@ using bench_clock = std::chrono::steady_clock;
 struct SearchTree {
     std::string root;
     DIR_DIRECTORY_IDENTIFIER_TYPE folder{};
-    ~SearchTree() {
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
-    }
 };
 
 // The tree, made once.
@@ -39,8 +36,7 @@ SearchTree& search_tree() {
     static SearchTree tree = [] {
         SearchTree t;
         bench_managers_start();
-        char pattern[] = "/tmp/zv-file-search-bench-XXXXXX";
-        t.root = mkdtemp(pattern);
+        t.root = bench_folder_make("file-search");
         // The tree is a volume of its own: the search walks the volume after the folder's tree.
         mount_table_volume_add(t.root + "/mountinfo", t.root);
         for (int f = 0; f < kFolders; ++f) {

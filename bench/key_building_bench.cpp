@@ -16,9 +16,9 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench_folder.h"
 #include "bench_figure.h"
 #include "bench_runs.h"
 #include "dance/dance.h"
@@ -202,8 +202,7 @@ void BM_DanceSaveAndOpen(benchmark::State& state) {
         const DT_SELECTION_TYPE range = {0, kFrames, 0, kFrames};
         dt_data_undoable_insert_e(body, 1, &at, elements.data(), &range, kFrames);
     }
-    const std::string folder = "/tmp/zv-bench-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = bench_folder_make("key-building");
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);
     int16_t volume = 0;

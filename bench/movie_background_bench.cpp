@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
+#include "bench_folder.h"
 #include "host/gfx2d/gfx2d.h"
 #include "movie_decode.h"
 #include "movies/movie_backgrounds.h"
@@ -26,13 +26,12 @@ using namespace movie_bench;
 // The stage scene with the test movie behind its stage; the movie's folder goes with it.
 struct background_scene {
     stage_scene scene;
-    std::string folder = "/tmp/zv-movie-background-bench-" + std::to_string(getpid());
+    std::string folder = bench_folder_make("movie-background");
     qmv_quicktime_movie_view_class* background = nullptr;
     std::string path;
 
     background_scene() {
         en_quick_time_version = qtu_movies_enter_f();
-        std::filesystem::create_directories(folder);
         path = folder + "/background.mov";
         if (!scene.view || !movie_make(path)) return;
         // The view 20 pixels taller than the movie (the room a movie view keeps for its bar),

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench_folder.h"
 #include "movie_decode.h"
 
 namespace {
@@ -34,8 +34,7 @@ double player_ms(const std::string& path, const std::vector<int32_t>& order) {
 }
 
 void BM_MovieStepsAgainstBareDecoding(benchmark::State& state) {
-    const std::string folder = "/tmp/zv-movie-step-bench-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = bench_folder_make("movie-step");
     const std::string path = folder + "/steps.mov";
     if (!movie_make(path)) {
         state.SkipWithError("the movie could not be made");

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -20,6 +19,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench_folder.h"
 #include "bench_runs.h"
 #include "host/movie/movie.h"
 
@@ -127,8 +127,7 @@ bool ffmpeg_run(const std::string& path) {
 }
 
 void BM_RunLengthMovieAgainstFfmpeg(benchmark::State& state) {
-    const std::string folder = "/tmp/zv-movie-bench-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
+    const std::string folder = bench_folder_make("movie-writer");
     frames();
     const double load_before = bench_load_average();
     std::vector<double> writer_ms, ffmpeg_ms, ratios;

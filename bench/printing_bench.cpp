@@ -3,10 +3,9 @@
 // memory page without writing them: the ratio PDF / drawn only is what the file costs.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
+#include "bench_folder.h"
 #include "printing/dance_print.h"
 #include "printing/print_loop.h"
 #include "stage_scene.h"
@@ -35,9 +34,8 @@ struct score_scene {
         DT_DATA_HNDL record = dp_print_data_get_f(scene.document).as<DT_DATA_HEADER_TYPE_STRUCT>();
         pt_mac_print_record_create_f(record, &data.format);
         pt_print_rects_for_destination_get(record, "", &data.page, &data.paper);
-        data.settings.pdf_path = "/tmp/zv-printing-bench-" + std::to_string(getpid()) + ".pdf";
+        data.settings.pdf_path = bench_folder_make("printing") + "/score.pdf";
     }
-    ~score_scene() { std::filesystem::remove(data.settings.pdf_path); }
 };
 
 score_scene& scene_get() {

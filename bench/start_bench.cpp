@@ -164,6 +164,7 @@ struct StartScene {
         home = fs::temp_directory_path() / ("zv-start-bench-" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home / "run");
+        fs::create_directories(home / "tmp");
         fs::permissions(home / "run", fs::perms::owner_all);
         fs::copy(ZV_RESOURCE_DIR, home / "resources", fs::copy_options::recursive);
         std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
@@ -183,6 +184,7 @@ struct StartScene {
                        "XDG_DATA_HOME=" + (home / "data").string(),
                        "XDG_CACHE_HOME=" + (home / "cache").string(),
                        "XDG_RUNTIME_DIR=" + (home / "run").string(),
+                       "TMPDIR=" + (home / "tmp").string(),
                        "ZV_RESOURCES=" + (home / "resources").string(),
                        "SDL_AUDIODRIVER=dummy"};
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_folder.h"
 #include "dance/dance.h"
 #include "dance/dancer_frame.h"
 #include "sound/sound.h"
@@ -47,6 +48,7 @@ double pass_ms(const stage_scene& scene, benchmark::State& state) {
 
 void BM_TalkingNotesAgainstSilentNotes(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench_temporary_folder(); // the speech library's sound server keeps a folder there
     stage_scene scene;
     if (!scene.view || dn_dancer_count_get_f(scene.document) != kStageDancers) {
         state.SkipWithError("the stage could not be made");

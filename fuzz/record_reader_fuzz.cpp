@@ -17,7 +17,7 @@
 namespace {
 
 bool started = [] {
-    setenv("XDG_STATE_HOME", "/tmp/zv-fuzz-state", 1);
+    setenv("XDG_STATE_HOME", (fuzz_folder_make("zv-fuzz-records") + "/state").c_str(), 1);
     em_error_mgr_initialize_e();
     mm_memory_mgr_initialize();
     return true;

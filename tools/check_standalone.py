@@ -6,22 +6,35 @@ another file's includes is found before a new neighbour moves it to another batc
 
   tools/check_standalone.py BUILD                 checks every file the build compiles
   tools/check_standalone.py BUILD FILE...         checks those files only
-  tools/check_standalone.py BUILD --changed REF   checks the files changed since the branch left
-                                                  REF, and those including a changed header
+  tools/check_standalone.py BUILD --changed REF   checks what changed since the branch left REF
   tools/check_standalone.py BUILD --since-checked the same since the commit named in
-                                                  tools/standalone_checked (the whole tree when
-                                                  that commit is not here)
+                                                  tools/standalone_checked
   tools/check_standalone.py BUILD --mark          checks every file and, when all compile alone
                                                   and none is changed, names HEAD in that file
 
 The whole tree takes some twenty minutes of a processor (800 files, a second and a half each), too
 long beside the tests on every run. Every file compiled alone at the commit tools/standalone_checked
-names, so a later change can only break the files it touches or those including what it touches:
-the ctest entry checks those (--since-checked), and --mark moves the commit on after a whole check.
+names, so a later change can only break what it touches, and --changed and --since-checked check
+at most --limit files (100 by default: some seven minutes of a processor), chosen in this order:
+
+  1. each changed .cpp file, alone: a file that lost an include it needs is itself changed;
+  2. each changed header, alone: a file that includes only it, with the flags of a target that
+     includes it, so a header that lost an include it needs is found as a .cpp file is;
+  3. up to --includers files (3 by default) including each changed header, the direct includers
+     first, taken a header at a time: a header that dropped an include its includers relied on
+     breaks only those that used what came with it and had no neighbour to bring it again.
+
+A set larger than the limit, or the whole tree when the commit is not here (a shallow clone), is
+sampled: a file's place is a hash of its path and of HEAD, so a commit always checks the same files
+and the next commit others; each run says how many it left. Step 3 is a sample too. An includer it
+leaves out that used what a changed header dropped fails the unity build itself unless a neighbour
+in its batch brings the include again; that rarer case waits for the next --mark, which checks
+every file: run it after merging (and commit tools/standalone_checked) to keep the set small.
 --root DIR checks the files under DIR/source and DIR/tests (the project's by default); --jobs N
-runs N compilers at once (the processors there are by default)."""
+runs N compilers at once (the processors this process may use by default)."""
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -35,8 +48,8 @@ UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 QUOTED_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 
 
-def alone(arguments, source):
-    """The compiler's arguments for a syntax-only pass over source alone: the output and the
+def alone(arguments, *inputs):
+    """The compiler's arguments for a syntax-only pass over inputs alone: the output and the
     unity file dropped, the rest (defines, include folders, the precompiled header) kept."""
     result, skip = [], False
     for i, argument in enumerate(arguments):
@@ -48,7 +61,7 @@ def alone(arguments, source):
             skip = True
         else:
             result.append(argument)
-    return result + ["-fsyntax-only", source]
+    return result + ["-fsyntax-only", *inputs]
 
 
 def checks(build, root):
@@ -72,6 +85,12 @@ def checks(build, root):
     return [found[s] for s in sorted(found)]
 
 
+def header_alone(includer, header):
+    """The check of header alone (a file that includes only it) with the flags of includer's."""
+    _, directory, arguments = includer
+    return header, directory, arguments[:-1] + ["-include", header, "-x", "c++", os.devnull]
+
+
 def git(root, *arguments):
     """The lines git prints, or None when it fails (no such ref, no repository)."""
     run = subprocess.run(["git", "-C", root, *arguments], capture_output=True, text=True)
@@ -79,33 +98,79 @@ def git(root, *arguments):
 
 
 def changed_files(root, ref):
-    """The files changed since HEAD left ref (committed, staged, in the worktree or new), and every
-    file that includes one of them, directly or through other headers; None when ref is unknown."""
+    """The files changed since HEAD left ref (committed, staged, in the worktree or new); None
+    when ref is unknown."""
     base = git(root, "merge-base", ref, "HEAD")
     if not base:
         return None
     changed = set()
     for lines in (git(root, "diff", "--name-only", base[0]), git(root, "ls-files", "--others", "--exclude-standard")):
         changed.update(os.path.join(root, line) for line in lines or [] if line)
+    return changed
+
+
+def includers(root):
+    """{file: the files of root's source/ and tests/ that include it by a quoted include}."""
     files = []
     for folder in ("source", "tests"):
         for directory, _, names in os.walk(os.path.join(root, folder)):
             files += [os.path.join(directory, n) for n in names if n.endswith((".h", ".cpp"))]
-    includers = {}  # an include's text -> the files that have it
+    by_text = {}  # an include's text -> the files that have it
     for path in files:
         with open(path, encoding="utf-8", errors="replace") as f:
             for included in QUOTED_INCLUDE.findall(f.read()):
-                includers.setdefault(included, []).append(path)
-    todo, seen = [c for c in changed if c.endswith(".h")], set(changed)
-    while todo:
-        header = todo.pop()
-        for included, paths in includers.items():
-            if header.endswith("/" + included):
-                for path in paths:
-                    if path not in seen:
-                        seen.add(path)
-                        todo.append(path)
-    return seen
+                by_text.setdefault(included, []).append(path)
+    result = {}
+    for path in files:
+        for included, paths in by_text.items():
+            if path.endswith("/" + included):
+                result.setdefault(path, []).extend(paths)
+    return result
+
+
+def sampler(root):
+    """The order of a sample: a hash of a file's path and of HEAD, the same for one commit."""
+    head = (git(root, "rev-parse", "HEAD") or [""])[0]
+    return lambda path: hashlib.sha1(f"{head} {os.path.relpath(path, root)}".encode()).hexdigest()
+
+
+def reaching(graph, header, order):
+    """The files including header, directly or through other headers: nearest first, those at
+    one distance in the order given."""
+    result, seen, layer = [], {header}, [header]
+    while layer:
+        layer = sorted({i for h in layer for i in graph.get(h, []) if i not in seen}, key=order)
+        seen.update(layer)
+        result += layer
+    return result
+
+
+def bounded(root, todo, changed, limit, per_header):
+    """At most limit checks for the changed files: each changed .cpp and each changed header
+    alone, then up to per_header includers of each changed header, a header at a time."""
+    order = sampler(root)
+    by_source = {c[0]: c for c in todo}
+    graph = includers(root)
+    first, sampled, touched = [], [], set()
+    for path in sorted(changed, key=order):
+        reached = [by_source[i] for i in reaching(graph, path, order) if i in by_source]
+        touched.update(c[0] for c in reached)
+        if path in by_source:
+            first.append(by_source[path])
+        elif path.endswith(".h") and reached:
+            first.append(header_alone(reached[0], path))
+            sampled.append(reached[:per_header])
+    touched.update(c[0] for c in first)
+    chosen = first[:limit]
+    taken = {c[0] for c in chosen}
+    for rank in range(per_header):
+        for some in sampled:
+            if len(chosen) < limit and rank < len(some) and some[rank][0] not in taken:
+                chosen.append(some[rank])
+                taken.add(some[rank][0])
+    if len(taken) < len(touched):
+        print(f"{len(touched) - len(taken)} of the {len(touched)} files the changes touch are left to the next --mark")
+    return chosen
 
 
 def compile_alone(check):
@@ -143,7 +208,9 @@ def main():
     parser.add_argument("build")
     parser.add_argument("files", nargs="*")
     parser.add_argument("--root", default=PROJECT)
-    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
+    parser.add_argument("--limit", type=int, default=100)
+    parser.add_argument("--includers", type=int, default=3)
     since = parser.add_mutually_exclusive_group()
     since.add_argument("--changed", metavar="REF")
     since.add_argument("--since-checked", action="store_true")
@@ -156,15 +223,19 @@ def main():
         todo = [c for c in todo if c[0] in wanted]
     elif args.changed or args.since_checked:
         ref = args.changed or checked_commit(root)
-        wanted = changed_files(root, ref)
-        if wanted is None and args.changed:
+        changed = changed_files(root, ref)
+        if changed is None and args.changed:
             # The whole tree is twenty minutes of a processor: too long to start unasked.
             print(f"{ref} is not known here: nothing is checked (name the files, or none to check all)")
             todo = []
-        elif wanted is None:
-            print(f"{ref}, the commit last checked whole, is not here (a shallow clone?): every file is checked")
+        elif changed is None:
+            print(f"{ref}, the commit last checked whole, is not here (a shallow clone?): a sample of the tree is checked")
+            left, order = max(0, len(todo) - args.limit), sampler(root)
+            todo = sorted(todo, key=lambda c: order(c[0]))[: args.limit]
+            if left:
+                print(f"{left} of the {len(todo) + left} files are left to the next --mark")
         else:
-            todo = [c for c in todo if c[0] in wanted]
+            todo = bounded(root, todo, changed, args.limit, args.includers)
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for source, complaint in pool.map(compile_alone, todo):

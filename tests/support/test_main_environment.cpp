@@ -1,5 +1,6 @@
 // Every test program starts with the error and memory managers up, its log and settings in
-// private state and config folders (removed at the end), and the resources of the source tree.
+// private state and config folders in the temporary folder (removed at the end), and the
+// resources of the source tree.
 // A death test's child that runs the program again ends through exit() without the environment's
 // tear-down: its own folder goes at its exit (a forked child's exit leaves its parent's alone).
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ public:
     }
 
 private:
-    std::string folder_ = "/tmp/zv-test-" + std::to_string(getpid());
+    std::string folder_ = (std::filesystem::temp_directory_path() / ("zv-test-" + std::to_string(getpid()))).string();
     static inline std::string made_;
     static inline pid_t owner_ = 0;
 };

@@ -3,3 +3,5 @@
 #include "source/leans/includes_vector.cpp"
 
 #include "source/leans/leans_on_neighbour.cpp"
+
+#include "source/leans/uses_brought.cpp"

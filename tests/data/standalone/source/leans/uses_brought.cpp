@@ -1,0 +1,3 @@
+#include "brings_string.h"
+
+std::string used = brought();
