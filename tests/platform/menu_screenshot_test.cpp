@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_manager.h"
 #include "core/error_manager.h"
 #include "host/events/events.h"
 #include "host/gfx2d/gfx2d.h"

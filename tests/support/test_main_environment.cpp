@@ -27,6 +27,10 @@ public:
         setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1); // the user's own plug-ins
+        // The program's own temporary folder, and what the libraries it loads keep there, go
+        // with the run.
+        std::filesystem::create_directories(folder_ + "/tmp");
+        setenv("TMPDIR", (folder_ + "/tmp").c_str(), 1);
         em_error_mgr_initialize_e();
         mm_memory_mgr_initialize();
     }
