@@ -76,12 +76,14 @@ protected:
             }
         return keys;
     }
-    // Selects dancer `id` over [start, end) in the timeline.
+    // Selects dancer `id` over [start, end) in the timeline and, as a click does, asks for the
+    // menus' enabling again: enabled() answers for the new selection.
     void select(int32_t id, int32_t start, int32_t end) {
         DT_DATA_HNDL s = dn_dance_selection_create_f();
         dn_dance_selection_set_e(s, id, start, end);
         dn_dance_window_selection_set(window_, s);
         dn_dance_selection_dispose(s);
+        cm_command_selection_change_handle();
     }
     // A file identifier of a name in the test's folder.
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const { return zv_file_identifier(folder_, name); }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dance_commands/dancer_commands.h"
+#include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "external_code_interface/filter_registry.h"
 #include "figure_editor/figure_editor_window.h"
@@ -146,6 +147,16 @@ TEST_F(DanceCommandsTest, TimelineWindowOpensOneForADanceWithoutAndStartsAtTheFr
     ASSERT_NE(timeline, -1);
     EXPECT_EQ(dw_dance_window_current_frame_get_f(timeline), 12);
     window_ = -1;
+}
+
+// The commands of the timeline's selection are grey until a dancer is selected, and on at once
+// after: the selection asks for the menus' enabling again.
+TEST_F(DanceCommandsTest, SelectionCommandsTurnOnWithTheSelection) {
+    keyed_dancer({0, 10});
+    const int16_t commands[] = {MRD_COMMAND_MIRROR, DNC_COMMAND_KEY_FRAME, DNC_COMMAND_ADD_TO_PALETTE};
+    for (int16_t command : commands) EXPECT_EQ(enabled(command), 0) << command;
+    select(0, 0, 5);
+    for (int16_t command : commands) EXPECT_EQ(enabled(command), 1) << command;
 }
 
 TEST_F(DanceCommandsTest, NameRenamesTheOneSelectedDancer) {
