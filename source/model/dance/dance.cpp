@@ -465,9 +465,10 @@ int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer) {
     const int32_t count = dr_dancer_ids_adjust(document);
     // Its colour goes with its place, as a new dancer's does: not the one it had in its own dance,
     // which a dancer here may wear.
+    const int16_t errors = em_error_count_get_f();
     dr_dancer_place_color_set(dancer);
     // In whole or not at all: a dancer left in after a failure would be in no step's undo.
-    if (em_error_occurred_f()) {
+    if (em_error_count_get_f() != errors) {
         dt_data_element_deallocate_e(dancers, dt_data_element_data_hndl_index_get_f(dancers, dancer), 1);
         dr_dancer_ids_adjust(document);
         return 0;
