@@ -67,6 +67,19 @@ const event_route* route_find(int32_t event_class, int32_t event_id) {
 
 bool shift_down() { return (he_modifiers_get_f() & HE_SHIFT_KEY) != 0; }
 
+// Whether an error on the stack says the file may not be written (or is being written by another
+// program): what opening it read-only mends. Anything else fails read-only as well.
+bool write_refused_f() {
+    static constexpr int16_t kRefusals[] = {HF_PERMISSION_ERR,      HF_WRITE_PERMISSION_ERR, HF_ACCESS_DENIED_ERR,
+                                            HF_WRITE_PROTECTED_ERR, HF_FILE_LOCKED_ERR,      HF_FILE_BUSY_ERR,
+                                            HF_OPEN_FOR_WRITING_ERR};
+    for (int16_t n = 0; n < em_error_count_get_f(); ++n)
+        if (em_error_stack[n].manager == EM_MANAGER_PLATFORM &&
+            std::find(std::begin(kRefusals), std::end(kRefusals), em_error_stack[n].code) != std::end(kRefusals))
+            return true;
+    return false;
+}
+
 // Opens the default files the first time. Their opening discards its own errors: those the
 // documents asked for left before it are kept, to be shown after the event.
 void default_files_open_once() {
@@ -241,7 +254,9 @@ void aeh_DoOpenOrPrintDocEvent(CAppleEvent* event, const std::vector<std::string
             // The user said no (an alert answered): nothing to try again read-only.
             if (failed && em_user_cancelled_f()) break;
             if (failed && !found) result = AEH_FILE_NOT_FOUND;
-            if (failed && found) {
+            // Tried again read-only only when writing was what was refused: a file refused for
+            // what it holds is tried (and logged) once.
+            if (failed && found && write_refused_f()) {
                 em_error_reset();
                 failed = file_open(&file, 1);
             }

@@ -22,6 +22,7 @@
 #include "skeleton/joint.h"
 #include "skeleton/skeleton_file.h"
 #include "sound/sound.h"
+#include "support/log_lines.h"
 #include "support/sdl_key_event.h"
 #include "support/sdl_mouse_event.h"
 #include "windows/movies/bar_movie.h"
@@ -294,6 +295,18 @@ TEST_F(FileCommands, FilesGivenToTheProgramOpenThroughTheFileCommands) {
     int32_t id = only_document_f(DC_KIND_GENERIC);
     ASSERT_GE(id, 0);
     EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(id)), 2);
+
+    // A file refused for what it holds is tried once, not again read-only: one line in the log.
+    write("notes.xyz", "nothing any reader knows");
+    const log_lines log;
+    aeh_DoAppleEvent(fourcc("aevt"), fourcc("odoc"), {HE_REQUEST_OPEN_DOCUMENTS, {folder_ + "/notes.xyz"}, "", {}});
+    EXPECT_TRUE(em_error_occurred_f());
+    em_error_reset();
+    const std::vector<std::string> added = log.added();
+    EXPECT_EQ(std::count_if(added.begin(), added.end(),
+                            [](const std::string& line) { return line.rfind("Could not open ", 0) == 0; }),
+              1)
+        << (added.empty() ? "" : added.back());
 }
 
 // Where each kind of file goes while its reader is absent: a clear error naming the file.

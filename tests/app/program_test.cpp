@@ -351,18 +351,23 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
     ASSERT_EQ(copies, (std::vector<std::string>{"Untitled-2 (recovered) 2.zva", "Untitled-2 (recovered).zva"}));
     EXPECT_EQ(logged("Recovery copy of Untitled-2: "), 2);
 
-    // Each copy is told once (the alerts answer themselves headless): at the next start, or by
-    // the program still starting when the other ended.
-    const auto named = [&](const std::string& copy) {
-        const std::vector<std::string> log = lines_of(log_path);
-        return std::count_if(log.begin(), log.end(),
-                             [&](const std::string& l) { return l.find("\xE2\x80\x9C" + copy) != std::string::npos; });
-    };
-    const auto both_named = [&] { return named(copies[0]) > 0 && named(copies[1]) > 0; };
-    const int again = run_until_then_quit(environment, both_named);
+    // The copies waiting are told in one alert (answered by itself headless): at the next start,
+    // or by the program still starting when the other ended (again at the next start when that
+    // alert was up as SIGTERM came). No note is left, and the alerts name both copies between
+    // them, by name or as how many more the alert could not hold.
+    const fs::path notes = state / "config" / "Zelvatrope" / "Recovery Copies Not Yet Told";
+    const auto none_waiting = [&] { return !fs::exists(notes) || fs::is_empty(notes); };
+    const int again = run_until_then_quit(environment, none_waiting);
     ASSERT_TRUE(WIFEXITED(again)) << "status " << again;
-    EXPECT_EQ(named(copies[0]), 1);
-    EXPECT_EQ(named(copies[1]), 1);
+    EXPECT_TRUE(none_waiting());
+    int told = 0;
+    for (const std::string& line : lines_of(log_path)) {
+        if (line.find("are kept in 2 copies") != std::string::npos) told += 2;
+        if (line.find("are kept in \xE2\x80\x9C" + copies[0]) != std::string::npos ||
+            line.find("are kept in \xE2\x80\x9C" + copies[1]) != std::string::npos)
+            told += 1;
+    }
+    EXPECT_GE(told, 2);
 }
 
 // Plug-ins in the user's folder that would take the program down at every start: one crashes

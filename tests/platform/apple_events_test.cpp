@@ -30,8 +30,10 @@ protected:
         aeh_file_open_function_set([](const FM_FILE_IDENTIFIER_TYPE* file, int16_t permission) {
             const std::string name = file->name;
             opened().push_back(name + ":" + std::to_string(permission));
-            if (refuse().count(name) && (permission == 0 || refuse()[name]))
+            if (refuse().count(name) && refuse()[name])
                 em_error_report(DC_ERROR_NOT_A_DOCUMENT, EM_MANAGER_DOCUMENT);
+            else if (refuse().count(name) && permission == 0)
+                em_error_report(HF_PERMISSION_ERR, EM_MANAGER_PLATFORM);
             return em_error_occurred_f();
         });
         aeh_default_files_open_function_set([] { ++default_opens(); });
@@ -56,7 +58,8 @@ protected:
         static std::vector<std::string> o;
         return o;
     }
-    // Files the opener refuses: read-write only (false) or in both modes (true).
+    // Files the opener refuses: read-write only, as a file the user may not write (false), or
+    // for what they hold, in any mode (true).
     static std::map<std::string, bool>& refuse() {
         static std::map<std::string, bool> r;
         return r;
@@ -149,7 +152,8 @@ TEST_F(AppleEvents, OpenFailuresStopTheListAndAreShownAfterTheEvent) {
     };
     const open_case cases[] = {
         {"read-only retry", {a, b}, {{"a.zva", false}}, {"a.zva:0", "a.zva:1", "b.zva:0"}, AEH_NO_ERR, 0},
-        {"second refused", {a, b, c}, {{"b.zva", true}}, {"a.zva:0", "b.zva:0", "b.zva:1"}, AEH_NO_ERR, 1},
+        // Refused for what it holds: tried once, read-only could not mend it.
+        {"second refused", {a, b, c}, {{"b.zva", true}}, {"a.zva:0", "b.zva:0"}, AEH_NO_ERR, 1},
         // A missing file goes to the opener by its path, which reports it; the list stops there.
         {"second missing", {a, gone, c}, {{gone, true}}, {"a.zva:0", gone + ":0"}, AEH_FILE_NOT_FOUND, 1},
     };
@@ -187,8 +191,8 @@ TEST_F(AppleEvents, PrintEventsPrintEachFileAndGoOnPastOneThatFails) {
         {file_make("a.zva"), gone, file_make("r.zva"), file_make("p.zvp"), file_make("n.txt"), file_make("b.zva")});
     turns(2);
     EXPECT_EQ(opened(),
-              (std::vector<std::string>{"a.zva:0", "command 9", "command 3", gone + ":0", "r.zva:0", "r.zva:1",
-                                        "p.zvp:0", "command 78", "n.txt:0", "b.zva:0", "command 9", "command 3"}));
+              (std::vector<std::string>{"a.zva:0", "command 9", "command 3", gone + ":0", "r.zva:0", "p.zvp:0",
+                                        "command 78", "n.txt:0", "b.zva:0", "command 9", "command 3"}));
     EXPECT_EQ(displays(), 2) << "the missing file and the one that failed, each as it failed";
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(default_opens(), 0);

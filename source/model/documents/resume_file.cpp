@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "core/environment_state.h"
 #include "core/error_manager.h"
@@ -13,6 +11,7 @@
 #include "core/strings_by_number.h"
 #include "core/ui_types.h"
 #include "documents/document.h"
+#include "documents/places_alert.h"
 #include "file/file_paths.h"
 #include "host/files/files.h"
 
@@ -41,60 +40,24 @@ int16_t header_kind_get(const FM_FILE_IDENTIFIER_TYPE* file) {
     return static_cast<int16_t>((header[2] << 8) | header[3]);
 }
 
-// The documents not found where they were at the last quit, "“name” in folder" each, told in
-// one alert once every entry is tried.
-class gone_documents_class {
-public:
-    void add(FP_FILE_PATH_TYPE path, const FM_FILE_IDENTIFIER_TYPE& file) {
-        char name[256], shortened[FM_MESSAGE_NAME_LENGTH + 1], folder[1024], shortened_folder[kFolderShown + 1];
-        fmi_file_identifier_name_get_f(&file, name, sizeof name);
-        if (!name[0]) return;
-        fp_file_path_folder_text_get(path, folder, sizeof folder);
-        gone_.push_back({st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH),
-                         st_str_middle_shorten_f(shortened_folder, folder, kFolderShown)});
-    }
-    // One alert: the document and its folder, or as many of them as the alert holds.
-    void tell() const {
-        if (gone_.empty()) return;
-        char format[256], text[kAlertLength + 1];
-        if (gone_.size() == 1) {
-            if (!st_string_get_f(format, RF_STRING_GONE)) return;
-            st_nprintf_f(text, sizeof text, format, gone_[0].name.c_str(), gone_[0].folder.c_str());
-        } else {
-            char each[256], more[256], listed[kAlertLength + 1] = "";
-            if (!st_string_get_f(format, RF_STRING_GONE_SEVERAL) || !st_string_get_f(each, RF_STRING_GONE_EACH) ||
-                !st_string_get_f(more, RF_STRING_GONE_MORE))
-                return;
-            std::string list;
-            size_t shown = 0;
-            for (; shown < gone_.size(); ++shown) {
-                char item[512], rest[256];
-                st_nprintf_f(item, sizeof item, each, gone_[shown].name.c_str(), gone_[shown].folder.c_str());
-                const std::string longer = list.empty() ? std::string(item) : list + "; " + item;
-                st_nprintf_f(rest, sizeof rest, more, int32_t(gone_.size() - shown - 1));
-                const size_t ends = shown + 1 < gone_.size() ? std::strlen(rest) : 0;
-                if (shown > 0 && std::strlen(format) + longer.size() + ends > kAlertLength) break;
-                list = longer;
-            }
-            if (shown < gone_.size()) {
-                char rest[256];
-                st_nprintf_f(rest, sizeof rest, more, int32_t(gone_.size() - shown));
-                list += rest;
-            }
-            st_str_copy_f(listed, list.c_str(), sizeof listed);
-            st_nprintf_f(text, sizeof text, format, int32_t(gone_.size()), listed);
-        }
-        di_alert_error_message(text);
-    }
+// The documents not found where they were at the last quit, told in one alert once every entry
+// is tried.
+constexpr DC_PLACES_ALERT_TEXTS kGoneTexts = {
+    RF_STRING_GONE,
+    "\xD2%s\xD3, open when Zelvatrope last quit, is no longer in %s and cannot be reopened.",
+    RF_STRING_GONE_SEVERAL,
+    "%ld documents open when Zelvatrope last quit are no longer where they were and cannot be reopened: %s.",
+    RF_STRING_GONE_EACH,
+    "\xD2%s\xD3 in %s",
+    RF_STRING_GONE_MORE,
+    " and %ld more"};
 
-private:
-    static constexpr size_t kAlertLength = 255;
-    static constexpr int16_t kFolderShown = 80;
-    struct gone_type {
-        std::string name, folder;
-    };
-    std::vector<gone_type> gone_;
-};
+void gone_add(dc_places_alert_class& gone, FP_FILE_PATH_TYPE path, const FM_FILE_IDENTIFIER_TYPE& file) {
+    char name[256], folder[1024];
+    fmi_file_identifier_name_get_f(&file, name, sizeof name);
+    fp_file_path_folder_text_get(path, folder, sizeof folder);
+    gone.add(name, folder);
+}
 
 // Whether the error on the stack says that no more windows or documents can be opened.
 bool nothing_more_opens_f() {
@@ -182,7 +145,7 @@ bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(resume);
     int32_t entries = dt_data_element_count_get_f(root);
     const int16_t left_out = std::max<int16_t>(kinds ? count : 0, 0);
-    gone_documents_class gone;
+    dc_places_alert_class gone(kGoneTexts);
     bool stopped = false;
     int32_t n = 0;
     for (; n < entries && !stopped; ++n) {
@@ -198,7 +161,7 @@ bool rf_resume_file_documents_open_f(int32_t resume, int16_t count, const int16_
         fmi_file_identifier_null_set(&file);
         if (fp_file_path_indentifier_get_f(path, &file) != 1) {
             fp_file_path_missing_log(path);
-            gone.add(path, file);
+            gone_add(gone, path, file);
             continue;
         }
         // A file whose header does not read is opened all the same: the open says what is wrong.

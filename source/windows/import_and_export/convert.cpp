@@ -236,7 +236,8 @@ int32_t ef_dance_duplicate_to_different_models_f(int32_t dance, int32_t model, D
 
 uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t, const FM_FILE_IDENTIFIER_TYPE* destination,
                           DT_DATA_HNDL settings, const FM_FILE_IDENTIFIER_TYPE* log_file, int32_t mapping_document) {
-    if (!fm_file_visable_get_f(source)) return 0;
+    // As every writer: an error pending from before is the answer, never emptied to go on.
+    if (em_error_occurred_f() || !fm_file_visable_get_f(source)) return 0;
     stw_status_job_type_name_set_e("Reading");
     stw_status_job_object_name_set_e(name_of(source).c_str());
     if (em_user_cancelled_f()) return 0;

@@ -58,8 +58,9 @@ uint8_t ef_convert_directory_files_recusive_f(const FM_FILE_IDENTIFIER_TYPE* sou
                                               DT_DATA_HNDL settings, uint8_t recurse, int32_t unused,
                                               const FM_FILE_IDENTIFIER_TYPE* log_file, int32_t mapping_document,
                                               const FM_FILE_IDENTIFIER_TYPE* root_destination);
-// Converts one file; 0 when it was skipped (invisible) or the user cancelled, else 1 (errors are
-// logged and counted, not returned). A write that fails or is cancelled leaves the destination
+// Converts one file; 0 when it was skipped (invisible), the user cancelled or an error was
+// pending before (left as it was, nothing written), else 1 (errors are logged and counted, not
+// returned). A write that fails or is cancelled leaves the destination
 // as it was before.
 uint8_t ef_convert_file_f(const FM_FILE_IDENTIFIER_TYPE* source, int32_t unused,
                           const FM_FILE_IDENTIFIER_TYPE* destination, DT_DATA_HNDL settings,

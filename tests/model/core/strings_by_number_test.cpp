@@ -69,6 +69,8 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"15176", {"%s"}},                           // the name of a recovery copy: its document's name's base
         {"15178", {"%s", "%s"}},                     // where a recovery copy is: its name, its folder
         {"15179", {"%s"}},                           // whose changes no recovery copy kept: its name
+        {"15180", {"%ld", "%s"}},                    // recovery copies: how many, their list
+        {"15181", {"%s"}},                           // a file in a list of files and folders: its name
         {"15186", {"%s", "%s"}},                     // preferences that cannot be saved: the file's name, why
         {"15187", {"%s"}},                           // a damaged entry of the resume file: the file's name
         {"15193", {"%s", "%s"}},                     // a resumed document gone: its name, its folder

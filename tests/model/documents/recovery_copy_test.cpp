@@ -21,6 +21,7 @@ using FileChars = std::vector<char>;
 // What the user interface was asked and shown while quitting or starting.
 struct Answers {
     bool ending = true;             // the system is ending the program
+    bool ends_while_told = false;   // SIGTERM arrives while an alert is up
     int questions = 0;              // save-changes questions
     std::vector<std::string> shown; // errors shown, each as "message | action object"
     std::vector<std::string> told;  // texts shown in alerts
@@ -38,7 +39,10 @@ protected:
             em_error_message_get(message, sizeof message);
             answers.shown.push_back(std::string(message) + " | " + em_error_action_object_str);
         };
-        services.alert_error_message = [](const char* text) { answers.told.push_back(text); };
+        services.alert_error_message = [](const char* text) {
+            answers.told.push_back(text);
+            if (answers.ends_while_told) answers.ending = true;
+        };
         services.save_changes_alert_do = [](const char*, const char*, bool) -> int16_t {
             ++answers.questions;
             return 1; // save: what nobody there answers
@@ -51,6 +55,7 @@ protected:
     }
     void TearDown() override {
         hf_fault_inject(HF_FAULT_WRITE, 0, 0);
+        hf_fault_inject(HF_FAULT_FILE_SYNC, 0, 0);
         ps_platform_services.reset();
         PreferencesFolder::TearDown();
     }
@@ -101,6 +106,12 @@ protected:
         return names;
     }
     fs::path recovered() const { return preferences_folder / "Recovered Documents"; }
+    fs::path notes() const { return preferences_folder / RCV_NOTES_FOLDER_NAME; }
+    // The log lines written since `before` lines.
+    static std::vector<std::string> log_since(size_t before) {
+        const std::vector<std::string> log = log_lines();
+        return std::vector<std::string>(log.begin() + std::ptrdiff_t(std::min(before, log.size())), log.end());
+    }
 };
 
 // The system ends the program (a logout): nobody is asked, no file is written over. A saved
@@ -146,20 +157,26 @@ TEST_F(RecoveryCopies, TheSystemEndingKeepsFilesAsSavedAndTheChangesInRecoveryCo
     const int32_t reopened = dc_document_find_f(DC_FIND_FROM_START, DC_KIND_GENERIC);
     ASSERT_NE(reopened, DC_NO_DOCUMENT);
     EXPECT_EQ(dt_data_element_count_get_f(dc_document_data_hndl_get_f(reopened)), 0);
+    answers.ending = false; // the next start
     rcv_recovery_copies_tell();
-    ASSERT_EQ(answers.told.size(), 2u);
+    ASSERT_EQ(answers.told.size(), 1u) << "both in one alert";
+    EXPECT_NE(answers.told[0].find("2 copies"), std::string::npos) << answers.told[0];
     EXPECT_NE(answers.told[0].find("\xD2"
-                                   "dance (recovered).doc\xD3, in " +
+                                   "dance (recovered).doc\xD3 in " +
                                    (root / "Docs").string()),
               std::string::npos)
         << answers.told[0];
-    EXPECT_NE(answers.told[1].find(untitled_copy), std::string::npos) << answers.told[1];
+    // The second too, or how many more when the alert cannot hold its folder's path.
+    EXPECT_TRUE(answers.told[0].find(untitled_copy) != std::string::npos ||
+                answers.told[0].find(" and 1 more") != std::string::npos)
+        << answers.told[0];
     rcv_recovery_copies_tell();
-    EXPECT_EQ(answers.told.size(), 2u) << "told once";
+    EXPECT_EQ(answers.told.size(), 1u) << "told once";
 
     // Ended again with other changes: a copy of its own, the first one kept.
     change(reopened);
     const FileChars first_copy = bytes_of(root / "Docs" / "dance (recovered).doc");
+    answers.ending = true;
     ASSERT_TRUE(dc_cleanup_f(true));
     EXPECT_EQ(bytes_of(root / "Docs" / "dance (recovered).doc"), first_copy);
     EXPECT_EQ(records_in(root / "Docs" / "dance (recovered) 2.doc"), 1);
@@ -171,7 +188,7 @@ TEST_F(RecoveryCopies, TheSystemEndingKeepsFilesAsSavedAndTheChangesInRecoveryCo
 // resume file that follows shows nothing of its own.
 TEST_F(RecoveryCopies, AFailedSaveAtTheEndIsShownOnceAndNeverBlamedOnTheResumeFile) {
     const int32_t dance = saved_then_changed("dance.doc");
-    hf_fault_inject(HF_FAULT_WRITE, 1, ENOSPC);
+    hf_fault_inject(HF_FAULT_FILE_SYNC, 3, ENOSPC); // the copy's, after its note's two (its data, its name)
     EXPECT_TRUE(rcv_recovery_copy_save_f(dance));
     EXPECT_TRUE(answers.shown.empty());
     EXPECT_EQ(names_in(recovered()), std::vector<std::string>{"dance (recovered).doc"});
@@ -184,7 +201,8 @@ TEST_F(RecoveryCopies, AFailedSaveAtTheEndIsShownOnceAndNeverBlamedOnTheResumeFi
         answers.ending = ending;
         answers.shown.clear();
         const FileChars as_saved = bytes_of(root / "Docs" / "dance.doc");
-        hf_fault_inject(HF_FAULT_WRITE, 1, ENOSPC);
+        // The save's, or the recovery copy's after its note's two.
+        hf_fault_inject(HF_FAULT_FILE_SYNC, ending ? 3 : 1, ENOSPC);
         ASSERT_TRUE(dc_cleanup_f(true));
         ASSERT_EQ(answers.shown.size(), 1u);
         const std::string named = ending ? "Recovered Documents" : "dance.doc";
@@ -220,6 +238,7 @@ TEST_F(RecoveryCopies, WhatNoCopyCanKeepIsToldAsLostAtTheNextStart) {
 
     ASSERT_TRUE(dc_cleanup_f(true));
     ASSERT_FALSE(pf_preferences_initialize_e());
+    answers.ending = false; // the next start
     rcv_recovery_copies_tell();
     ASSERT_EQ(answers.told.size(), 1u);
     EXPECT_NE(answers.told[0].find("\xD2"
@@ -227,6 +246,123 @@ TEST_F(RecoveryCopies, WhatNoCopyCanKeepIsToldAsLostAtTheNextStart) {
               std::string::npos)
         << answers.told[0];
     EXPECT_NE(answers.told[0].find("lost"), std::string::npos) << answers.told[0];
+    rcv_recovery_copies_tell();
+    EXPECT_EQ(answers.told.size(), 1u) << "told once";
+}
+
+// A copy is noted before it is placed, so that no ending between the two (kill -9) leaves it
+// untold; the note of a placing that fails goes with it. The next start tells the copy placed.
+TEST_F(RecoveryCopies, ACopyIsNotedBeforeItIsPlacedAndThatNoteGoesWhenThePlacingFails) {
+    std::ofstream(root / "Docs" / "clip.mov") << "as last saved";
+    FM_FILE_IDENTIFIER_TYPE clip;
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&clip, (root / "Docs" / "clip.mov").c_str()));
+    std::vector<size_t> notes_when_placed;
+    std::vector<std::string> placed;
+    // Beside the clip the placing fails; in the recovery folder it is placed.
+    const auto placing = [&](const FM_FILE_IDENTIFIER_TYPE* copy) {
+        notes_when_placed.push_back(fs::exists(notes()) ? names_in(notes()).size() : 0);
+        char path[1024];
+        fm_file_identifier_path_get_f(copy, path, sizeof path);
+        if (placed.emplace_back(path).find("Docs") != std::string::npos) {
+            em_error_report(HF_PARAM_ERR, EM_MANAGER_PLATFORM);
+            return true;
+        }
+        std::ofstream(path) << "the edits";
+        return false;
+    };
+    ASSERT_TRUE(rcv_recovery_copy_write_f("clip.mov", clip, placing));
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(notes_when_placed, (std::vector<size_t>{1, 1})) << "each placing noted first, the failed one's note gone";
+    EXPECT_EQ(names_in(notes()).size(), 1u);
+    EXPECT_FALSE(fs::exists(root / "Docs" / "clip (recovered).mov"));
+
+    answers.ending = false; // the next start
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(answers.told.size(), 1u);
+    EXPECT_NE(answers.told[0].find("\xD2"
+                                   "clip (recovered).mov\xD3, in " +
+                                   recovered().string()),
+              std::string::npos)
+        << answers.told[0];
+    EXPECT_TRUE(names_in(notes()).empty());
+}
+
+// A note the notes folder cannot take (a file in its place, a placing refused there) is kept
+// in the preferences folder instead, the log saying why, and the next start tells the copy all
+// the same, once. Where no note can be written at all the log says why for each place and names
+// the copy, still made.
+TEST_F(RecoveryCopies, ANoteTheNotesFolderCannotTakeIsLoggedWithWhyAndTheCopyIsStillTold) {
+    const struct {
+        const char* what;
+        bool file_in_its_place;
+        int refused_placing; // the placing refused (EIO), 0 for none
+        bool told;
+    } cases[] = {
+        {"a file in the notes folder's place", true, 0, true},
+        {"the notes folder refusing the note", false, 1, true},
+        {"no place taking the note", true, 1, false},
+    };
+    const int32_t dance = saved_then_changed("dance.doc");
+    answers.ending = false; // each telling is a next start's
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(notes());
+        fs::remove(root / "Docs" / "dance (recovered).doc");
+        answers.told.clear();
+        if (c.file_in_its_place) std::ofstream(notes()) << "a file where the folder would be";
+        hf_fault_inject(HF_FAULT_FILE_SYNC, c.refused_placing, EIO);
+        const size_t before = log_lines().size();
+        ASSERT_TRUE(rcv_recovery_copy_save_f(dance));
+        EXPECT_TRUE(answers.shown.empty());
+        const std::vector<std::string> log = log_since(before);
+        const std::string copy = (root / "Docs" / "dance (recovered).doc").string();
+        EXPECT_EQ(log.back(), "Recovery copy of dance.doc: " + copy);
+        const std::string why = "No note for the next start written in ";
+        ASSERT_GE(log.size(), c.told ? 2u : 3u);
+        EXPECT_EQ(log[0].rfind(why + RCV_NOTES_FOLDER_NAME + ": ", 0), 0u) << log[0];
+        EXPECT_GT(log[0].size(), (why + RCV_NOTES_FOLDER_NAME + ": ").size()) << "with why";
+        if (!c.told) {
+            EXPECT_EQ(log[1].rfind(why + "the preferences folder: ", 0), 0u) << log[1];
+        }
+
+        rcv_recovery_copies_tell();
+        ASSERT_EQ(answers.told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_NE(answers.told[0].find("dance (recovered).doc"), std::string::npos) << answers.told[0];
+        }
+        rcv_recovery_copies_tell();
+        EXPECT_EQ(answers.told.size(), c.told ? 1u : 0u) << "told once";
+        fs::remove(notes());
+    }
+}
+
+// The copies waiting are told in one alert, and their notes go only once a person has answered
+// it: while the system ends the program nothing is told, and an alert the ending answers itself
+// (SIGTERM while it is up) leaves every note for the next start.
+TEST_F(RecoveryCopies, NotesGoOnlyOnceAPersonHasAnsweredTheirAlert) {
+    for (const char* name : {"dance.doc", "duet.doc"}) ASSERT_TRUE(rcv_recovery_copy_save_f(saved_then_changed(name)));
+    ASSERT_EQ(names_in(notes()).size(), 2u);
+
+    rcv_recovery_copies_tell(); // the system ending the program
+    EXPECT_TRUE(answers.told.empty());
+    EXPECT_EQ(names_in(notes()).size(), 2u);
+
+    answers.ending = false;
+    answers.ends_while_told = true;
+    const size_t before = log_lines().size();
+    rcv_recovery_copies_tell();
+    EXPECT_EQ(answers.told.size(), 1u);
+    EXPECT_EQ(names_in(notes()).size(), 2u);
+    const std::vector<std::string> log = log_since(before);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Recovery copies to be told again at the next start"), 1);
+
+    answers = Answers{};
+    answers.ending = false;
+    rcv_recovery_copies_tell();
+    ASSERT_EQ(answers.told.size(), 1u);
+    for (const char* copy : {"dance (recovered).doc", "duet (recovered).doc"})
+        EXPECT_NE(answers.told[0].find(copy), std::string::npos) << answers.told[0];
+    EXPECT_TRUE(names_in(notes()).empty());
     rcv_recovery_copies_tell();
     EXPECT_EQ(answers.told.size(), 1u) << "told once";
 }
@@ -260,12 +396,13 @@ TEST_F(RecoveryCopies, ProgramsEndingAtOnceNeverWriteOverEachOthersCopiesAndEver
         .write(other_preferences.data(), std::streamsize(other_preferences.size()));
 
     ASSERT_FALSE(pf_preferences_initialize_e());
+    answers.ending = false; // the next start
     rcv_recovery_copies_tell();
-    ASSERT_EQ(answers.told.size(), 2u);
+    ASSERT_EQ(answers.told.size(), 1u);
     EXPECT_NE(answers.told[0].find("dance (recovered) 2.doc"), std::string::npos) << answers.told[0];
-    EXPECT_NE(answers.told[1].find("dance (recovered) 3.doc"), std::string::npos) << answers.told[1];
+    EXPECT_NE(answers.told[0].find("dance (recovered) 3.doc"), std::string::npos) << answers.told[0];
     rcv_recovery_copies_tell();
-    EXPECT_EQ(answers.told.size(), 2u) << "told once";
+    EXPECT_EQ(answers.told.size(), 1u) << "told once";
 }
 
 // A name at the file-name limit gives way before the mark: the copy is always marked, kept

@@ -110,7 +110,8 @@ TEST_F(ResumeFile, ADocumentNoLongerWhereItWasIsNamedToTheUserWithItsFolder) {
     EXPECT_NE(missing.back().find("moved.doc"), std::string::npos) << missing.back();
 }
 
-// Many documents gone: one alert tells them all, naming as many with their folders as it holds.
+// Many documents gone: one alert tells them all, naming as many as it holds, those of one folder
+// together before that folder.
 TEST_F(ResumeFile, ManyDocumentsGoneAreToldInOneAlert) {
     std::vector<std::string>& shown = errors_shown();
     fs::create_directories(root / "Gone");
@@ -125,9 +126,9 @@ TEST_F(ResumeFile, ManyDocumentsGoneAreToldInOneAlert) {
     ASSERT_EQ(shown.size(), 1u);
     const std::string start =
         "50 documents open when Zelvatrope last quit are no longer where they were and cannot "
-        "be reopened: \xD2gone 1.doc\xD3 in " +
-        (root / "Gone").string();
+        "be reopened: \xD2gone 1.doc\xD3, \xD2gone 2.doc\xD3, \xD2gone 3.doc\xD3";
     EXPECT_EQ(shown[0].rfind(start, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("\xD3 in " + (root / "Gone").string() + " and "), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find(" more."), std::string::npos) << shown[0];
     EXPECT_LE(shown[0].size(), 255u);
 }

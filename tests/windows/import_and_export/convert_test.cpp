@@ -207,6 +207,26 @@ TEST_F(Convert, AModelWithoutFiguresStopsTheRunBeforeAnyFile) {
     EXPECT_TRUE(written().empty());
 }
 
+// An error pending before a file's conversion is its answer, as every writer's: the file is
+// neither read nor written, the error stays as it was and counts as none of the run's.
+TEST_F(Convert, AnErrorPendingBeforeIsTheAnswerAndNothingIsWritten) {
+    dance_save(root_ / "in" / "a.zva");
+    fs::create_directories(root_ / "out");
+    const FM_FILE_IDENTIFIER_TYPE source = id(root_ / "in" / "a.zva"), out = id(root_ / "out" / "a.ext");
+    const int32_t errors_before = ef_error_count;
+    em_error_report(HF_PARAM_ERR, EM_MANAGER_PLATFORM);
+    EXPECT_EQ(ef_convert_file_f(&source, -1, &out, settings_, nullptr, DC_NO_DOCUMENT), 0);
+    int32_t code = 0;
+    int16_t manager = 0, level = 0;
+    ASSERT_EQ(em_error_count_get_f(), 1);
+    ASSERT_TRUE(em_error_get(&code, &manager, &level));
+    EXPECT_EQ(code, HF_PARAM_ERR);
+    EXPECT_EQ(manager, EM_MANAGER_PLATFORM);
+    em_error_reset();
+    EXPECT_EQ(ef_error_count, errors_before);
+    EXPECT_TRUE(written().empty());
+}
+
 // A dance document of one figure of its own, three joints in a chain named as the human
 // figure's first three, which needs a joint map from the human figure; of the height (0: as
 // its bare joints give it) and saved under the path.
