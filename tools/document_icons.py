@@ -37,14 +37,16 @@ def png(band):
     return png_of(lambda x, y: pixel(x, y, band))
 
 
-def png_of(colour_at):
-    """A SIZE x SIZE RGBA PNG whose pixel (x, y) is colour_at(x, y), a 4-tuple."""
-    rows = b"".join(b"\0" + b"".join(bytes(colour_at(x, y)) for x in range(SIZE)) for y in range(SIZE))
+def png_of(colour_at, size=SIZE):
+    """A size x size RGBA PNG whose pixel (x, y) is colour_at(x, y), a 4-tuple, for x and y
+    counted in SIZE steps across it: larger sizes show the same drawing with larger pixels."""
+    rows = b"".join(b"\0" + b"".join(bytes(colour_at(x * SIZE // size, y * SIZE // size)) for x in range(size))
+                    for y in range(size))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) +
             chunk(b"IEND", b""))
 

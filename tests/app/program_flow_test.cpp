@@ -568,9 +568,9 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
 }
 
 // Files named to print (zelvatrope --print) open and print as File > Print prints them, here
-// through the print dialog to PDF files: the dance prints and closes (asking to save the print
-// layout the printing stored in it), the stance palette prints after its Page Setup and stays. A
-// missing file among them is named in an alert, and the others still print.
+// through the print dialog to PDF files: the dance prints and closes without a question, its
+// file untouched, the stance palette prints after its Page Setup and stays. A missing file
+// among them is named in an alert, and the others still print.
 TEST_F(ProgramFlow, FilesNamedToPrintArePrintedAndAMissingOneIsNamed) {
     ASSERT_FALSE(pf_preferences_initialize_e());
     mni_menus_initialize();
@@ -593,11 +593,12 @@ TEST_F(ProgramFlow, FilesNamedToPrintArePrintedAndAMissingOneIsNamed) {
     }
     ASSERT_FALSE(em_error_occurred_f());
 
+    const std::string dance_bytes = file_bytes(saved[0]);
+    const auto dance_time = std::filesystem::last_write_time(saved[0]);
     fmd_default_location_set_f(&anchor); // the first PDF file is written here, the next beside it
     he_print_documents_post({saved[0], (config / "missing.zva").string(), saved[1]});
     return_key(); // the dance's print dialog: Print, to a PDF file
     return_key(); // the PDF file: dance.pdf
-    return_key(); // the dance, its print layout stored by the printing, asks to be saved as it closes: Save
     return_key(); // the alert naming the missing file
     return_key(); // the palette's Page Setup
     return_key(); // its print dialog
@@ -611,6 +612,8 @@ TEST_F(ProgramFlow, FilesNamedToPrintArePrintedAndAMissingOneIsNamed) {
         EXPECT_EQ(head, "%PDF") << pdf;
     }
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT) << "the dance closed";
+    EXPECT_EQ(file_bytes(saved[0]), dance_bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(saved[0]), dance_time);
     EXPECT_NE(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_STANCE_PALETTE), DC_NO_DOCUMENT);
     EXPECT_EQ(dm_alert_last_shown_f(), DI_ERROR_ALERT);
     const std::string shown = dm_parameters_substituted_f("^0 ^1 ^2");

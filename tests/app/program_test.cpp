@@ -191,8 +191,9 @@ TEST(Program, StartsWithoutLoadingOpenGLFFmpegOrSpeechAndWithoutADriver) {
     fs::remove_all(state);
 }
 
-// Started without a display (and without the tests' ZV_HEADLESS) the program says so and ends
-// at once with its exit code; the tests' headless mode runs on and sleeps while nothing happens.
+// Started without a display, or with one named that nobody runs (and without the tests'
+// ZV_HEADLESS), the program says so, naming the display it could not reach, and ends at once
+// with its exit code; the tests' headless mode runs on and sleeps while nothing happens.
 TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingTheProcessor) {
     fs::path state = fs::temp_directory_path() / ("zv-program-nodisplay-" + std::to_string(getpid()));
     fs::remove_all(state);
@@ -203,37 +204,42 @@ TEST(Program, WithoutADisplayItSaysSoAndEndsButHeadlessItIdlesWithoutUsingThePro
     const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZV_HEADLESS"};
     const fs::path log_path = state / "zelvatrope" / "ZV log 2";
     const fs::path errors = state / "errors";
-
-    pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& variable : no_display) unsetenv(variable.c_str());
-        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen(errors.c_str(), "w", stderr);
-        execl(ZV_PROGRAM_PATH, ZV_PROGRAM_PATH, static_cast<char*>(nullptr));
-        _exit(127);
+    // An X display number that no server on this machine holds.
+    int unused = 700;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
+           fs::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+        ++unused;
+    const std::string nobody = ":" + std::to_string(unused);
+    // A display variable set beside the environment (none: no display at all); the message names it.
+    const std::string unreachable[] = {"", "DISPLAY=" + nobody, "WAYLAND_DISPLAY=zv-nobody-here"};
+    for (const std::string& set : unreachable) {
+        SCOPED_TRACE(set);
+        std::vector<std::string> started = environment;
+        if (!set.empty()) started.push_back(set);
+        const pid_t child = program_start(started, no_display, errors);
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; waited < 300 && !ended; ++waited) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) usleep(100000);
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the program went on without a display";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), APS_EXIT_NO_DISPLAY);
+        const std::string said = contents_of(errors);
+        EXPECT_NE(said.find("needs a display"), std::string::npos) << said;
+        EXPECT_NE(said.find(set.empty() ? "DISPLAY" : set), std::string::npos) << said;
     }
-    int status = 0;
-    bool ended = false;
-    for (int waited = 0; waited < 300 && !ended; ++waited) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        if (!ended) usleep(100000);
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the program went on without a display";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), APS_EXIT_NO_DISPLAY);
-    const std::string said = contents_of(errors);
-    EXPECT_NE(said.find("needs a display"), std::string::npos) << said;
-    EXPECT_NE(said.find("DISPLAY"), std::string::npos) << said;
 
     std::vector<std::string> headless = environment;
     headless.push_back("ZV_HEADLESS=1");
     double idle_cpu = -1;
-    status = run_until_started_then_quit(headless, log_path, 24, no_display, errors, [&](pid_t program) {
+    const int status = run_until_started_then_quit(headless, log_path, 24, no_display, errors, [&](pid_t program) {
         // The least of a few seconds: on a loaded machine the start's own work can run on past
         // its last log line, but an idle program settles.
         usleep(500000);

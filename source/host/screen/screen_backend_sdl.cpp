@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,15 +26,37 @@ bool display_present() {
     return false;
 }
 
-// SDL's video start, with the hints the screen needs; false with *error set.
+// The displays the environment names, for a user told that none could be reached.
+std::string displays_named() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        named += named.empty() ? "" : " or ";
+        named += std::string(variable) + "=" + value;
+    }
+    return named;
+}
+
+// SDL's video start, with the hints the screen needs; false with *error set. Unless a driver is
+// asked for by name, only one that shows windows on a desktop will do: where the display named
+// cannot be reached SDL would fall back on one that shows nothing to anybody.
 bool video_start(std::string* error) {
     // SIGTERM is the event layer's to report as a quit request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The screen is composed in memory: the driver's own framebuffer shows it, with no
     // OpenGL renderer loaded behind the window for the copy.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    *error = SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((named && *named) || (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0)))
+        return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *error = "no display answers at " + displays_named();
     return false;
 }
 

@@ -111,6 +111,6 @@ int32_t dp_score_page_count_get_f(int32_t document, const gm_2d_rect_type* page_
 void dp_path_key_frame_numbers_draw(DT_DATA_HNDL locations, int32_t frame_count, int16_t centre_h, int16_t centre_v,
                                     int16_t ascent, float scale);
 // 9, target the front dance: every window stores its data into the dance, then the dance prints
-// through the print dialog; the dance is marked changed when it printed. Enabled for a dance;
-// answers 1 (0 without a document).
+// through the print dialog; the dance, its print record too, is left as it was. Enabled for a
+// dance; answers 1 (0 without a document).
 uint8_t dp_command_function_print(int16_t command, intptr_t parameter, int32_t document, char phase);

@@ -589,8 +589,13 @@ uint8_t dp_command_function_print(int16_t, intptr_t, int32_t document, char phas
     // A window may have let the document go.
     DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(document);
     if (!record) return 0;
-    // Printing stores the row height, the zoom and a chosen view in the record.
-    if (pt_print_document_f(document, record.as<DT_DATA_HEADER_TYPE_STRUCT>(), dp_dance_print_page))
-        dc_document_changed_set(document);
+    // The pages are laid out in the record (the row height, the zoom, a chosen view, the page
+    // format): the document keeps what it had, and printing leaves it unchanged.
+    DT_DATA_HNDL before = dt_data_duplicate_f(record.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    if (!before) return 1;
+    pt_print_document_f(document, record.as<DT_DATA_HEADER_TYPE_STRUCT>(), dp_dance_print_page);
+    if (DP_DANCE_PRINT_HNDL after = dp_print_data_get_f(document))
+        dt_data_copy_e(before, after.as<DT_DATA_HEADER_TYPE_STRUCT>());
+    dt_data_dispose(before);
     return 1;
 }

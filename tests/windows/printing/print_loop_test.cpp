@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/memory_manager.h"
 #include "host/print/print.h"
 #include "platform/dialog_script.h"
 #include "core/strings.h"
@@ -222,6 +223,33 @@ TEST_F(PrintLoop, TheDialogPrintsToTheChosenPdfFileAndItsCancelRecordsNoError) {
     EXPECT_TRUE(pt_print_document_f(dance, record, counting_page));
     EXPECT_EQ(pdfinfo(root_ + "/score.pdf", "Pages"), "2");
     EXPECT_TRUE(log.has_line_starting_f("Printed to " + root_ + "/score.pdf")) << testing::PrintToString(log.added());
+}
+
+// Printing a dance changes nothing in it: its print record keeps what it held, though the
+// pages were laid out in it (a row height, the zoom, view 0 taken as the first view), and the
+// dance is not marked changed; only Page Setup marks it.
+TEST_F(PrintLoop, PrintingADanceLeavesItAndItsPrintRecordAsTheyWere) {
+    const int32_t dance = dance_make(2, 20);
+    DP_DANCE_PRINT_HNDL record = dp_print_data_get_f(dance);
+    (*record)->view = 0;
+    (*record)->zoom = 1000;
+    (*record)->cell_height = 1;
+    dc_document_changed_clear(dance);
+    auto bytes = [](DP_DANCE_PRINT_HNDL r) {
+        const char* at = reinterpret_cast<const char*>(*r);
+        return std::string(at, size_t(mm_handle_size_get_f(r)));
+    };
+    const std::string before = bytes(record);
+    FM_FILE_IDENTIFIER_TYPE anchor = file("anchor");
+    fmd_default_location_set_f(&anchor);
+    return_key(); // Print, to a PDF file
+    type("score.pdf");
+    return_key();
+    EXPECT_EQ(dp_command_function_print(DP_COMMAND_PRINT, 0, dance, CM_PHASE_RUN), 1);
+    EXPECT_FALSE(em_error_occurred_f());
+    EXPECT_NE(pdfinfo(root_ + "/score.pdf", "Pages"), "");
+    EXPECT_EQ(bytes(dp_print_data_get_f(dance)), before);
+    EXPECT_FALSE(dc_document_changed_get_f(dance));
 }
 
 TEST_F(PrintLoop, APrinterTakesTheJobWhereOneIsConfigured) {
