@@ -1,0 +1,161 @@
+#include "host/clipboard/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/xvfb.h"
+
+namespace {
+
+// Bytes that show a piece lost, doubled or out of place.
+std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = uint8_t(seed >> 24);
+    }
+    return bytes;
+}
+
+class DesktopClipboard : public testing::Test {
+protected:
+    static void SetUpTestSuite() { xvfb_ = new zv_test_xvfb; }
+    static void TearDownTestSuite() {
+        delete xvfb_;
+        xvfb_ = nullptr;
+    }
+    void SetUp() override {
+        if (xvfb_->name().empty() || !zv_test_program_on_path_f("xclip"))
+            GTEST_SKIP() << "Xvfb or xclip is not installed";
+        ASSERT_TRUE(hcb_clipboard_open_f(xvfb_->name().c_str()));
+        folder_ = testing::TempDir() + "hcb_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        for (pid_t p : owners_) {
+            kill(p, SIGCONT);
+            kill(p, SIGTERM);
+            waitpid(p, nullptr, 0);
+        }
+        hcb_clipboard_close(false);
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    std::vector<uint8_t> xclip_out(const std::string& target) {
+        return zv_test_command_output(xvfb_->name(), "xclip -selection clipboard -t '" + target + "' -o 2>/dev/null");
+    }
+
+    // xclip holding the bytes under the target, once the clipboard offers them; its process.
+    pid_t xclip_in(const std::string& target, const std::vector<uint8_t>& bytes) {
+        const std::string file = folder_ + "/in";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("DISPLAY", xvfb_->name().c_str(), 1);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
+                   nullptr);
+            _exit(127);
+        }
+        owners_.push_back(child);
+        // Until xclip has taken the clipboard (a wait for it to start, not a limit on an answer).
+        std::vector<std::string> targets;
+        for (int i = 0; i < 400; ++i) {
+            if (hcb_clipboard_targets_get_f(&targets) == HCB_DONE &&
+                std::find(targets.begin(), targets.end(), target) != targets.end())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_NE(std::find(targets.begin(), targets.end(), target), targets.end()) << "xclip never offered " << target;
+        return child;
+    }
+
+    void owner_end(pid_t owner) {
+        kill(owner, SIGTERM);
+        waitpid(owner, nullptr, 0);
+        owners_.erase(std::remove(owners_.begin(), owners_.end(), owner), owners_.end());
+    }
+
+    static zv_test_xvfb* xvfb_;
+    std::string folder_;
+    std::vector<pid_t> owners_;
+};
+
+zv_test_xvfb* DesktopClipboard::xvfb_ = nullptr;
+
+TEST_F(DesktopClipboard, AnotherProgramReadsEveryFormatOfferedWholeLargeOnesInPieces) {
+    const std::vector<uint8_t> png = pattern(3000, 1);
+    const std::vector<uint8_t> motion = pattern(2 * 1024 * 1024 + 17, 2); // far past one request
+    const std::string text = "Pas de deux f\xC3\xBCr zwei\n";
+    ASSERT_TRUE(hcb_clipboard_own_f({{"image/png", png},
+                                     {"application/x-zelvatrope-dance", motion},
+                                     {"UTF8_STRING", std::vector<uint8_t>(text.begin(), text.end())}}));
+    EXPECT_TRUE(hcb_clipboard_owned_f());
+    const std::vector<uint8_t> listed = xclip_out("TARGETS");
+    const std::string names(listed.begin(), listed.end());
+    for (const char* name : {"TARGETS", "image/png", "application/x-zelvatrope-dance", "UTF8_STRING"})
+        EXPECT_NE(names.find(name), std::string::npos) << name << " missing from " << names;
+    EXPECT_EQ(xclip_out("image/png"), png);
+    const std::vector<uint8_t> crossed = xclip_out("application/x-zelvatrope-dance");
+    EXPECT_EQ(crossed.size(), motion.size());
+    EXPECT_TRUE(crossed == motion) << "the pieces came back in another order or changed";
+    const std::vector<uint8_t> read_text = xclip_out("UTF8_STRING");
+    EXPECT_EQ(std::string(read_text.begin(), read_text.end()), text);
+    // What the program did not offer is refused, not made up.
+    EXPECT_TRUE(xclip_out("text/html").empty());
+}
+
+TEST_F(DesktopClipboard, TheProgramReadsWhatAnotherProgramOffersLargeDataInPieces) {
+    ASSERT_TRUE(hcb_clipboard_own_f({{"UTF8_STRING", {'a'}}}));
+    for (const size_t size : {size_t(5), size_t(300000), size_t(2 * 1024 * 1024 + 5)}) {
+        SCOPED_TRACE(size);
+        const std::vector<uint8_t> bytes = pattern(size, uint32_t(size));
+        const pid_t owner = xclip_in("application/x-zelvatrope-dance", bytes);
+        EXPECT_FALSE(hcb_clipboard_owned_f()) << "another program took the clipboard";
+        std::vector<uint8_t> read{0xde};
+        ASSERT_EQ(hcb_clipboard_read_f("application/x-zelvatrope-dance", &read), HCB_DONE);
+        EXPECT_EQ(read.size(), bytes.size());
+        EXPECT_TRUE(read == bytes);
+        // xclip hands its data whatever it is asked for, under its own type: not a PNG.
+        EXPECT_EQ(hcb_clipboard_read_f("image/png", &read), HCB_NOTHING);
+        EXPECT_TRUE(read.empty());
+        owner_end(owner); // the next one offers the same target
+    }
+}
+
+TEST_F(DesktopClipboard, AnOwnerThatFallsSilentEndsTheQuestionAfterTheWait) {
+    const pid_t owner = xclip_in("image/png", pattern(100, 3));
+    kill(owner, SIGSTOP);
+    std::vector<uint8_t> read{0xde};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(hcb_clipboard_read_f("image/png", &read), HCB_NO_ANSWER);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(HCB_SILENCE_SECONDS));
+    EXPECT_TRUE(read.empty());
+    std::vector<std::string> targets{"poison"};
+    EXPECT_EQ(hcb_clipboard_targets_get_f(&targets), HCB_NO_ANSWER);
+    EXPECT_TRUE(targets.empty());
+    // The program takes the clipboard back and answers for itself.
+    ASSERT_TRUE(hcb_clipboard_own_f({{"image/png", {1, 2, 3}}}));
+    EXPECT_EQ(hcb_clipboard_read_f("image/png", &read), HCB_DONE);
+    EXPECT_EQ(read, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(DesktopClipboardAbsent, WithoutADisplayNothingIsReachedAndNothingRead) {
+    EXPECT_FALSE(hcb_clipboard_open_f(":0.no-such-display"));
+    EXPECT_FALSE(hcb_clipboard_connected_f());
+    EXPECT_FALSE(hcb_clipboard_own_f({{"UTF8_STRING", {'a'}}}));
+    std::vector<uint8_t> read{0xde};
+    EXPECT_EQ(hcb_clipboard_read_f("UTF8_STRING", &read), HCB_NOTHING);
+    EXPECT_TRUE(read.empty());
+    hcb_clipboard_close(true);
+}
+
+} // namespace
