@@ -104,6 +104,14 @@ bool sr_scrap_desktop_open_f(const char* display) { return hcb_clipboard_open_f(
 
 void sr_scrap_desktop_close() { hcb_clipboard_close(true); }
 
+bool sr_scrap_desktop_changed_f() {
+    static uint32_t seen = 0;
+    const uint32_t changes = hcb_clipboard_changes_f();
+    if (changes == seen) return false;
+    seen = changes;
+    return true;
+}
+
 void sr_scrap_zero() {
     store().clear();
     if (hcb_clipboard_connected_f())

@@ -27,6 +27,9 @@ bool sr_scrap_desktop_open_f(const char* display);
 // after the program ends; then leaves the desktop's clipboard. Nothing when it was not reached.
 void sr_scrap_desktop_close();
 
+// Whether the desktop's clipboard changed (another program, or this one, put something there)
+// since the last time this answered; what Paste offers is then asked again.
+bool sr_scrap_desktop_changed_f();
 // Empties the clipboard, the system's text included.
 void sr_scrap_zero();
 // Puts the whole block under the kind, replacing what that kind held (other kinds stay);

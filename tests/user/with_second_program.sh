@@ -4,8 +4,9 @@
 # so the script reaches the first at y + 850. A watcher stands for a third program, an image
 # editor: once the clipboard offers a PNG it takes it with xclip into
 # /tmp/zv-clipboard-user/pasted.png and says what it got; it ends the first program when the
-# second has ended. For tools/user_script (from the project's root), on a display tall enough:
-#   tools/user_script -s 1280x1700 -b tests/user/with_second_program.sh tests/user/desktop_clipboard.txt
+# second has ended. For tools/user_script (from the project's root), on a display tall enough (the
+# driven program opens in its middle, 850 down):
+#   tools/user_script -s 1280x2500 -b tests/user/with_second_program.sh tests/user/desktop_clipboard.txt
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${ZV_PROGRAM:-$(ls -t "$root"/build/*/zelvatrope | head -n 1)}
@@ -15,11 +16,15 @@ mkdir -p "$place"
 "$program" "$@" >"$place/first.log" 2>&1 &
 first=$!
 window=$(xdotool search --sync --onlyvisible --pid "$first" | head -n 1)
-xdotool windowmove "$window" 0 850
-echo "the first program ($first) is below, at 0 850"
+xdotool windowmove "$window" 0 1700
+echo "the first program ($first) is below, at 0 1700"
 second=$$
 (
+  seen=""
   while kill -0 "$second" 2>/dev/null; do
+    now=$(xclip -selection clipboard -t TARGETS -o 2>/dev/null | tr '\n' ' ')
+    [ "$now" = "$seen" ] || echo "the clipboard offers: ${now:-nothing}"
+    seen=$now
     if [ ! -s "$place/pasted.png" ] && xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; then
       xclip -selection clipboard -t image/png -o >"$place/pasted.png" 2>/dev/null
       python3 - "$place/pasted.png" <<'PY'
@@ -30,7 +35,6 @@ if data[:8] == b'\x89PNG\r\n\x1a\n':
 else:
     print('xclip pasted %d bytes that are no PNG' % len(data))
 PY
-      echo "xclip sees the targets: $(xclip -selection clipboard -t TARGETS -o 2>/dev/null | tr '\n' ' ')"
     fi
     sleep 0.5
   done

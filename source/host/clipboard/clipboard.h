@@ -36,8 +36,11 @@ void hcb_clipboard_close(bool keep);
 bool hcb_clipboard_own_f(std::vector<hcb_format> formats);
 // Whether the program owns the clipboard (another program taking it ends that).
 bool hcb_clipboard_owned_f();
+// How many times the clipboard changed hands or content, the program's own takes included, as
+// far as the X server tells (its XFixes extension); 0 when not connected.
+uint32_t hcb_clipboard_changes_f();
 // The targets the clipboard's owner offers, into out (emptied first); an owner that fell silent
-// is asked again only after the clipboard changes hands or one of its targets was read.
+// is asked again only after the clipboard changed or one of its targets was read.
 hcb_answer hcb_clipboard_targets_get_f(std::vector<std::string>* out);
 // The target's data from the clipboard's owner, whole, into out (emptied first).
 hcb_answer hcb_clipboard_read_f(const std::string& target, std::vector<uint8_t>* out);

@@ -4,6 +4,7 @@
 // Kept out of the unity build: the X headers' macros would reach the other files.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -35,6 +36,16 @@ XErrorHandler hcb_previous_handler = nullptr;
 int hcb_error_ignore(Display* display, XErrorEvent* error) {
     if (display == hcb_error_display.load()) return 0;
     return hcb_previous_handler ? hcb_previous_handler(display, error) : 0;
+}
+
+// So is the handler of a lost connection, whose default ends the process: when the server goes,
+// SDL's connection ends the program on its own thread, while the module's returns (its exit
+// handler marks the connection broken) and its thread ends without a word.
+XIOErrorHandler hcb_previous_io_handler = nullptr;
+
+int hcb_io_error_return(Display* display) {
+    if (display == hcb_error_display.load()) return 0;
+    return hcb_previous_io_handler ? hcb_previous_io_handler(display) : 0;
 }
 
 enum hcb_request { HCB_REQUEST_NONE, HCB_REQUEST_OWN, HCB_REQUEST_TARGETS, HCB_REQUEST_READ, HCB_REQUEST_QUIT };
@@ -70,6 +81,10 @@ struct hcb_connection {
     std::vector<uint8_t> data;
     std::vector<std::string> names;
     std::atomic<bool> owned{false};
+    std::atomic<bool> broken{false};  // the server went away
+    std::atomic<uint32_t> changes{0}; // times the clipboard changed hands
+    int fixes_event = -1;             // the XFixes event base: owner changes are told
+    bool gone = false;                // and the thread with it (under the mutex)
 
     // The thread's own from here on.
     hcb_request active = HCB_REQUEST_NONE;
@@ -155,6 +170,7 @@ void hcb_own(hcb_connection* c, std::vector<hcb_format> formats) {
         c->offered.emplace_back(XInternAtom(c->display, f.target.c_str(), False),
                                 std::make_shared<const std::vector<uint8_t>>(std::move(f.bytes)));
     c->owned_since = hcb_server_time(c);
+    if (c->broken) return;
     XSetSelectionOwner(c->display, c->clipboard, c->window, c->owned_since);
     c->owned = XGetSelectionOwner(c->display, c->clipboard) == c->window;
     hcb_finish(c, c->owned ? HCB_DONE : HCB_NOTHING);
@@ -356,6 +372,12 @@ void hcb_property_notify(hcb_connection* c, const XPropertyEvent& p) {
 }
 
 void hcb_event(hcb_connection* c, XEvent& e) {
+    if (e.type == c->fixes_event + XFixesSelectionNotify) {
+        // A new owner, or new content: a silent owner before it is asked again.
+        c->silent_owner = None;
+        ++c->changes;
+        return;
+    }
     switch (e.type) {
     case SelectionRequest: return hcb_selection_request(c, e.xselectionrequest);
     case SelectionNotify: return hcb_selection_notify(c, e.xselection);
@@ -390,18 +412,29 @@ int hcb_deadlines(hcb_connection* c) {
 }
 
 void hcb_run(hcb_connection* c) {
-    while (!c->stop) {
-        while (!c->stop && XPending(c->display)) {
+    while (!c->stop && !c->broken) {
+        while (!c->stop && !c->broken && XPending(c->display)) {
             XEvent event;
             XNextEvent(c->display, &event);
             hcb_event(c, event);
         }
-        if (c->stop) break;
+        if (c->stop || c->broken) break;
         pollfd fds[2] = {{ConnectionNumber(c->display), POLLIN, 0}, {c->wake[0], POLLIN, 0}};
         poll(fds, 2, hcb_deadlines(c));
+        // A server gone shows before the next request is taken: nothing waits on a dead one.
+        if (fds[0].revents & (POLLHUP | POLLERR)) XPending(c->display);
+        if (c->broken) break;
         if (fds[1].revents & POLLIN) hcb_request_take(c);
         hcb_deadlines(c);
     }
+    if (!c->broken) return;
+    // Nothing more is asked of a connection that is gone; a caller waiting has its answer.
+    c->owned = false;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    c->gone = true;
+    c->answer = HCB_NOTHING;
+    c->done = true;
+    c->answered.notify_one();
 }
 
 // Hands a request to the thread and waits for its answer.
@@ -409,6 +442,7 @@ hcb_answer hcb_call(hcb_request request, const std::string& target, std::vector<
                     std::vector<uint8_t>* data, std::vector<std::string>* names) {
     hcb_connection* c = hcb_link;
     std::unique_lock<std::mutex> lock(c->mutex);
+    if (c->gone) return HCB_NOTHING;
     c->request = request;
     c->target = target;
     c->formats = std::move(formats);
@@ -419,6 +453,7 @@ hcb_answer hcb_call(hcb_request request, const std::string& target, std::vector<
     while (write(c->wake[1], &wake, 1) < 0 && errno == EINTR) {}
     lock.lock();
     c->answered.wait(lock, [c] { return c->done; });
+    if (c->gone) return HCB_NOTHING;
     if (data) *data = std::move(c->data);
     if (names) *names = std::move(c->names);
     c->data.clear();
@@ -450,6 +485,13 @@ bool hcb_clipboard_open_f(const char* display) {
     c->save_targets = atoms[7];
     c->property = atoms[8];
     c->stamp = atoms[9];
+    int fixes_error = 0;
+    if (XFixesQueryExtension(d, &c->fixes_event, &fixes_error))
+        XFixesSelectSelectionInput(d, c->window, c->clipboard,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    else
+        c->fixes_event = -1000; // no event has this type
     // The request's own header leaves the rest of the largest plain request for data.
     c->piece = size_t(XMaxRequestSize(d)) * 4 - 64;
     if (pipe2(c->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -457,19 +499,22 @@ bool hcb_clipboard_open_f(const char* display) {
         delete c;
         return false;
     }
-    static XErrorHandler installed = nullptr;
+    static bool installed = false;
     if (!installed) {
         hcb_previous_handler = XSetErrorHandler(hcb_error_ignore);
-        installed = hcb_error_ignore;
+        hcb_previous_io_handler = XSetIOErrorHandler(hcb_io_error_return);
+        installed = true;
     }
     hcb_error_display = d;
+    XSetIOErrorExitHandler(
+        d, [](Display*, void* link) { static_cast<hcb_connection*>(link)->broken = true; }, c);
     XFlush(d);
     c->thread = std::thread(hcb_run, c);
     hcb_link = c;
     return true;
 }
 
-bool hcb_clipboard_connected_f() { return hcb_link != nullptr; }
+bool hcb_clipboard_connected_f() { return hcb_link && !hcb_link->broken; }
 
 void hcb_clipboard_close(bool keep) {
     hcb_connection* c = hcb_link;
@@ -477,9 +522,12 @@ void hcb_clipboard_close(bool keep) {
     hcb_call(HCB_REQUEST_QUIT, "", {}, keep, nullptr, nullptr);
     c->thread.join();
     hcb_link = nullptr;
-    hcb_error_display = nullptr;
-    XDestroyWindow(c->display, c->window);
-    XCloseDisplay(c->display);
+    // A broken connection is left as it is: closing it would report the loss again.
+    if (!c->broken) {
+        hcb_error_display = nullptr;
+        XDestroyWindow(c->display, c->window);
+        XCloseDisplay(c->display);
+    }
     close(c->wake[0]);
     close(c->wake[1]);
     delete c;
@@ -490,6 +538,8 @@ bool hcb_clipboard_own_f(std::vector<hcb_format> formats) {
 }
 
 bool hcb_clipboard_owned_f() { return hcb_link && hcb_link->owned; }
+
+uint32_t hcb_clipboard_changes_f() { return hcb_link ? hcb_link->changes.load() : 0; }
 
 hcb_answer hcb_clipboard_targets_get_f(std::vector<std::string>* out) {
     out->clear();

@@ -118,7 +118,9 @@ TEST_F(DesktopClipboard, TheProgramReadsWhatAnotherProgramOffersLargeDataInPiece
     for (const size_t size : {size_t(5), size_t(300000), size_t(2 * 1024 * 1024 + 5)}) {
         SCOPED_TRACE(size);
         const std::vector<uint8_t> bytes = pattern(size, uint32_t(size));
+        const uint32_t changes = hcb_clipboard_changes_f();
         const pid_t owner = xclip_in("application/x-zelvatrope-dance", bytes);
+        EXPECT_GT(hcb_clipboard_changes_f(), changes) << "the change of hands is told";
         EXPECT_FALSE(hcb_clipboard_owned_f()) << "another program took the clipboard";
         std::vector<uint8_t> read{0xde};
         ASSERT_EQ(hcb_clipboard_read_f("application/x-zelvatrope-dance", &read), HCB_DONE);
@@ -146,6 +148,25 @@ TEST_F(DesktopClipboard, AnOwnerThatFallsSilentEndsTheQuestionAfterTheWait) {
     ASSERT_TRUE(hcb_clipboard_own_f({{"image/png", {1, 2, 3}}}));
     EXPECT_EQ(hcb_clipboard_read_f("image/png", &read), HCB_DONE);
     EXPECT_EQ(read, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(DesktopClipboardLost, AServerThatGoesAwayEndsTheClipboardNotTheProgram) {
+    auto* server = new zv_test_xvfb;
+    if (server->name().empty()) {
+        delete server;
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(hcb_clipboard_open_f(server->name().c_str()));
+    ASSERT_TRUE(hcb_clipboard_own_f({{"UTF8_STRING", {'a'}}}));
+    delete server;                                               // the display ends under the connection
+    for (int i = 0; i < 400 && hcb_clipboard_connected_f(); ++i) // until the thread has seen it
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_FALSE(hcb_clipboard_connected_f());
+    EXPECT_FALSE(hcb_clipboard_owned_f());
+    EXPECT_FALSE(hcb_clipboard_own_f({{"UTF8_STRING", {'b'}}}));
+    std::vector<uint8_t> read{0xde};
+    EXPECT_EQ(hcb_clipboard_read_f("UTF8_STRING", &read), HCB_NOTHING);
+    hcb_clipboard_close(true);
 }
 
 TEST(DesktopClipboardAbsent, WithoutADisplayNothingIsReachedAndNothingRead) {
