@@ -3,12 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -147,61 +144,29 @@ TEST_F(Clipboard, TextGoesThroughTheSystemClipboard) {
 // every kind put, and what it puts is read back under the program's kinds.
 class DesktopClipboard : public Clipboard {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new zv_test_xvfb; }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (xvfb_->name().empty() || !zv_test_program_on_path_f("xclip"))
-            GTEST_SKIP() << "Xvfb or xclip is not installed";
-        ASSERT_TRUE(sr_scrap_desktop_open_f(xvfb_->name().c_str()));
+        if (!zv_test_desktop_f()) GTEST_SKIP() << "Xvfb or xclip is not installed";
+        ASSERT_TRUE(sr_scrap_desktop_open_f(display().c_str()));
         Clipboard::SetUp();
     }
     void TearDown() override {
-        if (owner_ > 0) {
-            kill(owner_, SIGTERM);
-            waitpid(owner_, nullptr, 0);
-        }
+        if (owner_ > 0) zv_test_process_end(owner_);
         sr_scrap_desktop_close();
         Clipboard::TearDown();
     }
+    static const std::string& display() { return zv_test_desktop_f()->name(); }
     std::string xclip_out(const std::string& target) {
-        const std::vector<uint8_t> bytes =
-            zv_test_command_output(xvfb_->name(), "xclip -selection clipboard -t '" + target + "' -o 2>/dev/null");
+        const std::vector<uint8_t> bytes = zv_test_xclip_out(display(), target);
         return std::string(bytes.begin(), bytes.end());
     }
-    // xclip holding the bytes under the target, once it owns the clipboard.
     void xclip_in(const std::string& target, const std::string& bytes) {
-        const std::string file = testing::TempDir() + "clipboard_in_" + std::to_string(getpid());
-        std::ofstream(file, std::ios::binary) << bytes;
-        owner_ = fork();
-        if (owner_ == 0) {
-            setenv("DISPLAY", xvfb_->name().c_str(), 1);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
-                   nullptr);
-            _exit(127);
-        }
-        // Until xclip offers the target (a wait for it to start, not a limit on an answer).
-        std::vector<std::string> targets;
-        for (int i = 0; i < 400; ++i) {
-            if (hcb_clipboard_targets_get_f(&targets) == HCB_DONE &&
-                std::find(targets.begin(), targets.end(), target) != targets.end())
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        FAIL() << "xclip never offered " << target;
+        if (owner_ > 0) zv_test_process_end(owner_);
+        owner_ =
+            zv_test_xclip_in(display(), target, bytes, testing::TempDir() + "clipboard_in_" + std::to_string(getpid()));
     }
 
-    static zv_test_xvfb* xvfb_;
     pid_t owner_ = -1;
 };
-
-zv_test_xvfb* DesktopClipboard::xvfb_ = nullptr;
 
 TEST_F(DesktopClipboard, EveryKindPutIsOfferedToOtherProgramsTextAsUtf8) {
     const std::string png("\x89PNG\r\n\x1a\n and the rest", 22);
@@ -226,15 +191,17 @@ TEST_F(DesktopClipboard, WhatAnotherProgramPutIsReadUnderTheProgramsKinds) {
     sr_scrap_put_e(mine, SR_KIND_DANCE);
     mm_handle_dispose(mine);
     const std::string png("\x89PNG\r\n\x1a\n from elsewhere", 24);
+    sr_scrap_desktop_changed_f(); // the program's own put
     xclip_in("image/png", png);
     EXPECT_TRUE(sr_scrap_available_f(SR_KIND_PICTURE));
+    // Told before the answer came: the menus are set up again once, at the next turn.
+    EXPECT_TRUE(sr_scrap_desktop_changed_f());
+    EXPECT_FALSE(sr_scrap_desktop_changed_f());
     EXPECT_FALSE(sr_scrap_available_f(SR_KIND_DANCE)) << "the program's motion went with the clipboard";
     EXPECT_FALSE(sr_scrap_available_f(SR_KIND_TEXT));
     EXPECT_EQ(scrap_get(SR_KIND_PICTURE), png);
     EXPECT_EQ(scrap_get(SR_KIND_DANCE), "<null>");
     EXPECT_FALSE(em_error_occurred_f());
-    kill(owner_, SIGTERM);
-    waitpid(owner_, nullptr, 0);
     xclip_in("UTF8_STRING", "na\xc3\xafve\r\nline\nend");
     EXPECT_TRUE(sr_scrap_available_f(SR_KIND_TEXT));
     EXPECT_EQ(scrap_get(SR_KIND_TEXT), "na\x95ve\rline\rend");

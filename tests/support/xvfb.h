@@ -1,5 +1,6 @@
 // A virtual X display for the tests that talk to other X programs: Xvfb on a display number it
-// chooses itself, ended with the object; and the output of a command run on it.
+// chooses itself, ended with the object; the output of a command run on it; and xclip, the
+// other program of the clipboard's tests, reading and holding the clipboard there.
 #pragma once
 
 #include <fcntl.h>
@@ -8,8 +9,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Whether a program of that name is on PATH.
@@ -80,4 +85,48 @@ inline std::vector<uint8_t> zv_test_command_output(const std::string& display, c
     const int result = pclose(pipe);
     if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return out;
+}
+
+// One display for the whole test program, started at the first call; null when Xvfb or xclip is
+// not installed (a test then skips).
+inline const zv_test_xvfb* zv_test_desktop_f() {
+    static zv_test_xvfb display;
+    return display.name().empty() || !zv_test_program_on_path_f("xclip") ? nullptr : &display;
+}
+
+// What xclip reads from the clipboard under the target.
+inline std::vector<uint8_t> zv_test_xclip_out(const std::string& display, const std::string& target) {
+    return zv_test_command_output(display, "xclip -selection clipboard -t '" + target + "' -o 2>/dev/null");
+}
+
+// xclip holding the bytes under the target (through the file), once it offers them: its process.
+inline pid_t zv_test_xclip_in(const std::string& display, const std::string& target, const std::string& bytes,
+                              const std::string& file) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
+               nullptr);
+        _exit(127);
+    }
+    // Until xclip has taken the clipboard (a wait for it to start, not a limit on an answer).
+    for (int i = 0; i < 400; ++i) {
+        const std::vector<uint8_t> listed = zv_test_xclip_out(display, "TARGETS");
+        const std::string lines = "\n" + std::string(listed.begin(), listed.end());
+        if (lines.find("\n" + target + "\n") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return child;
+}
+
+// Ends a process the test started, stopped or not.
+inline void zv_test_process_end(pid_t process) {
+    kill(process, SIGCONT);
+    kill(process, SIGTERM);
+    waitpid(process, nullptr, 0);
 }

@@ -34,7 +34,8 @@ void hcb_clipboard_close(bool keep);
 // Takes the clipboard offering these formats, in order, in place of any offered before; false
 // when not connected or the server gave the clipboard to another.
 bool hcb_clipboard_own_f(std::vector<hcb_format> formats);
-// Whether the program owns the clipboard (another program taking it ends that).
+// Whether the program owns the clipboard: another program taking it, as far as the server has
+// told by the time of the call, ends that.
 bool hcb_clipboard_owned_f();
 // How many times the clipboard changed hands or content, the program's own takes included, as
 // far as the X server tells (its XFixes extension); 0 when not connected.

@@ -48,7 +48,14 @@ int hcb_io_error_return(Display* display) {
     return hcb_previous_io_handler ? hcb_previous_io_handler(display) : 0;
 }
 
-enum hcb_request { HCB_REQUEST_NONE, HCB_REQUEST_OWN, HCB_REQUEST_TARGETS, HCB_REQUEST_READ, HCB_REQUEST_QUIT };
+enum hcb_request {
+    HCB_REQUEST_NONE,
+    HCB_REQUEST_OWN,
+    HCB_REQUEST_OWNED,
+    HCB_REQUEST_TARGETS,
+    HCB_REQUEST_READ,
+    HCB_REQUEST_QUIT
+};
 
 // What another program reads in pieces (INCR): the next piece goes when it deleted the last.
 struct hcb_transfer {
@@ -80,7 +87,6 @@ struct hcb_connection {
     hcb_answer answer = HCB_NOTHING;
     std::vector<uint8_t> data;
     std::vector<std::string> names;
-    std::atomic<bool> owned{false};
     std::atomic<bool> broken{false};  // the server went away
     std::atomic<uint32_t> changes{0}; // times the clipboard changed hands
     int fixes_event = -1;             // the XFixes event base: owner changes are told
@@ -89,6 +95,7 @@ struct hcb_connection {
     // The thread's own from here on.
     hcb_request active = HCB_REQUEST_NONE;
     std::vector<std::pair<Atom, hcb_bytes>> offered;
+    bool owned = false;
     Time owned_since = CurrentTime;
     std::vector<hcb_transfer> transfers;
     Atom asked = None; // the target of the read under way
@@ -228,6 +235,7 @@ void hcb_request_take(hcb_connection* c) {
     lock.unlock();
     switch (request) {
     case HCB_REQUEST_OWN: return hcb_own(c, std::move(formats));
+    case HCB_REQUEST_OWNED: return hcb_finish(c, c->owned ? HCB_DONE : HCB_NOTHING);
     case HCB_REQUEST_TARGETS:
     case HCB_REQUEST_READ: {
         const Atom atom = request == HCB_REQUEST_TARGETS ? c->targets : XInternAtom(c->display, target.c_str(), False);
@@ -423,6 +431,13 @@ void hcb_run(hcb_connection* c) {
         poll(fds, 2, hcb_deadlines(c));
         // A server gone shows before the next request is taken: nothing waits on a dead one.
         if (fds[0].revents & (POLLHUP | POLLERR)) XPending(c->display);
+        // What the server told before the request came is known before it is answered (another
+        // program's taking the clipboard, above all).
+        while (!c->broken && XPending(c->display)) {
+            XEvent event;
+            XNextEvent(c->display, &event);
+            hcb_event(c, event);
+        }
         if (c->broken) break;
         if (fds[1].revents & POLLIN) hcb_request_take(c);
         hcb_deadlines(c);
@@ -537,7 +552,9 @@ bool hcb_clipboard_own_f(std::vector<hcb_format> formats) {
     return hcb_link && hcb_call(HCB_REQUEST_OWN, "", std::move(formats), false, nullptr, nullptr) == HCB_DONE;
 }
 
-bool hcb_clipboard_owned_f() { return hcb_link && hcb_link->owned; }
+bool hcb_clipboard_owned_f() {
+    return hcb_link && hcb_call(HCB_REQUEST_OWNED, "", {}, false, nullptr, nullptr) == HCB_DONE;
+}
 
 uint32_t hcb_clipboard_changes_f() { return hcb_link ? hcb_link->changes.load() : 0; }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "support/xvfb.h"
@@ -24,72 +23,33 @@ std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
 
 class DesktopClipboard : public testing::Test {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new zv_test_xvfb; }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (xvfb_->name().empty() || !zv_test_program_on_path_f("xclip"))
-            GTEST_SKIP() << "Xvfb or xclip is not installed";
-        ASSERT_TRUE(hcb_clipboard_open_f(xvfb_->name().c_str()));
+        if (!zv_test_desktop_f()) GTEST_SKIP() << "Xvfb or xclip is not installed";
+        ASSERT_TRUE(hcb_clipboard_open_f(display().c_str()));
         folder_ = testing::TempDir() + "hcb_" + std::to_string(getpid());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {
-        for (pid_t p : owners_) {
-            kill(p, SIGCONT);
-            kill(p, SIGTERM);
-            waitpid(p, nullptr, 0);
-        }
+        for (pid_t p : owners_) zv_test_process_end(p);
         hcb_clipboard_close(false);
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
-    std::vector<uint8_t> xclip_out(const std::string& target) {
-        return zv_test_command_output(xvfb_->name(), "xclip -selection clipboard -t '" + target + "' -o 2>/dev/null");
-    }
-
-    // xclip holding the bytes under the target, once the clipboard offers them; its process.
+    static const std::string& display() { return zv_test_desktop_f()->name(); }
+    std::vector<uint8_t> xclip_out(const std::string& target) { return zv_test_xclip_out(display(), target); }
     pid_t xclip_in(const std::string& target, const std::vector<uint8_t>& bytes) {
-        const std::string file = folder_ + "/in";
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("DISPLAY", xvfb_->name().c_str(), 1);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
-                   nullptr);
-            _exit(127);
-        }
-        owners_.push_back(child);
-        // Until xclip has taken the clipboard (a wait for it to start, not a limit on an answer).
-        std::vector<std::string> targets;
-        for (int i = 0; i < 400; ++i) {
-            if (hcb_clipboard_targets_get_f(&targets) == HCB_DONE &&
-                std::find(targets.begin(), targets.end(), target) != targets.end())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        EXPECT_NE(std::find(targets.begin(), targets.end(), target), targets.end()) << "xclip never offered " << target;
-        return child;
+        owners_.push_back(
+            zv_test_xclip_in(display(), target, std::string(bytes.begin(), bytes.end()), folder_ + "/in"));
+        return owners_.back();
     }
-
     void owner_end(pid_t owner) {
-        kill(owner, SIGTERM);
-        waitpid(owner, nullptr, 0);
+        zv_test_process_end(owner);
         owners_.erase(std::remove(owners_.begin(), owners_.end(), owner), owners_.end());
     }
 
-    static zv_test_xvfb* xvfb_;
     std::string folder_;
     std::vector<pid_t> owners_;
 };
-
-zv_test_xvfb* DesktopClipboard::xvfb_ = nullptr;
 
 TEST_F(DesktopClipboard, AnotherProgramReadsEveryFormatOfferedWholeLargeOnesInPieces) {
     const std::vector<uint8_t> png = pattern(3000, 1);

@@ -4,8 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -48,32 +48,20 @@ std::vector<uint8_t> record_image(DT_DATA_HNDL record) {
 
 class DesktopClipboardTest : public DanceCommandsTest {
 protected:
-    static void SetUpTestSuite() { xvfb_ = new zv_test_xvfb; }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (xvfb_->name().empty() || !zv_test_program_on_path_f("xclip"))
-            GTEST_SKIP() << "Xvfb or xclip is not installed";
+        if (!zv_test_desktop_f()) GTEST_SKIP() << "Xvfb or xclip is not installed";
         DanceCommandsTest::SetUp();
     }
     void TearDown() override {
-        if (xvfb_->name().empty() || !zv_test_program_on_path_f("xclip")) return;
-        for (pid_t p : others_) {
-            kill(p, SIGCONT);
-            kill(p, SIGTERM);
-            waitpid(p, nullptr, 0);
-        }
+        if (!zv_test_desktop_f()) return;
+        for (pid_t p : others_) zv_test_process_end(p);
         sr_scrap_desktop_close();
         DanceCommandsTest::TearDown();
     }
 
-    const std::string& display() const { return xvfb_->name(); }
+    static const std::string& display() { return zv_test_desktop_f()->name(); }
     void desktop_open() { ASSERT_TRUE(sr_scrap_desktop_open_f(display().c_str())); }
-    std::vector<uint8_t> xclip_out(const std::string& target) {
-        return zv_test_command_output(display(), "xclip -selection clipboard -t '" + target + "' -o 2>/dev/null");
-    }
+    std::vector<uint8_t> xclip_out(const std::string& target) { return zv_test_xclip_out(display(), target); }
 
     // A second program: a child that copies in its own copy of the dance, on the desktop's
     // clipboard, and holds it until the parent is done; nothing of the desktop is open in the
@@ -128,11 +116,8 @@ protected:
         return target;
     }
 
-    static zv_test_xvfb* xvfb_;
     std::vector<pid_t> others_;
 };
-
-zv_test_xvfb* DesktopClipboardTest::xvfb_ = nullptr;
 
 TEST_F(DesktopClipboardTest, CopyPictureGivesAnotherProgramAPngOfTheView) {
     keyed_dancer({0, 5});
@@ -228,22 +213,10 @@ TEST_F(DesktopClipboardTest, AClipboardOwnerThatNeverAnswersDoesNotHangPaste) {
     select(0, 0, 5);
     desktop_open();
     ASSERT_EQ(run(DNC_COMMAND_COPY), 1); // the program's own motion, which must not be pasted now
-    // Another program takes the clipboard and stops answering.
-    const std::string file = folder_ + "/offered";
-    std::ofstream(file) << "motion";
-    const pid_t owner = fork();
-    if (owner == 0) {
-        setenv("DISPLAY", display().c_str(), 1);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", SR_DANCE_TARGET, "-i", file.c_str(),
-               nullptr);
-        _exit(127);
-    }
+    // Another program takes the clipboard (with text: what this one offers is no sign of it) and
+    // stops answering.
+    const pid_t owner = zv_test_xclip_in(display(), "UTF8_STRING", "words", folder_ + "/offered");
     others_.push_back(owner);
-    for (int i = 0; i < 400 && hcb_clipboard_owned_f(); ++i) usleep(25000); // until xclip has started
     ASSERT_FALSE(hcb_clipboard_owned_f());
     kill(owner, SIGSTOP);
     const Keys before = location_keys(dancer);
