@@ -1,7 +1,7 @@
 # Fails when a file under ROOT/source/ includes a header of a higher layer, or when the model
 # layer includes the windowing part of host/. Run as a test: cmake -DROOT=<dir> -P check_layers.cmake
 set(layers host model platform views windows app)
-set(host_windowing screen events gfx2d gl movie audio speech print html)
+set(host_windowing screen events clipboard gfx2d gl movie audio speech print html)
 
 # The layer a path under source/ belongs to, as its index in `layers`; -1 when none.
 function(layer_of_path rel out)

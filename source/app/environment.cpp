@@ -31,6 +31,7 @@
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/resources/resources.h"
+#include "platform/clipboard.h"
 #include "platform/menu.h"
 
 const EN_DOCUMENT_ICON_TYPE en_document_icon_table[EN_DOCUMENT_ICON_COUNT] = {
@@ -241,6 +242,7 @@ void ex_exit(bool may_cancel) {
     flt_filter_registry_dispose();
     if (en_quick_time_version > 0) en_environment_services.get().movies_exit();
     ut_menu_bar_restore();
+    sr_scrap_desktop_close();
     leave(failed || em_error_occurred_f());
 }
 

@@ -30,6 +30,7 @@
 #include "movies/movie_window.h"
 #include "palettes/palette_menu.h"
 #include "platform/apple_events.h"
+#include "platform/clipboard.h"
 #include "platform/dialog.h"
 #include "platform/drag.h"
 #include "platform/event_loop.h"
@@ -105,6 +106,8 @@ void screen_open() {
     }
     static bool registered = false;
     if (!registered) registered = std::atexit(screen_place_write) == 0;
+    // Pictures and motion reach other programs through the desktop's clipboard.
+    sr_scrap_desktop_open_f(nullptr);
 }
 
 // Whether the program was started with files to open; without them the loop begins by

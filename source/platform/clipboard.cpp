@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_file.h"
+#include "host/clipboard/clipboard.h"
 #include "host/resources/resources.h"
 
 namespace {
@@ -20,7 +22,21 @@ std::map<int32_t, std::vector<char>>& store() {
     return s;
 }
 
-bool system_clipboard_f() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+// SDL's clipboard carries the text when the desktop's is not reached.
+bool system_clipboard_f() { return !hcb_clipboard_connected_f() && SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// The desktop's names of each kind, the preferred first.
+struct scrap_target {
+    int32_t kind;
+    const char* target;
+};
+constexpr scrap_target kScrapTargets[] = {{SR_KIND_TEXT, "UTF8_STRING"},
+                                          {SR_KIND_TEXT, "text/plain;charset=utf-8"},
+                                          {SR_KIND_PICTURE, "image/png"},
+                                          {SR_KIND_DANCE, SR_DANCE_TARGET}};
+
+// Another program holds the desktop's clipboard: the store is no longer what it holds.
+bool desktop_other_f() { return hcb_clipboard_connected_f() && !hcb_clipboard_owned_f(); }
 
 // Mac Roman with returns to UTF-8 with line feeds, and back (a CR LF pair is one line end).
 std::string text_to_system(const std::vector<char>& mac) {
@@ -41,11 +57,67 @@ std::vector<char> text_from_system(const char* utf8) {
     return lines;
 }
 
+std::vector<char> text_from_system(const std::vector<uint8_t>& utf8) {
+    std::string text(utf8.begin(), utf8.end());
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text_from_system(text.c_str());
+}
+
+// Offers the store to the desktop: every kind under each of its names.
+bool desktop_offer_e() {
+    std::vector<hcb_format> formats;
+    for (const auto& [kind, bytes] : store())
+        for (const scrap_target& t : kScrapTargets) {
+            if (t.kind != kind) continue;
+            if (kind == SR_KIND_TEXT) {
+                const std::string text = text_to_system(bytes);
+                formats.push_back({t.target, std::vector<uint8_t>(text.begin(), text.end())});
+            } else {
+                formats.push_back({t.target, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+            }
+        }
+    if (!hcb_clipboard_own_f(std::move(formats))) em_error_report(SR_NO_SCRAP_ERR, EM_MANAGER_PLATFORM);
+    return em_error_occurred_f();
+}
+
+// The kind's data from the program holding the desktop's clipboard, into out; false when it
+// offers none, or with SR_STRING_OWNER_SILENT recorded when it does not answer.
+bool desktop_read_f(int32_t kind, std::vector<char>* out) {
+    for (const scrap_target& t : kScrapTargets) {
+        if (t.kind != kind) continue;
+        std::vector<uint8_t> bytes;
+        const hcb_answer answer = hcb_clipboard_read_f(t.target, &bytes);
+        if (answer == HCB_NO_ANSWER) {
+            em_error_report_with_string_resource(SR_STRING_OWNER_SILENT, long(HCB_SILENCE_SECONDS));
+            return false;
+        }
+        if (answer != HCB_DONE) continue;
+        *out = kind == SR_KIND_TEXT ? text_from_system(bytes) : std::vector<char>(bytes.begin(), bytes.end());
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool sr_scrap_desktop_open_f(const char* display) { return hcb_clipboard_open_f(display); }
+
+void sr_scrap_desktop_close() { hcb_clipboard_close(true); }
+
+bool sr_scrap_desktop_changed_f() {
+    static uint32_t seen = 0;
+    const uint32_t changes = hcb_clipboard_changes_f();
+    if (changes == seen) return false;
+    seen = changes;
+    return true;
+}
 
 void sr_scrap_zero() {
     store().clear();
-    if (system_clipboard_f()) SDL_SetClipboardText("");
+    if (hcb_clipboard_connected_f())
+        desktop_offer_e();
+    else if (system_clipboard_f())
+        SDL_SetClipboardText("");
 }
 
 bool sr_scrap_put_e(Handle data, int32_t kind) {
@@ -61,18 +133,30 @@ bool sr_scrap_put_e(Handle data, int32_t kind) {
         store().erase(kind);
         return em_error_occurred_f();
     }
+    // What another program put is gone once the program takes the desktop's clipboard.
+    if (desktop_other_f()) store().clear();
     store()[kind] = std::move(bytes);
+    if (hcb_clipboard_connected_f()) return desktop_offer_e();
     return em_error_occurred_f();
 }
 
 bool sr_scrap_available_f(int32_t kind) {
+    if (desktop_other_f()) {
+        std::vector<std::string> targets;
+        if (hcb_clipboard_targets_get_f(&targets) != HCB_DONE) return false;
+        for (const scrap_target& t : kScrapTargets)
+            if (t.kind == kind && std::find(targets.begin(), targets.end(), t.target) != targets.end()) return true;
+        return false;
+    }
     if (kind == SR_KIND_TEXT && system_clipboard_f()) return SDL_HasClipboardText() == SDL_TRUE;
     return store().count(kind) != 0;
 }
 
 Handle sr_scrap_get_f(int32_t kind) {
     std::vector<char> bytes;
-    if (kind == SR_KIND_TEXT && system_clipboard_f()) {
+    if (desktop_other_f()) {
+        if (!desktop_read_f(kind, &bytes)) return Handle();
+    } else if (kind == SR_KIND_TEXT && system_clipboard_f()) {
         if (!SDL_HasClipboardText()) return Handle();
         char* utf8 = SDL_GetClipboardText();
         if (!utf8) return Handle();

@@ -13,6 +13,7 @@
 #include "host/memory/memory.h"
 #include "host/screen/screen.h"
 #include "platform/apple_events.h"
+#include "platform/clipboard.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/window_arrange.h"
@@ -236,6 +237,11 @@ bool event_turn(uint8_t modal, uint16_t mask = HE_EVERY_EVENT, bool wait = true)
     const hs_rect mouse_rect{the_event.where.v, the_event.where.h, int16_t(the_event.where.v + 1),
                              int16_t(the_event.where.h + 1)};
     const bool got = he_event_next_wait_f(mask, &the_event, sleep, active ? &mouse_rect : nullptr);
+    // What another program put on the desktop's clipboard turns Paste on before a menu opens.
+    if (sr_scrap_desktop_changed_f()) {
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+    }
     if (got)
         ev_event_dispatch_f(&the_event, modal);
     else

@@ -10,7 +10,9 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "dt_data/dt_data_file.h"
+#include "host/clipboard/clipboard.h"
 #include "host/screen/screen.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -136,6 +138,89 @@ TEST_F(Clipboard, TextGoesThroughTheSystemClipboard) {
     sr_scrap_zero();
     EXPECT_FALSE(sr_scrap_available_f(SR_KIND_TEXT));
     hs_screen_close();
+}
+
+// The same operations once the desktop's clipboard is reached: another program (xclip) reads
+// every kind put, and what it puts is read back under the program's kinds.
+class DesktopClipboard : public Clipboard {
+protected:
+    void SetUp() override {
+        if (!zv_test_desktop_f()) GTEST_SKIP() << "Xvfb or xclip is not installed";
+        ASSERT_TRUE(sr_scrap_desktop_open_f(display().c_str()));
+        Clipboard::SetUp();
+    }
+    void TearDown() override {
+        if (owner_ > 0) zv_test_process_end(owner_);
+        sr_scrap_desktop_close();
+        Clipboard::TearDown();
+    }
+    static const std::string& display() { return zv_test_desktop_f()->name(); }
+    std::string xclip_out(const std::string& target) {
+        const std::vector<uint8_t> bytes = zv_test_xclip_out(display(), target);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void xclip_in(const std::string& target, const std::string& bytes) {
+        if (owner_ > 0) zv_test_process_end(owner_);
+        owner_ =
+            zv_test_xclip_in(display(), target, bytes, testing::TempDir() + "clipboard_in_" + std::to_string(getpid()));
+    }
+
+    pid_t owner_ = -1;
+};
+
+TEST_F(DesktopClipboard, EveryKindPutIsOfferedToOtherProgramsTextAsUtf8) {
+    const std::string png("\x89PNG\r\n\x1a\n and the rest", 22);
+    Handle picture = bytes_handle(png);
+    Handle text = bytes_handle("caf\x8e\rdone");
+    EXPECT_FALSE(sr_scrap_put_e(picture, SR_KIND_PICTURE));
+    EXPECT_FALSE(sr_scrap_put_e(text, SR_KIND_TEXT));
+    EXPECT_EQ(xclip_out("image/png"), png);
+    EXPECT_EQ(xclip_out("UTF8_STRING"), "caf\xc3\xa9\ndone");
+    EXPECT_EQ(xclip_out("text/plain;charset=utf-8"), "caf\xc3\xa9\ndone");
+    EXPECT_EQ(xclip_out(SR_DANCE_TARGET), "") << "no motion was put";
+    // The program reads its own without asking the desktop.
+    EXPECT_EQ(scrap_get(SR_KIND_PICTURE), png);
+    sr_scrap_zero();
+    EXPECT_EQ(xclip_out("image/png"), "");
+    EXPECT_FALSE(sr_scrap_available_f(SR_KIND_TEXT));
+    for (Handle h : {picture, text}) mm_handle_dispose(h);
+}
+
+TEST_F(DesktopClipboard, WhatAnotherProgramPutIsReadUnderTheProgramsKinds) {
+    Handle mine = bytes_handle("mine");
+    sr_scrap_put_e(mine, SR_KIND_DANCE);
+    mm_handle_dispose(mine);
+    const std::string png("\x89PNG\r\n\x1a\n from elsewhere", 24);
+    sr_scrap_desktop_changed_f(); // the program's own put
+    xclip_in("image/png", png);
+    EXPECT_TRUE(sr_scrap_available_f(SR_KIND_PICTURE));
+    // Told before the answer came: the menus are set up again once, at the next turn.
+    EXPECT_TRUE(sr_scrap_desktop_changed_f());
+    EXPECT_FALSE(sr_scrap_desktop_changed_f());
+    EXPECT_FALSE(sr_scrap_available_f(SR_KIND_DANCE)) << "the program's motion went with the clipboard";
+    EXPECT_FALSE(sr_scrap_available_f(SR_KIND_TEXT));
+    EXPECT_EQ(scrap_get(SR_KIND_PICTURE), png);
+    EXPECT_EQ(scrap_get(SR_KIND_DANCE), "<null>");
+    EXPECT_FALSE(em_error_occurred_f());
+    xclip_in("UTF8_STRING", "na\xc3\xafve\r\nline\nend");
+    EXPECT_TRUE(sr_scrap_available_f(SR_KIND_TEXT));
+    EXPECT_EQ(scrap_get(SR_KIND_TEXT), "na\x95ve\rline\rend");
+}
+
+TEST_F(DesktopClipboard, AnOwnerThatNeverAnswersGivesNothingAndSaysSo) {
+    xclip_in(SR_DANCE_TARGET, "motion");
+    kill(owner_, SIGSTOP);
+    EXPECT_EQ(sr_scrap_dance_get_f(), DT_DATA_HNDL());
+    ASSERT_TRUE(em_error_occurred_f());
+    char message[512] = "";
+    em_error_message_get(message, int16_t(sizeof message));
+    EXPECT_STREQ(message,
+                 "The program holding the clipboard did not answer within 2 seconds, so nothing was pasted. "
+                 "Copy again in that program once it responds.");
+    em_error_reset();
+    EXPECT_FALSE(sr_scrap_available_f(SR_KIND_DANCE));
+    EXPECT_FALSE(em_error_occurred_f()) << "asking whether there is motion shows no error";
+    kill(owner_, SIGCONT);
 }
 
 } // namespace

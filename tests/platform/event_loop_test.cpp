@@ -1,6 +1,9 @@
 #include "platform/event_loop.h"
 
 #include "event_loop_fixture.h"
+#include "host/clipboard/clipboard.h"
+#include "platform/clipboard.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -126,26 +129,47 @@ TEST_F(EventLoop, CtrlAGoesToATextFieldBeforeTheMenus) {
     EXPECT_EQ(runs()[kSelectAll], 1);
 }
 
+// A command table that counts the times its enabling is asked for.
+int enable_asked = 0;
+uint8_t enable_counted_handler(int16_t, intptr_t, int32_t, char phase) {
+    if (phase == CM_PHASE_ENABLE) ++enable_asked;
+    return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
+}
+CM_COMMAND_ENTRY_TYPE enable_counted_entries[] = {{40, enable_counted_handler, 1, 0}, {-1, nullptr, 0, 0}};
+CM_COMMAND_TABLE_TYPE enable_counted_table{
+    0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, enable_counted_entries};
+
 TEST_F(EventLoop, EnablingAskedForIsDoneOnceBetweenEvents) {
-    static int asked = 0;
-    struct local {
-        static uint8_t handler(int16_t, intptr_t, int32_t, char phase) {
-            if (phase == CM_PHASE_ENABLE) ++asked;
-            return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : CM_PHASE_NOT_HANDLED;
-        }
-    };
-    CM_COMMAND_ENTRY_TYPE entries[] = {{40, local::handler, 1, 0}, {-1, nullptr, 0, 0}};
-    CM_COMMAND_TABLE_TYPE table{0, 1, CM_TARGET_NONE, -1, -1, VW_LAYER_ANY, 0, 0, {0, 0, 0, 0}, entries};
-    ct_command_table_directory_install(0, &table);
+    ct_command_table_directory_install(0, &enable_counted_table);
     turns(1);
-    asked = 0;
+    enable_asked = 0;
     cm_commands_enable_handle();
     cm_commands_enable_handle();
-    EXPECT_EQ(asked, 0); // only asked for, not done
+    EXPECT_EQ(enable_asked, 0); // only asked for, not done
     turns(1);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(enable_asked, 1);
     turns(2);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(enable_asked, 1);
+    ct_command_table_directory_install(0, nullptr);
+}
+
+// Another program's copy sets the menus up again at the next turn, so Paste is on when the menu
+// opens, though nothing in this program asked.
+TEST_F(EventLoop, AnotherProgramsCopySetsTheMenusUpAgain) {
+    if (!zv_test_desktop_f()) GTEST_SKIP() << "Xvfb or xclip is not installed";
+    ct_command_table_directory_install(0, &enable_counted_table);
+    ASSERT_TRUE(sr_scrap_desktop_open_f(zv_test_desktop_f()->name().c_str()));
+    turns(1);
+    enable_asked = 0;
+    const pid_t other = zv_test_xclip_in(zv_test_desktop_f()->name(), "UTF8_STRING", "copied elsewhere",
+                                         testing::TempDir() + "event_loop_copy_" + std::to_string(getpid()));
+    hcb_clipboard_owned_f(); // the clipboard's thread has heard of the change
+    turns(1);
+    EXPECT_EQ(enable_asked, 1);
+    turns(2);
+    EXPECT_EQ(enable_asked, 1) << "once for one change";
+    zv_test_process_end(other);
+    sr_scrap_desktop_close();
     ct_command_table_directory_install(0, nullptr);
 }
 

@@ -116,12 +116,13 @@ int32_t paste_source_document_f(const DNC_PASTE_REQUEST_TYPE* request, DT_DATA_H
         dn_dance_selection_dispose(all);
         dc_document_dispose_f(read, false);
     } else {
-        // The system clipboard's motion, checked as it is read, replaces the program's copy.
-        if (sr_scrap_available_f(SR_KIND_DANCE)) {
-            DT_DATA_HNDL image = sr_scrap_dance_get_f();
-            if (!image) return -1;
+        // The system clipboard's motion, checked as it is read, replaces the program's copy;
+        // a clipboard that could not be read (damaged, or its owner silent) pastes nothing.
+        // Read without asking first: a silent owner costs its wait once, not twice.
+        if (DT_DATA_HNDL image = sr_scrap_dance_get_f())
             clipboard_replace(image);
-        }
+        else if (em_error_occurred_f())
+            return -1;
         motion = dn_scrap_hndl ? dt_data_duplicate_f(dn_scrap_hndl) : DT_DATA_HNDL();
     }
     if (!motion) return -1;
