@@ -4,8 +4,9 @@
 // sizes. Each run is one edit, taken back after it (not timed). Reported by this thread's
 // processor time: the first run of each (cold) and the median of the warm ones, the median of the
 // runs' ratios of conversion to expand, and the large size's conversion time over the small one's
-// (2 when the conversion is linear in keys); beside them the load average, the process's resident
-// memory and the most a conversion added to it at its peak.
+// (2 when the conversion is linear in keys), and the time the conversion's plan alone takes (where
+// each key goes, asked as Frame Rate… asks before it converts); beside them the load average, the
+// process's resident memory and the most a conversion added to it at its peak.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void BM_FrameRateRaised(benchmark::State& state) {
     bool ok = true;
     const double convert_cold = raised(large, true, &ok);
     const double expand_cold = raised(large, false, &ok);
-    std::vector<double> converts, expands, ratios, small_converts, small_ratios, sizes;
+    std::vector<double> converts, expands, ratios, small_converts, small_ratios, sizes, plans;
     int64_t extra_kb = 0;
     for (auto _ : state) {
         const int64_t before_kb = bench_resident_kb("VmRSS:");
@@ -107,6 +108,10 @@ void BM_FrameRateRaised(benchmark::State& state) {
         const double expand = raised(large, false, &ok);
         const double small_convert = raised(small, true, &ok);
         const double small_expand = raised(small, false, &ok);
+        int32_t retimed = 0;
+        const double plan_start = thread_cpu_now();
+        benchmark::DoNotOptimize(de_dance_edit_frame_rate_drops_get_f(large, kSixty, &retimed));
+        plans.push_back(thread_cpu_now() - plan_start);
         converts.push_back(convert);
         expands.push_back(expand);
         ratios.push_back(convert / expand);
@@ -125,6 +130,7 @@ void BM_FrameRateRaised(benchmark::State& state) {
     state.counters["small_convert_ms"] = bench_median(small_converts) * 1e3;
     state.counters["small_ratio"] = bench_median(small_ratios);
     state.counters["size_ratio"] = bench_median(sizes);
+    state.counters["plan_ms"] = bench_median(plans) * 1e3;
     state.counters["load"] = bench_load_average();
     state.counters["resident_kb"] = static_cast<double>(bench_resident_kb("VmRSS:"));
     state.counters["convert_extra_kb"] = static_cast<double>(extra_kb);

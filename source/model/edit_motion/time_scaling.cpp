@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "core/error_manager.h"
@@ -61,27 +61,54 @@ bool made_and_dropped_remove_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
     return dt_data_element_count_set_e(record, kept);
 }
 
-// Every frame from `start` on that is a key in some active record, rising: each record's live
-// keys are walked once and merged with the frames found before.
-std::vector<int32_t> key_frames_from(DT_DATA_HNDL dancer, int32_t start, DT_DATA_HNDL active) {
-    std::vector<int32_t> frames, own, merged;
-    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
-        own.clear();
-        for (int32_t i = dt_data_element_index_equal_or_greater_get_f(record, start); i >= 0;
-             i = dt_data_element_next_get_f(record, i))
-            own.push_back(dt_ordered::id_at(record, i));
-        merged.clear();
-        std::set_union(frames.begin(), frames.end(), own.begin(), own.end(), std::back_inserter(merged));
-        frames.swap(merged);
-        return true;
-    });
-    return frames;
-}
-
 // A key frame and its frame at the new rate (-1: dropped).
 struct rate_move {
     int32_t from, to;
 };
+
+// Every frame from `start` on that is a key in some active record, rising: each record's live
+// keys are walked once beside the frames found before, and the few it adds merged in. The
+// record with the most elements goes first, so that the others mostly add nothing.
+std::vector<rate_move> key_frames_from(DT_DATA_HNDL dancer, int32_t start, DT_DATA_HNDL active) {
+    DT_DATA_HNDL largest = nullptr;
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        if (!largest || dt_ordered::count_of(record) > dt_ordered::count_of(largest)) largest = record;
+        return true;
+    });
+    std::vector<rate_move> frames, added;
+    if (!largest) return frames;
+    frames.reserve(size_t(dt_ordered::count_of(largest)));
+    const auto walk = [&](DT_DATA_HNDL record, bool first) {
+        // Only read here: the elements stay where they are.
+        const int32_t count = dt_ordered::count_of(record);
+        const char* element = count > 0 ? dt_data_element_index_ptr_get_f(record, 0) : nullptr;
+        const auto size = static_cast<std::ptrdiff_t>(dt_data_element_size_get_f(record));
+        added.clear();
+        size_t at = 0;
+        for (int32_t i = 0; i < count; ++i, element += size) {
+            DT_ELEMENT_HEADER_TYPE e;
+            std::memcpy(&e, element, sizeof e);
+            if (!dt_ordered::live(e) || e.id < start) continue;
+            if (first) {
+                frames.push_back({e.id, 0});
+                continue;
+            }
+            while (at < frames.size() && frames[at].from < e.id) ++at;
+            if (at == frames.size() || frames[at].from != e.id) added.push_back({e.id, 0});
+        }
+        if (added.empty()) return;
+        const auto middle = static_cast<std::ptrdiff_t>(frames.size());
+        frames.insert(frames.end(), added.begin(), added.end());
+        std::inplace_merge(frames.begin(), frames.begin() + middle, frames.end(),
+                           [](const rate_move& a, const rate_move& b) { return a.from < b.from; });
+    };
+    walk(largest, true);
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        if (record != largest) walk(record, false);
+        return true;
+    });
+    return frames;
+}
 
 // Where a change of rate by x puts each key frame from the range's start on, so that all
 // records move alike; how many keys it drops, and the range's new end.
@@ -98,25 +125,21 @@ rate_plan rate_plan_make(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE& range, DT
     const int32_t new_end = retimed(end);
     rate_plan plan;
     std::vector<rate_move>& moves = plan.moves;
-    const std::vector<int32_t> frames = key_frames_from(dancer, start, active);
-    moves.reserve(frames.size());
-    for (const int32_t f : frames) moves.push_back({f, retimed(f)});
+    moves = key_frames_from(dancer, start, active);
     const auto inside = static_cast<int32_t>(
         std::partition_point(moves.begin(), moves.end(), [&](const rate_move& m) { return m.from < end; }) -
         moves.begin());
     // Every key kept when the range's keys fit its new length: one that meets the key before it
     // goes to the next frame, each no later than leaves a frame for every key of the range after it.
-    std::vector<int32_t> kept(moves.size());
     bool fits = true;
     int32_t placed = start - 1;
     for (size_t i = 0; i < moves.size() && fits; ++i) {
         const int32_t latest = i < size_t(inside) ? new_end - inside + int32_t(i) : INT32_MAX;
-        placed = kept[i] = std::max(std::min(moves[i].to, latest), placed + 1);
+        placed = moves[i].to = std::max(std::min(retimed(moves[i].from), latest), placed + 1);
         fits = placed <= latest;
     }
-    if (fits) {
-        for (size_t i = 0; i < moves.size(); ++i) moves[i].to = kept[i];
-    } else {
+    if (!fits) {
+        for (rate_move& m : moves) m.to = retimed(m.from);
         // More keys than frames: of the keys that meet on a frame the one nearest its time stays
         // (the earlier of two as near). New frames never fall, so a key meets only the last kept.
         const auto error = [&](const rate_move& m) { return std::fabs((m.from - start) * x - (m.to - start)); };
@@ -324,7 +347,7 @@ bool kye_key_frame_selection_rate_convert_e(DT_DATA_HNDL dancer, dt_stamp_type s
                 else
                     e.id = moves[at].to;
             });
-            return !made_and_dropped_remove_e(record, stamp);
+            return plan.dropped == 0 || !made_and_dropped_remove_e(record, stamp);
         });
     if (!em_error_occurred_f()) range->selection_end = plan.range_end;
     return em_error_occurred_f();
