@@ -369,6 +369,33 @@ bool de_dance_edit_rate_convert_e(int32_t document, DT_DATA_HNDL selection, doub
     return em_error_occurred_f();
 }
 
+int32_t de_dance_edit_frame_rate_drops_get_f(int32_t document, int32_t frame_rate, int32_t* keys) {
+    if (keys) *keys = 0;
+    const int32_t current = dn_dance_frame_rate_get_f(document);
+    if (!de_dance_root_get_f(document) || current <= 0 || frame_rate <= 0) return 0;
+    const double factor = static_cast<double>(frame_rate) / current;
+    // The ranges the change converts: every dancer's from 0 to the dance's end.
+    const DT_SELECTION_TYPE all = {0, dn_dance_number_of_frames_get_f(document), 0, 0};
+    int32_t dropped = 0;
+    for (int32_t i = 0; i < dn_dancer_count_get_f(document); ++i) {
+        DT_DATA_HNDL dancer = dn_dancer_hndl_indexed_get_f(document, i);
+        if (!dancer) continue;
+        int32_t retimed = 0;
+        dropped += kye_key_frame_selection_rate_convert_drops_get_f(dancer, &all, nullptr, factor, &retimed);
+        if (keys) *keys += retimed;
+    }
+    return dropped;
+}
+
+bool de_dance_edit_frame_rate_relabel_e(int32_t document, int32_t frame_rate) {
+    DT_DATA_HNDL root = de_dance_root_get_f(document);
+    if (!root || frame_rate <= 0) return em_error_occurred_f();
+    // Inside an edit the rate is set only once the settings are kept for its undo.
+    if (!dtu_data_undo_add_f(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCE_INFO))) return true;
+    dn_dance_frame_rate_set(document, frame_rate);
+    return em_error_occurred_f();
+}
+
 bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection, int32_t frame_rate) {
     DT_DATA_HNDL root = de_dance_root_get_f(document);
     const int32_t current = dn_dance_frame_rate_get_f(document);
@@ -390,10 +417,9 @@ bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection,
         const int32_t new_start = retimed(start);
         entry_retime(selection, id, new_start, std::max(retimed(end), new_start + (end > start ? 1 : 0)));
     }
-    // Inside an edit the rate is set only once the settings are kept for its undo.
-    if (!dtu_data_undo_add_f(root, dt_data_field_hndl_get_f(root, DT_DATA_KIND_DANCE_INFO))) return true;
-    dn_dance_number_of_frames_set(document, retimed(dn_dance_number_of_frames_get_f(document)));
-    dn_dance_frame_rate_set(document, frame_rate);
+    const int32_t frames = retimed(dn_dance_number_of_frames_get_f(document));
+    if (de_dance_edit_frame_rate_relabel_e(document, frame_rate)) return true;
+    dn_dance_number_of_frames_set(document, frames);
     dn_dance_number_of_frames_update_f(document);
     return em_error_occurred_f();
 }

@@ -69,6 +69,12 @@ bool de_dance_edit_compress_expand_e(int32_t document, DT_DATA_HNDL selection, d
 // the last stamp, each key keeping its time as closely as whole frames allow; each entry's end
 // follows its keys. The error state.
 bool de_dance_edit_rate_convert_e(int32_t document, DT_DATA_HNDL selection, double factor, DT_DATA_HNDL active);
+// How many keys a change to the rate (frames per minute) would drop, keys that would meet on a
+// frame; keys (may be null) receives how many key frames the dance's dancers have. Nothing changes.
+int32_t de_dance_edit_frame_rate_drops_get_f(int32_t document, int32_t frame_rate, int32_t* keys);
+// Stores the rate (frames per minute), every key left on its frame, undoable inside an open
+// edit. The error state.
+bool de_dance_edit_frame_rate_relabel_e(int32_t document, int32_t frame_rate);
 // Retimes every key for the new rate (frames per minute) and stores it, with the dance's
 // number of frames: keys, the dance and the selection keep their times. The error state.
 bool de_dance_edit_frame_rate_change_e(int32_t document, DT_DATA_HNDL selection, int32_t frame_rate);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -58,6 +59,106 @@ bool made_and_dropped_remove_e(DT_DATA_HNDL record, dt_stamp_type stamp) {
     if (kept == count) return em_error_occurred_f();
     dt_ordered::order_forget(record);
     return dt_data_element_count_set_e(record, kept);
+}
+
+// A key frame and its frame at the new rate (-1: dropped).
+struct rate_move {
+    int32_t from, to;
+};
+
+// Every frame from `start` on that is a key in some active record, rising: each record's live
+// keys are walked once beside the frames found before, and the few it adds merged in. The
+// record with the most elements goes first, so that the others mostly add nothing.
+std::vector<rate_move> key_frames_from(DT_DATA_HNDL dancer, int32_t start, DT_DATA_HNDL active) {
+    DT_DATA_HNDL largest = nullptr;
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        if (!largest || dt_ordered::count_of(record) > dt_ordered::count_of(largest)) largest = record;
+        return true;
+    });
+    std::vector<rate_move> frames, added;
+    if (!largest) return frames;
+    frames.reserve(size_t(dt_ordered::count_of(largest)));
+    const auto walk = [&](DT_DATA_HNDL record, bool first) {
+        // Only read here: the elements stay where they are.
+        const int32_t count = dt_ordered::count_of(record);
+        const char* element = count > 0 ? dt_data_element_index_ptr_get_f(record, 0) : nullptr;
+        const auto size = static_cast<std::ptrdiff_t>(dt_data_element_size_get_f(record));
+        added.clear();
+        size_t at = 0;
+        for (int32_t i = 0; i < count; ++i, element += size) {
+            DT_ELEMENT_HEADER_TYPE e;
+            std::memcpy(&e, element, sizeof e);
+            if (!dt_ordered::live(e) || e.id < start) continue;
+            if (first) {
+                frames.push_back({e.id, 0});
+                continue;
+            }
+            while (at < frames.size() && frames[at].from < e.id) ++at;
+            if (at == frames.size() || frames[at].from != e.id) added.push_back({e.id, 0});
+        }
+        if (added.empty()) return;
+        const auto middle = static_cast<std::ptrdiff_t>(frames.size());
+        frames.insert(frames.end(), added.begin(), added.end());
+        std::inplace_merge(frames.begin(), frames.begin() + middle, frames.end(),
+                           [](const rate_move& a, const rate_move& b) { return a.from < b.from; });
+    };
+    walk(largest, true);
+    key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
+        if (record != largest) walk(record, false);
+        return true;
+    });
+    return frames;
+}
+
+// Where a change of rate by x puts each key frame from the range's start on, so that all
+// records move alike; how many keys it drops, and the range's new end.
+struct rate_plan {
+    std::vector<rate_move> moves;
+    int32_t dropped = 0;
+    int32_t range_end = 0;
+};
+
+rate_plan rate_plan_make(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE& range, DT_DATA_HNDL active, double x) {
+    const int32_t start = range.selection_start;
+    const int32_t end = range.selection_end;
+    const auto retimed = [&](int32_t frame) { return start + static_cast<int32_t>(std::lround((frame - start) * x)); };
+    const int32_t new_end = retimed(end);
+    rate_plan plan;
+    std::vector<rate_move>& moves = plan.moves;
+    moves = key_frames_from(dancer, start, active);
+    const auto inside = static_cast<int32_t>(
+        std::partition_point(moves.begin(), moves.end(), [&](const rate_move& m) { return m.from < end; }) -
+        moves.begin());
+    // Every key kept when the range's keys fit its new length: one that meets the key before it
+    // goes to the next frame, each no later than leaves a frame for every key of the range after it.
+    bool fits = true;
+    int32_t placed = start - 1;
+    for (size_t i = 0; i < moves.size() && fits; ++i) {
+        const int32_t latest = i < size_t(inside) ? new_end - inside + int32_t(i) : INT32_MAX;
+        placed = moves[i].to = std::max(std::min(retimed(moves[i].from), latest), placed + 1);
+        fits = placed <= latest;
+    }
+    if (!fits) {
+        for (rate_move& m : moves) m.to = retimed(m.from);
+        // More keys than frames: of the keys that meet on a frame the one nearest its time stays
+        // (the earlier of two as near). New frames never fall, so a key meets only the last kept.
+        const auto error = [&](const rate_move& m) { return std::fabs((m.from - start) * x - (m.to - start)); };
+        rate_move* last = nullptr;
+        for (rate_move& m : moves) {
+            if (last && last->to == m.to) {
+                ++plan.dropped;
+                if (!(error(m) < error(*last))) {
+                    m.to = -1;
+                    continue;
+                }
+                last->to = -1;
+            }
+            last = &m;
+        }
+    }
+    plan.range_end = new_end;
+    for (int32_t i = 0; i < inside; ++i) plan.range_end = std::max(plan.range_end, moves[size_t(i)].to + 1);
+    return plan;
 }
 
 } // namespace
@@ -231,66 +332,34 @@ bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stam
 bool kye_key_frame_selection_rate_convert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
                                             DT_DATA_HNDL active, double x) {
     if (!range) return em_error_occurred_f();
-    const int32_t start = range->selection_start;
-    const int32_t end = range->selection_end;
-    const auto retimed = [&](int32_t frame) { return start + static_cast<int32_t>(std::lround((frame - start) * x)); };
-    const int32_t new_end = retimed(end);
-    // Every frame from start on that is a key in some active record, with its new frame (-1:
-    // dropped), so that all records move alike.
-    struct move {
-        int32_t from, to, kept;
-    };
-    std::vector<move> moves;
-    for (int32_t f = ky_key_frame_next_key_id_get_f(dancer, start - 1, active); f >= 0;
-         f = ky_key_frame_next_key_id_get_f(dancer, f, active))
-        moves.push_back({f, retimed(f), 0});
-    const auto inside = static_cast<int32_t>(
-        std::partition_point(moves.begin(), moves.end(), [&](const move& m) { return m.from < end; }) - moves.begin());
-    // Every key kept when the range's keys fit its new length: one that meets the key before it
-    // goes to the next frame, each no later than leaves a frame for every key of the range after it.
-    bool fits = true;
-    int32_t placed = start - 1;
-    for (size_t i = 0; i < moves.size() && fits; ++i) {
-        const int32_t latest = i < size_t(inside) ? new_end - inside + int32_t(i) : INT32_MAX;
-        placed = moves[i].kept = std::max(std::min(moves[i].to, latest), placed + 1);
-        fits = placed <= latest;
-    }
-    if (fits) {
-        for (move& m : moves) m.to = m.kept;
-    } else {
-        // More keys than frames: of the keys that meet on a frame the one nearest its time stays
-        // (the earlier of two as near). New frames never fall, so a key meets only the last kept.
-        const auto error = [&](const move& m) { return std::fabs((m.from - start) * x - (m.to - start)); };
-        move* last = nullptr;
-        for (move& m : moves) {
-            if (last && last->to == m.to) {
-                if (!(error(m) < error(*last))) {
-                    m.to = -1;
-                    continue;
-                }
-                last->to = -1;
-            }
-            last = &m;
-        }
-    }
-    int32_t range_end = new_end;
-    for (int32_t i = 0; i < inside; ++i) range_end = std::max(range_end, moves[size_t(i)].to + 1);
+    const rate_plan plan = rate_plan_make(dancer, *range, active, x);
+    const std::vector<rate_move>& moves = plan.moves;
     if (!moves.empty())
         key_records_walk(dancer, active, [&](DT_DATA_HNDL record) {
             if (!dtu_data_undo_add_f(dancer, record) || em_error_occurred_f()) return false;
-            live_keys_from(record, start, [&](DT_ELEMENT_HEADER_TYPE& e) {
-                const auto it = std::lower_bound(moves.begin(), moves.end(), e.id,
-                                                 [](const move& m, int32_t id) { return m.from < id; });
-                if (it == moves.end() || it->from != e.id) return;
-                if (it->to < 0)
+            // Live keys come in rising frames, as the moves do: one walk pairs them.
+            size_t at = 0;
+            live_keys_from(record, range->selection_start, [&](DT_ELEMENT_HEADER_TYPE& e) {
+                while (at < moves.size() && moves[at].from < e.id) ++at;
+                if (at == moves.size() || moves[at].from != e.id) return;
+                if (moves[at].to < 0)
                     e.deleted_stamp = stamp;
                 else
-                    e.id = it->to;
+                    e.id = moves[at].to;
             });
-            return !made_and_dropped_remove_e(record, stamp);
+            return plan.dropped == 0 || !made_and_dropped_remove_e(record, stamp);
         });
-    if (!em_error_occurred_f()) range->selection_end = range_end;
+    if (!em_error_occurred_f()) range->selection_end = plan.range_end;
     return em_error_occurred_f();
+}
+
+int32_t kye_key_frame_selection_rate_convert_drops_get_f(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range,
+                                                         DT_DATA_HNDL active, double x, int32_t* keys) {
+    if (keys) *keys = 0;
+    if (!range) return 0;
+    const rate_plan plan = rate_plan_make(dancer, *range, active, x);
+    if (keys) *keys = static_cast<int32_t>(plan.moves.size());
+    return plan.dropped;
 }
 
 bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,

@@ -46,6 +46,10 @@ bool kye_key_frame_selection_compress_destructive_e(DT_DATA_HNDL dancer, dt_stam
 // start + round(length x), or one past its last key when that lands there. The error state.
 bool kye_key_frame_selection_rate_convert_e(DT_DATA_HNDL dancer, dt_stamp_type stamp, DT_SELECTION_TYPE* range,
                                             DT_DATA_HNDL active, double x);
+// How many keys the rate conversion above would drop; keys (may be null) receives how many key
+// frames it would retime. Nothing changes.
+int32_t kye_key_frame_selection_rate_convert_drops_get_f(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE* range,
+                                                         DT_DATA_HNDL active, double x, int32_t* keys);
 // x < 1 the keeping compress (false when refused), x > 1 expand (false on error), else true.
 bool kye_key_frame_selection_expand_compress_f(DT_DATA_HNDL dancer, dt_stamp_type stamp, const DT_SELECTION_TYPE* range,
                                                DT_DATA_HNDL active, double x);

@@ -105,6 +105,10 @@ constexpr int16_t DNC_STRING_LIST_NUMBER_OF_FRAMES = 1260;
 constexpr int32_t DNC_FRAMES_MAX = 268435455;
 // The question asked before a dance takes a faster source's frame rate.
 constexpr int16_t DNC_STRING_FRAME_RATE_QUESTION = 16202;
+// The alert before a lower rate drops keys (^0 frames a second, ^1 keys dropped of ^2), and its
+// answers.
+constexpr int16_t DNC_ALERT_FRAME_RATE_DROPS = 1263;
+enum : int16_t { DNC_FRAME_RATE_CONVERT = 1, DNC_FRAME_RATE_CANCEL = 2, DNC_FRAME_RATE_KEEP_FRAMES = 3 };
 
 // 25: continuous play on or off (the preferences); on when a stage, pictures or camera window is open.
 uint8_t dn_command_function_continuous_play(int16_t command, intptr_t parameter, int32_t target, char phase);
@@ -114,8 +118,10 @@ uint8_t dn_command_function_stay_at_last_frame(int16_t command, intptr_t paramet
 uint8_t dn_command_function_dance_use_whole_screen(int16_t command, intptr_t parameter, int32_t target, char phase);
 // 80: smeared playback on or off; on with a stage window open.
 uint8_t dn_command_function_dance_smear(int16_t command, intptr_t parameter, int32_t target, char phase);
-// 28, target the document: the frame-rate dialog; OK stores the rate (key frames keep their
-// numbers) and redraws the dance's windows.
+// 28, target the document: the frame-rate dialog. A rate typed retimes the keys to keep their
+// times; when that would drop keys meeting on a frame, alert DNC_ALERT_FRAME_RATE_DROPS asks
+// first: convert, cancel, or keep the frames (the rate relabelled, as a length typed does).
+// One undo step; the dance's windows redrawn.
 uint8_t dn_command_function_frame_rate_set_f(int16_t command, intptr_t parameter, int32_t document, char phase);
 // 40, target the document: the number of frames, at least the last key frame + 1.
 uint8_t dn_command_function_dance_number_of_frames_set(int16_t command, intptr_t parameter, int32_t document,

@@ -20,6 +20,9 @@
 #include "playback/dance_playback.h"
 #include "view_framework/view_windows.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 constexpr int16_t kSettingsAnyKind = -1;
@@ -60,6 +63,23 @@ uint8_t dance_switch(int16_t command, int32_t window, char phase, boolean (*get)
     return 1;
 }
 
+// Before a change of rate that would drop keys meeting on a frame, the alert says how many and
+// answers DNC_FRAME_RATE_CONVERT, _CANCEL or _KEEP_FRAMES; DNC_FRAME_RATE_CONVERT at once when
+// no key would be dropped.
+int16_t frame_rate_drops_ask(int32_t document, int32_t rate) {
+    int32_t keys = 0;
+    const int32_t dropped = de_dance_edit_frame_rate_drops_get_f(document, rate, &keys);
+    if (dropped == 0) return DNC_FRAME_RATE_CONVERT;
+    char per_second[32] = "";
+    if (rate % 60 == 0)
+        std::snprintf(per_second, sizeof per_second, "%ld", long(rate / 60));
+    else
+        std::snprintf(per_second, sizeof per_second, "%.2f", double(rate) / 60.0);
+    const std::string lost = std::to_string(dropped), all = std::to_string(keys);
+    dm_parameter_text_set(per_second, lost.c_str(), all.c_str(), "");
+    return dm_alert_note_do_f(DNC_ALERT_FRAME_RATE_DROPS);
+}
+
 } // namespace
 
 uint8_t dn_command_function_continuous_play(int16_t command, intptr_t, int32_t, char phase) {
@@ -95,20 +115,20 @@ uint8_t dn_command_function_frame_rate_set_f(int16_t command, intptr_t, int32_t 
     if (!di_dance_frame_rate_get_f(current, &rate, dn_dance_number_of_frames_get_f(document), &by_length) ||
         rate == current)
         return 1;
-    if (by_length) {
-        // A length typed asks for the frames as they are to last that long.
-        dn_dance_frame_rate_set(document, rate);
-        dc_document_changed_set(document);
-    } else {
-        // The keys keep their times at the new rate (a soundtrack stays with them), one step
-        // that Undo takes back whole.
-        DT_DATA_HNDL none = dn_dance_selection_create_f();
-        if (none && de_dance_edit_begin_f(document)) {
+    // A length typed asks for the frames as they are to last that long; a rate typed for the
+    // keys to keep their times (a soundtrack stays with them), unless that drops keys and the
+    // person keeps the frames instead.
+    const int16_t answer = by_length ? int16_t(DNC_FRAME_RATE_KEEP_FRAMES) : frame_rate_drops_ask(document, rate);
+    if (answer != DNC_FRAME_RATE_CONVERT && answer != DNC_FRAME_RATE_KEEP_FRAMES) return 1;
+    DT_DATA_HNDL none = dn_dance_selection_create_f();
+    if (none && de_dance_edit_begin_f(document)) {
+        if (answer == DNC_FRAME_RATE_KEEP_FRAMES)
+            de_dance_edit_frame_rate_relabel_e(document, rate);
+        else
             de_dance_edit_frame_rate_change_e(document, none, rate);
-            de_dance_edit_end_f(document, command);
-        }
-        dn_dance_selection_dispose(none);
+        de_dance_edit_end_f(document, command);
     }
+    dn_dance_selection_dispose(none);
     dn_dance_windows_update(document, -1, nullptr, nullptr, kSettingsAnyKind);
     cm_commands_enable_handle();
     return 1;

@@ -99,7 +99,7 @@ TEST_F(TimeScalingTest, ADestructiveCompressOfKeysMadeUndoableIsUndoneByTheStamp
 // range expand puts a key at the last frame of its old frame's span (three keys at 180 a minute
 // raised to 1440 would land at 0, 15, 23). At a lower rate a key meeting another goes a frame
 // later while the range's keys fit its new length; when they do not, the key nearest a frame's
-// time keeps it. The range ends past its last key.
+// time keeps it. The range ends past its last key. Asked before, it says how many keys it drops.
 TEST_F(TimeScalingTest, ARateConversionKeepsEachKeysTime) {
     const struct {
         const char* name;
@@ -124,6 +124,13 @@ TEST_F(TimeScalingTest, ARateConversionKeepsEachKeysTime) {
     for (const auto& c : cases) {
         DT_DATA_HNDL dancer = dancer_with_keys(c.before);
         DT_SELECTION_TYPE range = c.range;
+        // Asked first, the keys it would drop: those that meet another's frame, nothing changed.
+        int32_t retimed = -1;
+        EXPECT_EQ(kye_key_frame_selection_rate_convert_drops_get_f(dancer, &range, nullptr, c.x, &retimed),
+                  int32_t(c.before.size() - c.after.size()))
+            << c.name;
+        EXPECT_EQ(retimed, int32_t(c.before.size())) << c.name;
+        EXPECT_EQ(keys(dancer), c.before) << c.name;
         ASSERT_FALSE(kye_key_frame_selection_rate_convert_e(dancer, 5, &range, nullptr, c.x)) << c.name;
         EXPECT_EQ(keys(dancer), c.after) << c.name;
         EXPECT_EQ(range.selection_start, c.range.selection_start) << c.name;

@@ -1,6 +1,7 @@
 // The alerts of the dance commands on the SDL2 backend (offscreen driver): the question before a
-// dance takes a faster source's frame rate, and the note before pasting slower, each read back
-// from the screen while it stands and saved as a PNG in the build folder for inspection.
+// dance takes a faster source's frame rate, the note before pasting slower, and the question
+// before a lower rate drops keys, each read back from the screen while it stands and saved as a
+// PNG in the build folder for inspection.
 #include "support/screenshot_path.h"
 #include "support/sdl_key_event.h"
 
@@ -46,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(DanceCommandsScreenshot, TheFrameRateQuestionAndThePasteNoteStandWithTheirTexts) {
+TEST_F(DanceCommandsScreenshot, TheFrameRateQuestionsAndThePasteNoteStandWithTheirTexts) {
     keyed_dancer({0, 10});
     DT_DATA_HNDL all = dn_dance_selection_create_f();
     dn_dance_selection_set_e(all, 0, 0, 11);
@@ -57,6 +58,10 @@ TEST_F(DanceCommandsScreenshot, TheFrameRateQuestionAndThePasteNoteStandWithThei
     dm_parameter_text_set("1800", "1438", "", "");
     EXPECT_GT(shot_of(DNC_ALERT_FRAME_RATE_SLOWER, 4, "dance_paste_slower_note.png",
                       [] { EXPECT_EQ(dm_alert_note_do_f(DNC_ALERT_FRAME_RATE_SLOWER), 2); }),
+              50);
+    dm_parameter_text_set("3", "26", "30", "");
+    EXPECT_GT(shot_of(DNC_ALERT_FRAME_RATE_DROPS, 4, "dance_frame_rate_drops_keys.png",
+                      [] { EXPECT_EQ(dm_alert_note_do_f(DNC_ALERT_FRAME_RATE_DROPS), DNC_FRAME_RATE_CANCEL); }),
               50);
     dn_dance_selection_dispose(all);
 }

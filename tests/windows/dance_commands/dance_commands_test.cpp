@@ -9,10 +9,12 @@
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
+#include "edit_motion/edit_sequence.h"
 #include "external_code_interface/filter_registry.h"
 #include "figure_editor/figure_editor_window.h"
 #include "graphics_filters/graphics_filters.h"
 #include "host/resources/resources.h"
+#include "platform/dialog_internal.h"
 #include "platform/graphics_manager.h"
 #include "platform/standard_dialogs.h"
 #include "playback/dance_playback.h"
@@ -238,6 +240,116 @@ TEST_F(DanceCommandsTest, FrameRateDialogStoresTheTypedRateAndKeysKeepTheirTimes
     escape_key();
     ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1);
     EXPECT_EQ(dn_dance_frame_rate_get_f(document_), frames * 60 / 10);
+}
+
+// Frame Rate… asks before it drops keys, exactly when keys would meet on a frame: raising, or
+// lowering where every key keeps a frame of its own, asks nothing. The question says the new
+// rate in frames a second and how many of the dance's keys would meet another's frame.
+TEST_F(DanceCommandsTest, FrameRateAsksExactlyWhenKeysWouldMeetOnAFrame) {
+    std::vector<int32_t> every_frame;
+    for (int32_t f = 0; f < 30; ++f) every_frame.push_back(f);
+    const struct {
+        const char* name;
+        const char* typed; // frames a minute, from 1800
+        std::vector<int32_t> frames;
+        bool asked;
+    } cases[] = {
+        {"raised", "3600", every_frame, false},
+        {"lowered, every key a frame of its own", "900", {0, 4, 10, 20, 29}, false},
+        {"lowered, keys meeting", "180", every_frame, true},
+    };
+    for (const auto& c : cases) {
+        dn_dance_frame_rate_set(document_, 1800);
+        DT_DATA_HNDL dancer = keyed_dancer(std::initializer_list<int32_t>{});
+        for (int32_t f : c.frames) drf_dancer_frame_location_set(dancer, f, float(f) / 10.0f, 0.0f, 0);
+        dn_dance_number_of_frames_update_f(document_);
+        const Keys before = location_keys(dancer);
+        dm_alert_last_shown_reset();
+        type(c.typed);
+        return_key();
+        escape_key(); // the question's Cancel, when it is asked
+        ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1) << c.name;
+        turns(); // a key no question took
+        EXPECT_EQ(dm_alert_last_shown_f() == DNC_ALERT_FRAME_RATE_DROPS, c.asked) << c.name;
+        if (c.asked) {
+            EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1800) << c.name;
+            EXPECT_EQ(location_keys(dancer), before) << c.name;
+            dm_dialog_ptr alert = dm_dialog_make_f(DNC_ALERT_FRAME_RATE_DROPS, true);
+            ASSERT_TRUE(alert);
+            char text[256] = "";
+            dm_item_str_get(alert, 4, text);
+            dm_dialog_dispose(alert);
+            EXPECT_EQ(dm_parameters_substituted_f(text).rfind("Lowering the rate to 3 frames a second puts 26 of "
+                                                              "the dance's 30 keys on a frame that already has one.",
+                                                              0),
+                      0u)
+                << dm_parameters_substituted_f(text);
+        } else {
+            EXPECT_EQ(location_keys(dancer).size(), c.frames.size()) << c.name << ": every key kept";
+        }
+        ASSERT_FALSE(dr_dancer_delete_e(document_, dr_dancer_id_get_f(dancer)));
+    }
+}
+
+// Each answer to the question on a dancer keyed on every frame of a second at 30 frames a
+// second, lowered to 3: Convert keeps the key nearest each frame's time, Keep the Frames every
+// key on its frame at the new rate, Cancel changes nothing. Undo gives back the whole dance as it
+// was saved before, and Redo the changed one.
+TEST_F(DanceCommandsTest, EachAnswerToTheFrameRateQuestionUndoesWhole) {
+    dn_dance_frame_rate_set(document_, 1800);
+    DT_DATA_HNDL dancer = keyed_dancer(
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29});
+    const Keys keyed = location_keys(dancer);
+    std::vector<int32_t> opened;
+    const auto saved = [&](const std::string& name) {
+        FM_FILE_IDENTIFIER_TYPE f = file(name);
+        EXPECT_FALSE(dc_document_save_to_file_e(document_, &f));
+        const int32_t read = dc_document_read_f(&f, FM_READ_ONLY);
+        EXPECT_NE(read, DC_NO_DOCUMENT);
+        opened.push_back(read);
+        return read;
+    };
+    const int32_t before = saved("before.zva");
+    const auto keep_the_frames = [] {
+        gm_2d_rect_type r{};
+        ASSERT_TRUE(
+            dm_template_item_global_rect_get_f(DNC_ALERT_FRAME_RATE_DROPS, true, DNC_FRAME_RATE_KEEP_FRAMES, &r));
+        const gm_2d_point_type at{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+        mouse(SDL_MOUSEBUTTONDOWN, at, hs_ticks_f());
+        mouse(SDL_MOUSEBUTTONUP, at, hs_ticks_f());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> answer;
+        int32_t rate;
+        Keys keys;
+    } cases[] = {
+        {"Convert", return_key, 180, {{0, 0.0f}, {1, 1.0f}, {2, 2.0f}, {3, 2.9f}}},
+        {"Keep the Frames", keep_the_frames, 180, keyed},
+        {"Cancel", escape_key, 1800, keyed},
+    };
+    for (const auto& c : cases) {
+        const int16_t command = dc_document_command_get_f(document_);
+        type("180");
+        return_key();
+        c.answer();
+        ASSERT_EQ(cm_command_do_f(DNC_COMMAND_FRAME_RATE, 0, document_, CM_PHASE_RUN), 1) << c.name;
+        EXPECT_EQ(dn_dance_frame_rate_get_f(document_), c.rate) << c.name;
+        EXPECT_EQ(location_keys(dancer), c.keys) << c.name;
+        if (c.rate == 1800) {
+            EXPECT_EQ(dc_document_command_get_f(document_), command) << c.name << ": no step";
+            EXPECT_EQ(edit_sequence::edit_sequence_records_difference(before, saved("cancelled.zva")), "");
+            continue;
+        }
+        const int32_t after = saved(std::string(c.name) + ".zva");
+        ASSERT_EQ(run(DNC_COMMAND_UNDO), 1) << c.name;
+        EXPECT_EQ(edit_sequence::edit_sequence_records_difference(before, saved("undone.zva")), "") << c.name;
+        ASSERT_EQ(run(DNC_COMMAND_UNDO), 1) << c.name;
+        EXPECT_EQ(edit_sequence::edit_sequence_records_difference(after, saved("redone.zva")), "") << c.name;
+        ASSERT_EQ(run(DNC_COMMAND_UNDO), 1) << c.name; // back to the dance as keyed
+        EXPECT_EQ(location_keys(dancer), keyed) << c.name;
+    }
+    for (int32_t document : opened) dc_document_dispose_f(document, false);
 }
 
 // The stage's frame label reads the dance's rate as soon as it changes, as a redraw of the whole
