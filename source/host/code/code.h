@@ -106,3 +106,10 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
 int hc_probe_channel_open_f();
 // Writes the line and a line end to the channel at once.
 void hc_probe_channel_write(int channel, const std::string& line);
+// The files of the objects loaded in the process, in the loader's order (the program's own file
+// and objects that have none left out), each as the loader named it.
+std::vector<std::string> hc_loaded_files_get_f();
+// In a probe process: from now on a crash (a fatal signal) first writes a line of `prefix` and
+// the file for each object loaded then that `known` does not name, so that the program learns
+// what a load had mapped when it crashed; the signal then ends the process as before.
+void hc_probe_crash_report_set(int channel, const std::string& prefix, const std::vector<std::string>& known);
