@@ -474,8 +474,9 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
 
 // A plug-in that brings a library of its own, which the loader finds by the plug-in's run path
 // outside the plug-in folders, is checked with it: probed once while neither changes; its library
-// replaced by one that crashes as it loads (the plug-in untouched), the next start probes it
-// again and it fails, the library named, where the program itself would die at every start; its
+// replaced by one that crashes or hangs as it loads (the plug-in untouched), the next start
+// probes it again and it fails, the library named, where the program itself would die or hang
+// at every start; mended, it is probed again and loads; its
 // library's folder opened to all, it is refused with the reason, whether its probe or its kept
 // verdict lists the library, and the program never maps it.
 TEST(Program, APlugInsOwnLibraryIsCheckedWithItAndRefusedWhereOthersMayChangeIt) {
@@ -510,13 +511,24 @@ TEST(Program, APlugInsOwnLibraryIsCheckedWithItAndRefusedWhereOthersMayChangeIt)
     EXPECT_EQ(plug_in_starts::checked(log), 0);
     EXPECT_EQ(greeted(), 1);
 
-    library_install("libown_library_crashing.so");
-    log = starts.run("its library crashing");
-    EXPECT_EQ(plug_in_starts::checked(log), 1);
-    EXPECT_EQ(plug_in_starts::line_of(log, failed),
-              failed + "crashed (Segmentation fault) while loading its library (its own libraries: " +
-                  library.string() + ")");
-    EXPECT_EQ(greeted(), 0);
+    // Replaced by a version that crashes or hangs as it loads: probed again and failed, the
+    // library named; mended, probed again and loaded.
+    const std::string own = " (its own libraries: " + library.string() + ")";
+    const std::pair<const char*, std::string> versions[] = {
+        {"libown_library_crashing.so", "crashed (Segmentation fault) while loading its library" + own},
+        {"libown_library_hanging.so", "did not answer for 5 seconds while loading its library, and was stopped" + own},
+    };
+    for (const auto& [built, reason] : versions) {
+        library_install(built);
+        log = starts.run(built);
+        EXPECT_EQ(plug_in_starts::checked(log), 1) << built;
+        EXPECT_EQ(plug_in_starts::line_of(log, failed), failed + reason);
+        EXPECT_EQ(greeted(), 0) << built;
+        library_install("libown_library.so");
+        log = starts.run(std::string(built) + " mended");
+        EXPECT_EQ(plug_in_starts::checked(log), 1) << built;
+        EXPECT_EQ(greeted(), 2) << built;
+    }
 
     const std::string opened =
         refused + "not loaded, as other users may change " + libraries.string() + ": it could hold their code";

@@ -155,6 +155,19 @@ void crash_reported(int signal) {
 
 using probe_clock = std::chrono::steady_clock;
 
+// The files mapped into the process, each once, in the order of its map.
+std::vector<std::string> mapped_files_of(pid_t pid) {
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        // "address perms offset device inode   /path": the path is all from its first '/'.
+        const size_t path = line.find('/');
+        if (path != std::string::npos && std::find(files.begin(), files.end(), line.substr(path)) == files.end())
+            files.push_back(line.substr(path));
+    }
+    return files;
+}
+
 // How a thread stands: processor time and time waited for a processor so far (nanoseconds,
 // as the system counts them: a wait is counted once it ends), whether it is ready to run, and
 // how much of its present wait was credited before it was counted.
@@ -365,6 +378,7 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
             // The threads are looked at only once the clock alone says the probe is silent.
             const bool silent = !ended && silence_of(r, now, false) > limit && silence_of(r, now, true) > limit;
             if (silent) {
+                r.probe->mapped = mapped_files_of(r.pid);
                 kill(-r.pid, SIGKILL);
                 waitpid(r.pid, &status, 0);
             }

@@ -232,6 +232,17 @@ void mapped_take(const std::string& file, PCK_PLUG_IN_TYPE* plug_in) {
         plug_in->libraries.push_back(library);
 }
 
+// The libraries a probe stopped as hung had mapped beyond the program's own: a load that never
+// ended told none.
+void hung_mapped_take(const std::vector<std::string>& files, PCK_PLUG_IN_TYPE* plug_in) {
+    const std::vector<std::string> own = hc_loaded_files_get_f();
+    const std::string program = hc_program_path_get_f();
+    for (const std::string& file : files)
+        if (file != program && std::find(own.begin(), own.end(), file) == own.end() &&
+            hc_library_file_check_f(file.c_str()).kind == HC_LIBRARY_FILE_FITS)
+            mapped_take(file, plug_in);
+}
+
 // The verdict of a probe from what it reported and how it ended.
 void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
     std::string stage;
@@ -261,6 +272,7 @@ void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
         return;
     }
     plug_in->verdict = PCK_FAILED;
+    if (probe.end == HC_PROBE_TIMED_OUT) hung_mapped_take(probe.mapped, plug_in);
     const std::string where = where_of(stage);
     if (probe.end == HC_PROBE_SIGNALLED)
         plug_in->reason = pck_text(PCK_STRING_CRASHED, strsignal(probe.status), where.c_str());

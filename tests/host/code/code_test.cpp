@@ -123,6 +123,11 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
         EXPECT_EQ(probes[i].end, expected[i].end) << i;
         EXPECT_EQ(probes[i].status, expected[i].status) << i;
         EXPECT_EQ(probes[i].output, expected[i].output) << i;
+        // What a hung probe had mapped is noted as it is stopped: the shell's C library.
+        const bool libc = std::any_of(probes[i].mapped.begin(), probes[i].mapped.end(), [](const std::string& file) {
+            return std::filesystem::path(file).filename().string().starts_with("libc.so");
+        });
+        EXPECT_EQ(libc, expected[i].end == HC_PROBE_TIMED_OUT) << i;
     }
 }
 
