@@ -413,6 +413,11 @@ TEST_F(PlugInChecks, APlugInWhoseOwnLibraryOthersMayChangeIsRefused) {
         const std::vector<std::string> asked = probed();
         EXPECT_EQ(std::count(asked.begin(), asked.end(), own), 1) << c.what;
         EXPECT_EQ(verdicts()[own], std::make_pair(int32_t(PCK_REFUSED), c.reason)) << c.what << ": its probe lists it";
+        const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const PCK_ROW_TYPE& r) { return r.name == own; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->state, PCK_ROW_NOT_LOADED);
+        EXPECT_EQ(row->detail, c.reason) << "the plug-ins list says why";
         chmod(folder.c_str(), 0755);
         EXPECT_EQ(chown(library.c_str(), geteuid(), gid_t(-1)), 0);
     }
