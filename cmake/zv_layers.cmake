@@ -172,6 +172,23 @@ function(zv_test_plugins)
     endif()
     list(APPEND targets zv_test_plugin_${name})
   endforeach()
+  # own_library_plugin brings a library of its own, found by its run path (never the build's) in
+  # "libraries" beside the plug-in's folder; the library comes in three versions of one soname,
+  # the others crashing or hanging as they load.
+  set(own "${CMAKE_SOURCE_DIR}/tests/model/external_code_interface/plugin_libraries/own_library.c")
+  foreach(version IN ITEMS own_library own_library_crashing own_library_hanging)
+    add_library(zv_test_plugin_${version} SHARED "${own}")
+    set_target_properties(zv_test_plugin_${version} PROPERTIES OUTPUT_NAME "${version}" NO_SONAME ON
+      LIBRARY_OUTPUT_DIRECTORY "${dir}" UNITY_BUILD OFF)
+    target_link_options(zv_test_plugin_${version} PRIVATE "-Wl,-soname,libown_library.so")
+    string(TOUPPER "ZV_TEST_${version}" version_define)
+    target_compile_definitions(zv_test_plugin_${version} PRIVATE "${version_define}")
+    list(APPEND targets zv_test_plugin_${version})
+  endforeach()
+  target_link_libraries(zv_test_plugin_own_library_plugin PRIVATE zv_test_plugin_own_library)
+  set_target_properties(zv_test_plugin_own_library_plugin PROPERTIES BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN/../libraries")
+  target_link_options(zv_test_plugin_own_library_plugin PRIVATE "-Wl,--enable-new-dtags")
   set(ZV_TEST_PLUGIN_DIR "${dir}" PARENT_SCOPE)
   set(ZV_TEST_PLUGIN_TARGETS "${targets}" PARENT_SCOPE)
 endfunction()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -376,6 +377,69 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
     EXPECT_GE(told, 2);
 }
 
+// Starts of the program with plug-ins on a state folder of its own, its plug-ins logging into
+// "plug-ins ran" there, each until its start has finished, then asked to quit.
+class plug_in_starts {
+public:
+    explicit plug_in_starts(const fs::path& state)
+        : plug_ins(state / "data" / "Zelvatrope" / "Plug-Ins"),
+          plugin_log(state / "plug-ins ran"),
+          state_(state),
+          log_path_(state / "zelvatrope" / "ZV log 2") {
+        fs::remove_all(state);
+        fs::create_directories(plug_ins);
+    }
+    ~plug_in_starts() { fs::remove_all(state_); }
+    // One start, as a user starts it (the sanitizers' options left as they are by default), with
+    // the option when given; the log lines of this start. Fails the test unless it started and
+    // ended cleanly.
+    std::vector<std::string> run(const std::string& which, const char* option = nullptr) {
+        before_ = lines_of(log_path_).size();
+        const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
+                                                      "XDG_STATE_HOME=" + state_.string(),
+                                                      "XDG_CONFIG_HOME=" + (state_ / "config").string(),
+                                                      "XDG_DATA_HOME=" + (state_ / "data").string(),
+                                                      "SDL_VIDEODRIVER=offscreen",
+                                                      "SDL_AUDIODRIVER=dummy",
+                                                      "ZV_HEADLESS=1",
+                                                      "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(),
+                                                      "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
+        const int status = run_until_then_quit(
+            environment, [&] { return started(); }, {"ASAN_OPTIONS"}, "/dev/null", nullptr, option);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << which << ": status " << status;
+        EXPECT_TRUE(started()) << which << " never finished its start";
+        return this_run();
+    }
+    // The plug-ins the start's log says it probed.
+    static int checked(const std::vector<std::string>& log) {
+        return int(std::count_if(log.begin(), log.end(),
+                                 [](const std::string& line) { return line.rfind("Plug-in checked: ", 0) == 0; }));
+    }
+    // The log's line that begins with `start`; empty when none.
+    static std::string line_of(const std::vector<std::string>& log, const std::string& start) {
+        const auto line =
+            std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        return line == log.end() ? "" : *line;
+    }
+
+    const fs::path plug_ins;
+    const fs::path plugin_log;
+
+private:
+    std::vector<std::string> this_run() const {
+        const std::vector<std::string> log = lines_of(log_path_);
+        return std::vector<std::string>(log.begin() + std::ptrdiff_t(std::min(before_, log.size())), log.end());
+    }
+    bool started() const {
+        const std::vector<std::string> log = this_run();
+        return std::find(log.begin(), log.end(), " in_initialize") != log.end();
+    }
+
+    fs::path state_;
+    fs::path log_path_;
+    size_t before_ = 0; // the log's lines before this start
+};
+
 // Plug-ins in the user's folder that would take the program down at every start: one crashes
 // when greeted (told as a crash on the sanitizer build too, whose own handler would first write
 // a report), one as its library loads, one never answers. Each is checked in a probe, the
@@ -383,9 +447,7 @@ TEST(Program, TwoProgramsEndedAtOnceKeepBothCopiesAndEachIsTold) {
 // start probes nothing and none of them runs again. Started with --no-plug-ins it loads none.
 TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame) {
     const fs::path state = fs::temp_directory_path() / ("zv-program-plug-ins-" + std::to_string(getpid()));
-    fs::remove_all(state);
-    const fs::path plug_ins = state / "data" / "Zelvatrope" / "Plug-Ins";
-    fs::create_directories(plug_ins);
+    plug_in_starts starts(state);
     const struct {
         const char* plugin;
         const char* name;
@@ -398,61 +460,103 @@ TEST(Program, PlugInsThatCrashOrHangAreCheckedApartAndTheProgramStartsAllTheSame
         {"logging_plugin", "Test Animation.so", nullptr},
     };
     for (const auto& p : installed)
-        fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / (std::string(p.plugin) + ".so"), plug_ins / p.name);
-    const fs::path plugin_log = state / "plug-ins ran";
-    const std::vector<std::string> environment = {"ZV_RESOURCES=" ZV_RESOURCE_DIR,
-                                                  "XDG_STATE_HOME=" + state.string(),
-                                                  "XDG_CONFIG_HOME=" + (state / "config").string(),
-                                                  "XDG_DATA_HOME=" + (state / "data").string(),
-                                                  "SDL_VIDEODRIVER=offscreen",
-                                                  "SDL_AUDIODRIVER=dummy",
-                                                  "ZV_HEADLESS=1",
-                                                  "ZV_TEST_PLUGIN_LOG=" + plugin_log.string(),
-                                                  "LSAN_OPTIONS=" ZV_LSAN_OPTIONS};
-    const fs::path log_path = state / "zelvatrope" / "ZV log 2";
-    size_t before = 0; // the log's lines before this run
-    auto this_run = [&] {
-        const std::vector<std::string> log = lines_of(log_path);
-        return std::vector<std::string>(log.begin() + std::ptrdiff_t(std::min(before, log.size())), log.end());
-    };
-    auto started = [&] {
-        const std::vector<std::string> log = this_run();
-        return std::find(log.begin(), log.end(), " in_initialize") != log.end();
-    };
+        fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / (std::string(p.plugin) + ".so"), starts.plug_ins / p.name);
     for (int run = 1; run <= 2; ++run) {
-        before = lines_of(log_path).size();
-        // As a user starts it: the sanitizers' options left as they are by default.
-        const int status = run_until_then_quit(environment, started, {"ASAN_OPTIONS"});
-        ASSERT_TRUE(WIFEXITED(status)) << "run " << run << ": status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
-        const std::vector<std::string> log = this_run();
-        ASSERT_TRUE(started()) << "run " << run << " never finished its start";
-        int checked = 0;
-        for (const std::string& line : log) checked += line.rfind("Plug-in checked: ", 0) == 0;
-        EXPECT_EQ(checked, run == 1 ? 4 : 0) << "run " << run << ": only new plug-ins are probed";
+        const std::vector<std::string> log = starts.run("run " + std::to_string(run));
+        EXPECT_EQ(plug_in_starts::checked(log), run == 1 ? 4 : 0) << "run " << run << ": only new plug-ins are probed";
         for (const auto& p : installed) {
-            const std::string failed = "Plug-in failed: " + (plug_ins / p.name).string() + ": ";
-            const auto line =
-                std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
+            const std::string line =
+                plug_in_starts::line_of(log, "Plug-in failed: " + (starts.plug_ins / p.name).string() + ": ");
             if (!p.reason) {
-                EXPECT_EQ(line, log.end()) << p.name;
+                EXPECT_EQ(line, "") << p.name;
                 continue;
             }
-            ASSERT_NE(line, log.end()) << "run " << run << ": " << p.name << " not logged";
-            EXPECT_TRUE(line->ends_with(p.reason)) << *line;
+            EXPECT_TRUE(line.ends_with(p.reason)) << "run " << run << ": " << p.name << ": " << line;
         }
         // The plug-in that crashes when greeted says so first: once, in its probe.
-        const std::vector<std::string> ran = lines_of(plugin_log);
+        const std::vector<std::string> ran = lines_of(starts.plugin_log);
         EXPECT_EQ(std::count(ran.begin(), ran.end(), "crashing LIBS"), 1) << "run " << run;
     }
     EXPECT_TRUE(fs::exists(state / "config" / "Zelvatrope" / "Plug-in Checks"));
-    before = lines_of(log_path).size();
-    const int status = run_until_then_quit(environment, started, {}, "/dev/null", nullptr, "--no-plug-ins");
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    const std::vector<std::string> log = this_run();
+    const std::vector<std::string> log = starts.run("without plug-ins", "--no-plug-ins");
     EXPECT_NE(std::find(log.begin(), log.end(), "Plug-ins off: 4 not loaded"), log.end());
     for (const std::string& line : log) EXPECT_EQ(line.find("Test Animation.so"), std::string::npos) << line;
-    fs::remove_all(state);
+}
+
+// A plug-in that brings a library of its own, which the loader finds by the plug-in's run path
+// outside the plug-in folders, is checked with it: probed once while neither changes; its library
+// replaced by one that crashes or hangs as it loads (the plug-in untouched), the next start
+// probes it again and it fails, the library named, where the program itself would die or hang
+// at every start; mended, it is probed again and loads; its
+// library's folder opened to all, it is refused with the reason, whether its probe or its kept
+// verdict lists the library, and the program never maps it.
+TEST(Program, APlugInsOwnLibraryIsCheckedWithItAndRefusedWhereOthersMayChangeIt) {
+    const fs::path state = fs::temp_directory_path() / ("zv-program-own-library-" + std::to_string(getpid()));
+    plug_in_starts starts(state);
+    // Below a folder anyone may write to, as /tmp is: no system library, for root too.
+    chmod(state.c_str(), 01777);
+    const fs::path plugin = starts.plug_ins / "Own Library.so";
+    fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / "own_library_plugin.so", plugin);
+    const fs::path libraries = starts.plug_ins.parent_path() / "libraries";
+    const fs::path library = libraries / "libown_library.so";
+    fs::create_directories(libraries);
+    // As an installer replaces a library: a new file put in its place.
+    auto library_install = [&](const char* built) {
+        fs::copy_file(fs::path(ZV_TEST_PLUGIN_DIR) / built, library.string() + ".new");
+        fs::rename(library.string() + ".new", library);
+    };
+    auto greeted = [&] {
+        const std::vector<std::string> ran = lines_of(starts.plugin_log);
+        fs::remove(starts.plugin_log);
+        return std::count(ran.begin(), ran.end(), "own library LIBS: hello from its own library");
+    };
+    const std::string failed = "Plug-in failed: " + plugin.string() + ": ";
+    const std::string refused = "Plug-in refused: " + plugin.string() + ": ";
+
+    library_install("libown_library.so");
+    std::vector<std::string> log = starts.run("first start");
+    EXPECT_EQ(plug_in_starts::checked(log), 1);
+    EXPECT_EQ(plug_in_starts::line_of(log, failed) + plug_in_starts::line_of(log, refused), "");
+    EXPECT_EQ(greeted(), 2) << "in its probe and in the program";
+    log = starts.run("unchanged");
+    EXPECT_EQ(plug_in_starts::checked(log), 0);
+    EXPECT_EQ(greeted(), 1);
+
+    // Replaced by a version that crashes or hangs as it loads: probed again and failed, the
+    // library named; mended, probed again and loaded.
+    const std::string own = " (its own libraries: " + library.string() + ")";
+    const std::pair<const char*, std::string> versions[] = {
+        {"libown_library_crashing.so", "crashed (Segmentation fault) while loading its library" + own},
+        {"libown_library_hanging.so", "did not answer for 5 seconds while loading its library, and was stopped" + own},
+    };
+    for (const auto& [built, reason] : versions) {
+        library_install(built);
+        log = starts.run(built);
+        EXPECT_EQ(plug_in_starts::checked(log), 1) << built;
+        EXPECT_EQ(plug_in_starts::line_of(log, failed), failed + reason);
+        EXPECT_EQ(greeted(), 0) << built;
+        library_install("libown_library.so");
+        log = starts.run(std::string(built) + " mended");
+        EXPECT_EQ(plug_in_starts::checked(log), 1) << built;
+        EXPECT_EQ(greeted(), 2) << built;
+    }
+
+    const std::string opened =
+        refused + "not loaded, as other users may change " + libraries.string() + ": it could hold their code";
+    library_install("libown_library.so");
+    chmod(libraries.c_str(), 0777);
+    log = starts.run("its folder opened, probed");
+    EXPECT_EQ(plug_in_starts::checked(log), 1);
+    EXPECT_EQ(plug_in_starts::line_of(log, refused), opened);
+    EXPECT_EQ(greeted(), 1) << "in its probe only";
+    chmod(libraries.c_str(), 0755);
+    starts.run("its folder closed");
+    EXPECT_EQ(greeted(), 2);
+    chmod(libraries.c_str(), 0777);
+    log = starts.run("its folder opened, kept");
+    EXPECT_EQ(plug_in_starts::checked(log), 0);
+    EXPECT_EQ(plug_in_starts::line_of(log, refused), opened);
+    EXPECT_EQ(greeted(), 0);
 }
 
 } // namespace

@@ -110,7 +110,63 @@ bool hc_file_identity_get_f(const char* path, HC_FILE_IDENTITY_TYPE* out) {
 
 namespace {
 
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+
+// The whole text on the descriptor, as far as it takes it (safe in a signal handler).
+void channel_write(int channel, const char* text, size_t size) {
+    for (size_t written = 0; written < size;) {
+        const ssize_t count = write(channel, text + written, size - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;
+        written += size_t(count);
+    }
+}
+
+// An object loaded from a file: not the program itself (named "") nor the kernel's.
+bool is_file_object(const char* name) { return name && std::strchr(name, '/'); }
+
+// What a probe's crash reports; set before a library can crash, only read in the handler.
+struct crash_report {
+    int channel = -1;
+    std::string prefix;
+    std::vector<std::string> known;
+};
+crash_report& crash_report_of() {
+    static crash_report report;
+    return report;
+}
+
+int crash_object_write(dl_phdr_info* info, size_t, void*) {
+    const crash_report& report = crash_report_of();
+    if (!is_file_object(info->dlpi_name) ||
+        std::find(report.known.begin(), report.known.end(), info->dlpi_name) != report.known.end())
+        return 0;
+    channel_write(report.channel, report.prefix.data(), report.prefix.size());
+    channel_write(report.channel, info->dlpi_name, std::strlen(info->dlpi_name));
+    channel_write(report.channel, "\n", 1);
+    return 0;
+}
+
+// The handler has put the default action back: raised again, the signal ends the process by it.
+void crash_reported(int signal) {
+    dl_iterate_phdr(crash_object_write, nullptr);
+    raise(signal);
+}
+
 using probe_clock = std::chrono::steady_clock;
+
+// The files mapped into the process, each once, in the order of its map.
+std::vector<std::string> mapped_files_of(pid_t pid) {
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        // "address perms offset device inode   /path": the path is all from its first '/'.
+        const size_t path = line.find('/');
+        if (path != std::string::npos && std::find(files.begin(), files.end(), line.substr(path)) == files.end())
+            files.push_back(line.substr(path));
+    }
+    return files;
+}
 
 // How a thread stands: processor time and time waited for a processor so far (nanoseconds,
 // as the system counts them: a wait is counted once it ends), whether it is ready to run, and
@@ -322,6 +378,7 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
             // The threads are looked at only once the clock alone says the probe is silent.
             const bool silent = !ended && silence_of(r, now, false) > limit && silence_of(r, now, true) > limit;
             if (silent) {
+                r.probe->mapped = mapped_files_of(r.pid);
                 kill(-r.pid, SIGKILL);
                 waitpid(r.pid, &status, 0);
             }
@@ -336,7 +393,7 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
 }
 
 int hc_probe_channel_open_f() {
-    for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) std::signal(fatal, SIG_DFL);
+    for (const int fatal : kFatalSignals) std::signal(fatal, SIG_DFL);
     std::fflush(stdout);
     const int channel = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -347,10 +404,29 @@ int hc_probe_channel_open_f() {
 
 void hc_probe_channel_write(int channel, const std::string& line) {
     const std::string text = line + "\n";
-    for (size_t written = 0; written < text.size();) {
-        const ssize_t count = write(channel, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        written += size_t(count);
-    }
+    channel_write(channel, text.data(), text.size());
+}
+
+std::vector<std::string> hc_loaded_files_get_f() {
+    std::vector<std::string> files;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (is_file_object(info->dlpi_name))
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &files);
+    return files;
+}
+
+void hc_probe_crash_report_set(int channel, const std::string& prefix, const std::vector<std::string>& known) {
+    crash_report& report = crash_report_of();
+    report.channel = channel;
+    report.prefix = prefix;
+    report.known = known;
+    struct sigaction action {};
+    action.sa_handler = crash_reported;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int fatal : kFatalSignals) sigaction(fatal, &action, nullptr);
 }

@@ -90,13 +90,15 @@ struct HC_PROBE_TYPE {
     std::string output;                 // everything it wrote on its standard output
     hc_probe_end_type end = HC_PROBE_NOT_STARTED;
     int32_t status = 0;
+    std::vector<std::string> mapped; // timed out: the files its program had mapped when it was stopped
 };
 // Runs every probe to its end, at most `parallel` (at least 1) at a time, each in a process
 // group of its own with its input and error output on /dev/null. A probe that writes nothing
 // for quiet_ms (start_ms before its first output) of its own time is killed with its group and
-// marked timed out: the time its group's threads waited for a processor does not count, so a
-// busy machine makes no probe look hung (where the system keeps no such count, every moment
-// counts). Whatever its group leaves running when it ends is killed too.
+// marked timed out, the files its program had mapped noted first: the time its group's threads
+// waited for a processor does not count, so a busy machine makes no probe look hung (where the
+// system keeps no such count, every moment counts). Whatever its group leaves running when it
+// ends is killed too.
 void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t start_ms, int32_t quiet_ms);
 // In a probe process: takes the standard output as the channel to the program and points the
 // standard output itself at /dev/null, so that nothing a library prints mixes with the report;
@@ -106,3 +108,10 @@ void hc_probes_run(std::vector<HC_PROBE_TYPE>* probes, int32_t parallel, int32_t
 int hc_probe_channel_open_f();
 // Writes the line and a line end to the channel at once.
 void hc_probe_channel_write(int channel, const std::string& line);
+// The files of the objects loaded in the process, in the loader's order (the program's own file
+// and objects that have none left out), each as the loader named it.
+std::vector<std::string> hc_loaded_files_get_f();
+// In a probe process: from now on a crash (a fatal signal) first writes a line of `prefix` and
+// the file for each object loaded then that `known` does not name, so that the program learns
+// what a load had mapped when it crashed; the signal then ends the process as before.
+void hc_probe_crash_report_set(int channel, const std::string& prefix, const std::vector<std::string>& known);

@@ -24,17 +24,33 @@ hc_library_place_type entry_fault(const struct stat& entry, uint32_t user, gid_t
     return writable && !sticky_spares ? HC_PLACE_WRITABLE : HC_PLACE_TRUSTED;
 }
 
-// The first fault of the file and the folders above it, by the path as it is written.
-HC_LIBRARY_PLACE_TYPE path_fault(const std::filesystem::path& file, uint32_t user, gid_t users_group) {
+// The first fault `fault_of` finds (given each entry's state and its depth: 0 for the file)
+// in the file and the folders above it, by the path as it is written.
+template <class JUDGE>
+HC_LIBRARY_PLACE_TYPE path_fault(const std::filesystem::path& file, const JUDGE& fault_of) {
     std::filesystem::path at = file;
     for (int depth = 0;; ++depth) {
         struct stat entry {};
         if (stat(at.c_str(), &entry) != 0) return {HC_PLACE_UNKNOWN, at.string()};
-        const hc_library_place_type fault = entry_fault(entry, user, users_group, depth == 1);
+        const hc_library_place_type fault = fault_of(entry, depth);
         if (fault != HC_PLACE_TRUSTED) return {fault, at.string()};
         if (at == at.root_path() || !at.has_relative_path()) return {};
         at = at.parent_path();
     }
+}
+
+// The first fault of the path as named, then, where its links lead elsewhere, of that place.
+template <class JUDGE>
+HC_LIBRARY_PLACE_TYPE place_fault(const char* path, const JUDGE& fault_of) {
+    if (!path || !path[0]) return {HC_PLACE_UNKNOWN, ""};
+    std::error_code ec;
+    const std::filesystem::path written = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec) return {HC_PLACE_UNKNOWN, path};
+    HC_LIBRARY_PLACE_TYPE fault = path_fault(written, fault_of);
+    if (fault.fault != HC_PLACE_TRUSTED) return fault;
+    const std::filesystem::path resolved = std::filesystem::canonical(written, ec);
+    if (ec) return {HC_PLACE_UNKNOWN, written.string()};
+    return resolved == written ? fault : path_fault(resolved, fault_of);
 }
 
 // ---- The header ----
@@ -138,18 +154,19 @@ const elf_kind& own_kind() {
 } // namespace
 
 HC_LIBRARY_PLACE_TYPE hc_library_place_check_f(const char* path, uint32_t user) {
-    if (!path || !path[0]) return {HC_PLACE_UNKNOWN, ""};
-    std::error_code ec;
-    const std::filesystem::path written = std::filesystem::absolute(path, ec).lexically_normal();
-    if (ec) return {HC_PLACE_UNKNOWN, path};
     const passwd* entry = getpwuid(user);
     const gid_t users_group = entry ? entry->pw_gid : gid_t(-1);
-    HC_LIBRARY_PLACE_TYPE fault = path_fault(written, user, users_group);
-    if (fault.fault != HC_PLACE_TRUSTED) return fault;
-    // Where its links lead may be another place.
-    const std::filesystem::path resolved = std::filesystem::canonical(written, ec);
-    if (ec) return {HC_PLACE_UNKNOWN, written.string()};
-    return resolved == written ? fault : path_fault(resolved, user, users_group);
+    return place_fault(
+        path, [&](const struct stat& at, int depth) { return entry_fault(at, user, users_group, depth == 1); });
+}
+
+bool hc_library_is_system_f(const char* path) {
+    const HC_LIBRARY_PLACE_TYPE place = place_fault(path, [](const struct stat& at, int) {
+        return at.st_uid != 0                       ? HC_PLACE_OTHER_USER
+               : (at.st_mode & (S_IWGRP | S_IWOTH)) ? HC_PLACE_WRITABLE
+                                                    : HC_PLACE_TRUSTED;
+    });
+    return place.fault == HC_PLACE_TRUSTED;
 }
 
 uint32_t hc_user_id_get_f() { return geteuid(); }

@@ -24,6 +24,10 @@ struct HC_LIBRARY_PLACE_TYPE {
 // writable when it holds the file itself, though not above, where it keeps others from moving
 // what is ours) nor by a group other than the user's own. The first fault found from the file up.
 HC_LIBRARY_PLACE_TYPE hc_library_place_check_f(const char* path, uint32_t user);
+// Whether the file at path is a system library: it and each folder above it, as named and with
+// every link resolved, belong to root and none may be written by a group or by all (sticky or
+// not), so that only root can have put it there or change it.
+bool hc_library_is_system_f(const char* path);
 // The user the program runs as (its effective user id).
 uint32_t hc_user_id_get_f();
 

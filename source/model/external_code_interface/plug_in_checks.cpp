@@ -27,6 +27,7 @@ constexpr const char* kProbeStage = "stage ";
 constexpr const char* kProbePassed = "passed";
 constexpr const char* kProbeComponent = " component";
 constexpr const char* kProbeFailed = "failed ";
+constexpr const char* kProbeMaps = "maps ";
 
 // The probe's stages, as the probe names them.
 constexpr const char* kProbeStarted = "started";
@@ -66,6 +67,7 @@ struct kept_verdict {
     int32_t verdict;
     bool component;
     std::string reason;
+    std::vector<PCK_LIBRARY_TYPE> libraries;
 };
 
 verdict_key key_of(const PCK_PLUG_IN_TYPE& plug_in) {
@@ -80,10 +82,31 @@ std::map<verdict_key, kept_verdict>& outside_verdicts() {
     return verdicts;
 }
 
+// Whether each library is still in the state its probe saw.
+bool libraries_unchanged(const std::vector<PCK_LIBRARY_TYPE>& libraries) {
+    return std::all_of(libraries.begin(), libraries.end(), [](const PCK_LIBRARY_TYPE& library) {
+        HC_FILE_IDENTITY_TYPE now{};
+        return hc_file_identity_get_f(library.path.c_str(), &now) && now == library.identity;
+    });
+}
+
+// Takes the verdict kept for the plug-in in its state and its libraries' present states; false
+// when there is none.
+bool kept_verdict_take(const std::map<verdict_key, kept_verdict>& kept, PCK_PLUG_IN_TYPE* plug_in) {
+    const auto found = kept.find(key_of(*plug_in));
+    if (found == kept.end() || !libraries_unchanged(found->second.libraries)) return false;
+    plug_in->verdict = found->second.verdict;
+    plug_in->component = found->second.component;
+    plug_in->reason = found->second.reason;
+    plug_in->libraries = found->second.libraries;
+    return true;
+}
+
 std::string header_line() { return std::string(kProbeChecksHeader) + " " + ZV_VERSION_TEXT; }
 
 // The kept verdicts; none when the file is missing, damaged or written by another version
-// (whose probes may have judged differently).
+// (whose probes may have judged differently). A line without the list of the plug-in's own
+// libraries, as older files have, keeps nothing: that plug-in is probed again.
 std::map<verdict_key, kept_verdict> verdicts_read(const std::string& path) {
     std::map<verdict_key, kept_verdict> verdicts;
     std::ifstream in(path);
@@ -93,12 +116,19 @@ std::map<verdict_key, kept_verdict> verdicts_read(const std::string& path) {
         std::vector<std::string> fields;
         std::stringstream split(line);
         for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-        if (fields.size() < 7 || fields[5].size() != 1 || !std::strchr("PCF", fields[5][0])) continue;
+        if (fields.size() < 9 || fields[5].size() != 1 || !std::strchr("PCF", fields[5][0])) continue;
         try {
             const verdict_key key{std::stoull(fields[0]), std::stoull(fields[1]), std::stoll(fields[2]),
                                   std::stoll(fields[3]), fields[4] == "R"};
+            const size_t count = std::stoul(fields[8]);
+            if (fields.size() != 9 + 5 * count) continue;
+            std::vector<PCK_LIBRARY_TYPE> libraries;
+            for (size_t at = 9; at < fields.size(); at += 5)
+                libraries.push_back({fields[at],
+                                     {std::stoull(fields[at + 1]), std::stoull(fields[at + 2]),
+                                      std::stoll(fields[at + 3]), std::stoll(fields[at + 4])}});
             verdicts[key] = {fields[5] == "F" ? PCK_FAILED : PCK_PASSED, fields[5] == "C",
-                             hr_utf8_to_mac_roman(fields[6])};
+                             hr_utf8_to_mac_roman(fields[6]), libraries};
         } catch (const std::exception&) {}
     }
     return verdicts;
@@ -123,7 +153,11 @@ void verdicts_write(const std::string& path, const std::vector<PCK_PLUG_IN_TYPE>
             const char verdict = p.verdict == PCK_FAILED ? 'F' : p.component ? 'C' : 'P';
             out << p.identity.device << '\t' << p.identity.inode << '\t' << p.identity.size << '\t'
                 << p.identity.modified_ns << '\t' << (p.components_only ? 'R' : 'P') << '\t' << verdict << '\t'
-                << one_field(hr_mac_roman_to_utf8(p.reason)) << '\t' << one_field(p.path) << '\n';
+                << one_field(hr_mac_roman_to_utf8(p.reason)) << '\t' << one_field(p.path) << '\t' << p.libraries.size();
+            for (const PCK_LIBRARY_TYPE& l : p.libraries)
+                out << '\t' << one_field(l.path) << '\t' << l.identity.device << '\t' << l.identity.inode << '\t'
+                    << l.identity.size << '\t' << l.identity.modified_ns;
+            out << '\n';
         }
         if (!out.flush()) {
             std::error_code ec;
@@ -161,9 +195,12 @@ void folder_list(const PCK_FOLDER_TYPE& folder, std::vector<PCK_PLUG_IN_TYPE>* o
     em_error_count_set(errors);
 }
 
-// Refuses the library when others may write to its place: no probe nor load runs its code.
+// Refuses the library when others may write to its place, or to that of a library of its own
+// its probe listed: no probe nor load runs its code, and the program maps none of theirs.
 void place_check(PCK_PLUG_IN_TYPE* plug_in) {
-    const HC_LIBRARY_PLACE_TYPE place = hc_library_place_check_f(plug_in->code.c_str(), hc_user_id_get_f());
+    HC_LIBRARY_PLACE_TYPE place = hc_library_place_check_f(plug_in->code.c_str(), hc_user_id_get_f());
+    for (size_t i = 0; place.fault == HC_PLACE_TRUSTED && i < plug_in->libraries.size(); ++i)
+        place = hc_library_place_check_f(plug_in->libraries[i].path.c_str(), hc_user_id_get_f());
     if (place.fault == HC_PLACE_TRUSTED) return;
     const int16_t text = place.fault == HC_PLACE_WRITABLE     ? PCK_STRING_PLACE_WRITABLE
                          : place.fault == HC_PLACE_OTHER_USER ? PCK_STRING_PLACE_OTHER_USER
@@ -181,13 +218,41 @@ std::string where_of(const std::string& stage) {
     return pck_text(PCK_STRING_WHERE_CALL, stage.c_str());
 }
 
+// A file the probe's load mapped, kept among the plug-in's own libraries unless it is a system
+// library or the plug-in's library itself.
+void mapped_take(const std::string& file, PCK_PLUG_IN_TYPE* plug_in) {
+    PCK_LIBRARY_TYPE library{std::filesystem::path(file).lexically_normal().string(), {}};
+    if (!hc_file_identity_get_f(library.path.c_str(), &library.identity) ||
+        hc_library_is_system_f(library.path.c_str()))
+        return;
+    const HC_FILE_IDENTITY_TYPE& own = plug_in->identity;
+    const bool listed =
+        std::find(plug_in->libraries.begin(), plug_in->libraries.end(), library) != plug_in->libraries.end();
+    if (!listed && (library.identity.device != own.device || library.identity.inode != own.inode))
+        plug_in->libraries.push_back(library);
+}
+
+// The libraries a probe stopped as hung had mapped beyond the program's own: a load that never
+// ended told none.
+void hung_mapped_take(const std::vector<std::string>& files, PCK_PLUG_IN_TYPE* plug_in) {
+    const std::vector<std::string> own = hc_loaded_files_get_f();
+    const std::string program = hc_program_path_get_f();
+    for (const std::string& file : files)
+        if (file != program && std::find(own.begin(), own.end(), file) == own.end() &&
+            hc_library_file_check_f(file.c_str()).kind == HC_LIBRARY_FILE_FITS)
+            mapped_take(file, plug_in);
+}
+
 // The verdict of a probe from what it reported and how it ended.
 void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
     std::string stage;
     std::stringstream lines(probe.output);
+    plug_in->libraries.clear();
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(kProbeStage, 0) == 0) {
             stage = line.substr(std::strlen(kProbeStage));
+        } else if (line.rfind(kProbeMaps, 0) == 0) {
+            mapped_take(line.substr(std::strlen(kProbeMaps)), plug_in);
         } else if (line.rfind(kProbePassed, 0) == 0) {
             plug_in->verdict = PCK_PASSED;
             plug_in->component = line == std::string(kProbePassed) + kProbeComponent;
@@ -207,6 +272,7 @@ void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
         return;
     }
     plug_in->verdict = PCK_FAILED;
+    if (probe.end == HC_PROBE_TIMED_OUT) hung_mapped_take(probe.mapped, plug_in);
     const std::string where = where_of(stage);
     if (probe.end == HC_PROBE_SIGNALLED)
         plug_in->reason = pck_text(PCK_STRING_CRASHED, strsignal(probe.status), where.c_str());
@@ -214,6 +280,10 @@ void probe_verdict_take(const HC_PROBE_TYPE& probe, PCK_PLUG_IN_TYPE* plug_in) {
         plug_in->reason = pck_text(PCK_STRING_HUNG, PCK_PROBE_QUIET_SECONDS, where.c_str());
     else
         plug_in->reason = pck_text(PCK_STRING_ENDED, probe.status, where.c_str());
+    // Where the plug-in brings libraries of its own, the fault may be theirs: named with it.
+    std::string own;
+    for (const PCK_LIBRARY_TYPE& library : plug_in->libraries) own += (own.empty() ? "" : ", ") + library.path;
+    if (!own.empty()) plug_in->reason += " " + pck_text(PCK_STRING_OWN_LIBRARIES, hr_utf8_to_mac_roman(own).c_str());
 }
 
 void probes_run(std::vector<PCK_PLUG_IN_TYPE*>& unknown, const char* program) {
@@ -236,16 +306,13 @@ void outside_verdict_take(PCK_PLUG_IN_TYPE* plug_in) {
     plug_in->verdict = PCK_PASSED;
     if (probe_program().empty()) return;
     std::map<verdict_key, kept_verdict>& kept = outside_verdicts();
-    if (const auto found = kept.find(key_of(*plug_in)); found != kept.end()) {
-        plug_in->verdict = found->second.verdict;
-        plug_in->component = found->second.component;
-        plug_in->reason = found->second.reason;
-        return;
+    if (!kept_verdict_take(kept, plug_in)) {
+        std::vector<PCK_PLUG_IN_TYPE*> one{plug_in};
+        probes_run(one, probe_program().c_str());
+        em_log_printf("Plug-in checked: %s", hr_utf8_to_mac_roman(plug_in->path).c_str());
+        kept[key_of(*plug_in)] = {plug_in->verdict, plug_in->component, plug_in->reason, plug_in->libraries};
     }
-    std::vector<PCK_PLUG_IN_TYPE*> one{plug_in};
-    probes_run(one, probe_program().c_str());
-    em_log_printf("Plug-in checked: %s", hr_utf8_to_mac_roman(plug_in->path).c_str());
-    kept[key_of(*plug_in)] = {plug_in->verdict, plug_in->component, plug_in->reason};
+    if (plug_in->verdict == PCK_PASSED) place_check(plug_in);
 }
 
 // ---- The probe process ----
@@ -284,18 +351,12 @@ void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char*
     const bool kept = dir_preferences_file_path_get_f(PCK_CHECKS_FILE_NAME, &file);
     const std::map<verdict_key, kept_verdict> verdicts = kept ? verdicts_read(file) : decltype(verdicts){};
     std::vector<PCK_PLUG_IN_TYPE*> unknown;
-    for (PCK_PLUG_IN_TYPE& p : plug_ins) {
-        if (p.verdict == PCK_REFUSED) continue;
-        const auto found = verdicts.find(key_of(p));
-        if (found == verdicts.end()) {
-            unknown.push_back(&p);
-            continue;
-        }
-        p.verdict = found->second.verdict;
-        p.component = found->second.component;
-        p.reason = found->second.reason;
-    }
+    for (PCK_PLUG_IN_TYPE& p : plug_ins)
+        if (p.verdict != PCK_REFUSED && !kept_verdict_take(verdicts, &p)) unknown.push_back(&p);
     if (!unknown.empty()) probes_run(unknown, program);
+    // The places of the libraries of their own, now known, before the program maps any of them.
+    for (PCK_PLUG_IN_TYPE& p : plug_ins)
+        if (p.verdict == PCK_PASSED) place_check(&p);
     for (const PCK_PLUG_IN_TYPE& p : plug_ins) {
         const std::string path = hr_utf8_to_mac_roman(p.path);
         if (p.probed) em_log_printf("Plug-in checked: %s", path.c_str());
@@ -316,7 +377,7 @@ bool pck_plug_in_load_allowed_f(const char* item, const char* code, bool compone
         const bool same_file =
             p.code == code || (exists && p.identity.device == now.device && p.identity.inode == now.inode);
         if (!same_file) continue;
-        if (p.verdict == PCK_PASSED && exists && p.identity == now) {
+        if (p.verdict == PCK_PASSED && exists && p.identity == now && libraries_unchanged(p.libraries)) {
             // Others may have been let write to its place since the start: refused from then on.
             place_check(&p);
             if (p.verdict == PCK_PASSED) return true;
@@ -374,9 +435,14 @@ int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel)
         hc_probe_channel_write(channel, kProbeFailed + one_field(fault));
         return 0;
     }
-    // Held from here to the end, so that the loads below find it loaded.
+    // Held from here to the end, so that the loads below find it loaded. What its load maps
+    // beyond the program's own files is told once it is loaded, or as it crashes on the way.
     stage_report(channel, kProbeLoading);
+    const std::vector<std::string> own = hc_loaded_files_get_f();
+    hc_probe_crash_report_set(channel, kProbeMaps, own);
     void* held = code.empty() ? nullptr : hc_library_open_f(code.c_str(), nullptr);
+    for (const std::string& file : hc_loaded_files_get_f())
+        if (std::find(own.begin(), own.end(), file) == own.end()) hc_probe_channel_write(channel, kProbeMaps + file);
     const bool component = held && hc_library_symbol_get_f(held, CCA_CONTAINER_FUNCTION_NAME);
     stage_report(channel, kProbeComponents);
     if (!dir_directory_file_identifier_f(&item))

@@ -2,9 +2,11 @@
 // that is new or changed since the last start is loaded and first called in a probe process of
 // the program itself (host/code), where a crash, a hang or a failure harms nothing. The verdicts
 // are kept in "Plug-in Checks" in the preferences folder, keyed by the library file's identity
-// (device, inode, size, modification time), so a start where nothing changed starts no probe. A
-// library that failed is never loaded into the program: the loaders ask here first and list it
-// with the reason. A library a plug-in names from outside those folders is probed in the same way
+// (device, inode, size, modification time) and those of the libraries of its own its load maps
+// (those that are no system library, as its probe lists them), so a start where none of them
+// changed starts no probe. Each of those libraries has its place looked at as the library's own
+// is, before the program maps any of them. A library that failed is never loaded into the
+// program: the loaders ask here first and list it with the reason. A library a plug-in names from outside those folders is probed in the same way
 // when it is first asked for, its verdict kept in memory until the next check. A start without
 // plug-ins lists the libraries and checks none.
 #pragma once
@@ -52,6 +54,7 @@ enum pck_string_type : int16_t {
     PCK_STRING_OTHER_MACHINE = 19,    // "%s %s": the library's architecture, the program's
     PCK_STRING_NOT_LIBRARY = 20,
     PCK_STRING_CUT_SHORT = 21,
+    PCK_STRING_OWN_LIBRARIES = 22, // "%s": the libraries of its own it had loaded
 };
 
 enum pck_verdict_type : int32_t {
@@ -69,12 +72,21 @@ struct PCK_FOLDER_TYPE {
     bool components_only;
 };
 
+// A library of a plug-in's own that its load maps (no system library, hc_library_is_system_f),
+// in the state its probe saw it.
+struct PCK_LIBRARY_TYPE {
+    std::string path;
+    HC_FILE_IDENTITY_TYPE identity;
+    bool operator==(const PCK_LIBRARY_TYPE&) const = default;
+};
+
 // One library found in a plug-in folder at this start.
 struct PCK_PLUG_IN_TYPE {
     FM_FILE_IDENTIFIER_TYPE item; // the file, or the package folder
     std::string path;             // the item's path
     std::string code;             // the library file loaded: the item, or the package's library
     HC_FILE_IDENTITY_TYPE identity;
+    std::vector<PCK_LIBRARY_TYPE> libraries; // what else its load maps, as its probe told
     bool components_only;
     int32_t verdict;
     bool component;     // it offers components (known once it passed a check)
@@ -85,18 +97,21 @@ struct PCK_PLUG_IN_TYPE {
 // The start-up check: lists the libraries of the folders, in order (package folders and files of
 // format 'shlb'; a package or file the loaders would not take is left out) and refuses each
 // whose place others may write to (hc_library_place_check_f, for the running user); with `off`
-// that is all. Otherwise each other one's verdict comes from the verdicts' file or, when it is
-// new or changed, from a probe `program` runs (PCK_PROBES_AT_ONCE at a time); the file is
-// written back with the verdicts of this start's libraries only. Every library not loaded is
-// logged with its reason.
+// that is all. Otherwise each other one's verdict comes from the verdicts' file or, when it or a
+// library of its own it lists is new or changed (or the file lists none for it, as older ones
+// do not), from a probe `program` runs (PCK_PROBES_AT_ONCE at a time); one that passed is then
+// refused when others may write to the place of a library of its own. The file is written back
+// with the verdicts of this start's libraries only. Every library not loaded is logged with its
+// reason.
 void pck_plug_ins_check(const std::vector<PCK_FOLDER_TYPE>& folders, const char* program, bool off);
 // The libraries of the last check, in folder order; empty before one.
 const std::vector<PCK_PLUG_IN_TYPE>& pck_plug_ins_get_f();
 // Whether the library file at code (the library of the item at path `item`: the file, or its
 // package folder) may be loaded into the program: not when the last check refused or failed it,
-// could not check it, ran with plug-ins off, or passed it and it changed since (*reason says why,
-// in Mac Roman). A library that passed, and one from outside the checked folders, has its place
-// looked at each time: one others may write to is refused (logged). One from outside is also
+// could not check it, ran with plug-ins off, or passed it and it or a library of its own changed
+// since (*reason says why, in Mac Roman). A library that passed, and one from outside the checked
+// folders, has its place and those of its own libraries looked at each time: one others may
+// write to is refused (logged). One from outside is also
 // probed as the start probes a library (components only when so), the first time it is asked for
 // in each state since the check, and refused unless it passed (logged); before any check (and in
 // a probe) no probe can be run, and it is judged by its place alone.
@@ -108,7 +123,8 @@ void pck_plug_ins_forget();
 // library whose header tells what is wrong with it fails at once; otherwise its
 // components set up, then, unless components_only, its handshake, 'FREG' and 'LIBD'), the
 // library kept loaded throughout so that its constructors and destructors run once; reports
-// each stage and then "passed" (with " component" when it offers components) or
+// each stage, the files its load mapped beyond the program's own (once loaded, or as it
+// crashes), and then "passed" (with " component" when it offers components) or
 // "failed <message>" on the channel. Returns the process's exit status (0).
 int32_t pck_plug_in_probe_f(const char* path, bool components_only, int channel);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -121,7 +123,45 @@ TEST(HostCode, ProbesEndAsTheirProgramsDidWithWhatTheyWrote) {
         EXPECT_EQ(probes[i].end, expected[i].end) << i;
         EXPECT_EQ(probes[i].status, expected[i].status) << i;
         EXPECT_EQ(probes[i].output, expected[i].output) << i;
+        // What a hung probe had mapped is noted as it is stopped: the shell's C library.
+        const bool libc = std::any_of(probes[i].mapped.begin(), probes[i].mapped.end(), [](const std::string& file) {
+            return std::filesystem::path(file).filename().string().starts_with("libc.so");
+        });
+        EXPECT_EQ(libc, expected[i].end == HC_PROBE_TIMED_OUT) << i;
     }
+}
+
+// The loaded files name what a load mapped, as the loader found it; a probe that crashes as a
+// library loads first tells every file mapped since the files it was given.
+TEST(HostCode, ACrashingLoadTellsWhatItHadMapped) {
+    const std::vector<std::string> before = hc_loaded_files_get_f();
+    for (const std::string& file : before) EXPECT_NE(file.find('/'), std::string::npos) << file;
+    void* library = hc_library_open_f(kLibrary.c_str(), nullptr);
+    ASSERT_NE(library, nullptr);
+    const std::vector<std::string> after = hc_loaded_files_get_f();
+    EXPECT_EQ(std::count(before.begin(), before.end(), kLibrary), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), kLibrary), 1);
+    EXPECT_TRUE(hc_library_close_f(library));
+
+    const std::string crashing = std::string(ZV_TEST_PLUGIN_DIR) + "/libown_library_crashing.so";
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        hc_probe_crash_report_set(channel[1], "mapped ", hc_loaded_files_get_f());
+        hc_library_open_f(crashing.c_str(), nullptr);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;) told.append(buffer, size_t(count));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    EXPECT_EQ(told, "mapped " + crashing + "\n") << "the crashing library, and nothing the program had";
 }
 
 // A busy machine makes no hang: a probe kept from the processor by a busy thread on the one

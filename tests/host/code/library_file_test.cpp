@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/code/code.h"
 #include "support/library_copies.h"
 
 namespace {
@@ -96,6 +97,29 @@ TEST_F(LibraryPlace, ALibraryOfAnotherUserOrInTheirFolderIsRefused) {
     EXPECT_EQ(folder.path, (root_ / "their folder").string());
     EXPECT_EQ(hc_library_place_check_f(group_writable.c_str(), user).fault, HC_PLACE_WRITABLE)
         << "writable by a group not the user's own";
+}
+
+// A system library is root's alone, all the way up: a library the user, another user or a group
+// may change, or that lies below a folder anyone may write to (sticky or not), is none.
+TEST_F(LibraryPlace, OnlyALibraryNoOneButRootMayChangeIsASystemLibrary) {
+    std::string system_library;
+    for (const std::string& file : hc_loaded_files_get_f())
+        if (fs::path(file).filename().string().starts_with("libc.so")) system_library = file;
+    ASSERT_FALSE(system_library.empty());
+    EXPECT_TRUE(hc_library_is_system_f(system_library.c_str())) << system_library;
+    // Below a sticky folder, which spares a library's place (as /tmp does) but lets others in.
+    const fs::path below_sticky = library("sticky/mine/a.so");
+    chmod((root_ / "sticky").c_str(), 01777);
+    EXPECT_FALSE(hc_library_is_system_f(below_sticky.c_str()));
+    EXPECT_EQ(hc_library_place_check_f(below_sticky.c_str(), geteuid()).fault, HC_PLACE_TRUSTED);
+    // Made root's alone from the file up to root_, it is one where root_'s folders are root's too.
+    const fs::path alone = library("alone/a.so");
+    const bool roots = geteuid() == 0 && hc_library_is_system_f(root_.c_str());
+    EXPECT_EQ(hc_library_is_system_f(alone.c_str()), roots);
+    chmod((root_ / "alone").c_str(), 0775);
+    EXPECT_FALSE(hc_library_is_system_f(alone.c_str())) << "a group may write its folder";
+    EXPECT_FALSE(hc_library_is_system_f((root_ / "none.so").c_str()));
+    EXPECT_FALSE(hc_library_is_system_f(nullptr));
 }
 
 // The header tells a library of another architecture, a file cut short and a file that is no

@@ -149,6 +149,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {{"4610", 17}, {"%s"}},                          // ... what another user owns
         {{"4610", 18}, {"%s"}},                          // ... what cannot be looked at
         {{"4610", 19}, {"%s", "%s"}},                    // a library of another architecture: its, ours
+        {{"4610", 22}, {"%s"}},                          // a failed plug-in's own libraries
         {{"200", 2}, {"%d", "%d", "%d"}},                // an item's malformed command: menu, item, last number
         {{"200", 3}, {"%d", "%d", "%d", "%s", "%s"}},    // a command number taken: menu, item, number, names
         {{"200", 4}, {"%d", "%d", "%s", "%d", "%d"}},    // a command renumbered: menu, item, name, numbers

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
@@ -28,6 +30,8 @@ case "$2" in
   *refused*) echo "stage loading"; echo "failed Function not found: main" ;;
   *exits*) echo "stage FREG"; exit 3 ;;
   *component*) [ "$3" = --components-only ] && echo "passed component" ;;
+  *own*) library="$(dirname "$0")/shared/libraries/libown.so"; echo "stage loading"; echo "maps $library"
+         grep -q crash "$library" && kill -SEGV $$; echo "passed" ;;
   *) echo "passed" ;;
 esac
 )";
@@ -72,6 +76,21 @@ protected:
         return out;
     }
     void check(bool off = false) { pck_plug_ins_check(folders_, probe_.c_str(), off); }
+    // A plug-in bringing a library of its own (the stand-in lists it as loaded, and crashes when
+    // it says "crash"), which lies below a folder anyone may write to, as /tmp is: no system
+    // library even for root. The library's path.
+    std::filesystem::path own_library_install() {
+        const std::filesystem::path library = root_ / "shared" / "libraries" / "libown.so";
+        write(library, "code");
+        chmod((root_ / "shared").c_str(), 01777);
+        write(plug_ins_ / "u own library.so", "code");
+        return library;
+    }
+    static const PCK_PLUG_IN_TYPE* listed(const std::string& name) {
+        for (const PCK_PLUG_IN_TYPE& p : pck_plug_ins_get_f())
+            if (name == p.item.name) return &p;
+        return nullptr;
+    }
     static std::filesystem::path checks_file() {
         return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Zelvatrope" / PCK_CHECKS_FILE_NAME;
     }
@@ -308,6 +327,100 @@ TEST_F(PlugInChecks, ALibraryFromOutsideThePlugInFoldersIsProbedBeforeItLoads) {
     while (std::getline(program_log, line))
         if (line.rfind("Plug-in failed: ", 0) == 0) failed = line;
     EXPECT_EQ(failed, "Plug-in failed: " + crashing.string() + ": " + crashed);
+}
+
+// A plug-in's verdict holds for its library and the libraries of its own it loads, as they were:
+// one of them changed, or a verdict that does not list them (an older file's), and it is probed
+// again; one changed after the check, and it is not loaded. A crash names those libraries.
+TEST_F(PlugInChecks, APlugInIsProbedAgainWhenALibraryOfItsOwnChanges) {
+    const std::filesystem::path library = own_library_install();
+    const std::string own = "u own library.so";
+    check();
+    ASSERT_TRUE(listed(own));
+    EXPECT_EQ(listed(own)->verdict, PCK_PASSED);
+    ASSERT_EQ(listed(own)->libraries.size(), 1u);
+    EXPECT_EQ(listed(own)->libraries.front().path, library.string());
+    const std::vector<std::string> first = probed();
+    EXPECT_EQ(std::count(first.begin(), first.end(), own), 1);
+    check();
+    EXPECT_EQ(probed(), std::vector<std::string>{"f early.so"}) << "nothing of it changed";
+
+    // A line without the list, as an older file has: probed again.
+    std::ifstream in(checks_file());
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        text += (line.find(own) == std::string::npos ? line : line.substr(0, line.find(own) + own.size())) + "\n";
+    in.close();
+    std::ofstream(checks_file()) << text;
+    check();
+    EXPECT_EQ(probed(), (std::vector<std::string>{"f early.so", own}));
+
+    // Its library replaced by one that crashes as it loads, the plug-in's own file untouched.
+    write(library, "crash code");
+    check();
+    EXPECT_EQ(probed(), (std::vector<std::string>{"f early.so", own}));
+    const std::string crashed =
+        "crashed (Segmentation fault) while loading its library (its own libraries: " + library.string() + ")";
+    EXPECT_EQ(verdicts()[own], std::make_pair(int32_t(PCK_FAILED), crashed));
+    std::string reason;
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / own).c_str(), false, &reason));
+    EXPECT_EQ(reason, crashed);
+
+    // Good again, then changed during the run: not loaded.
+    write(library, "code");
+    check();
+    EXPECT_EQ(verdicts()[own].first, PCK_PASSED);
+    EXPECT_TRUE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / own).c_str(), false, &reason));
+    write(library, "other code");
+    EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / own).c_str(), false, &reason));
+    EXPECT_EQ(reason, "changed since Zelvatrope started: it is checked at the next start");
+}
+
+// A plug-in whose library of its own lies where other users may change it is refused with the
+// reason, whether its probe has just listed the library or its kept verdict does, and is not
+// loaded when that happens during the run.
+TEST_F(PlugInChecks, APlugInWhoseOwnLibraryOthersMayChangeIsRefused) {
+    const std::filesystem::path library = own_library_install();
+    const std::filesystem::path folder = library.parent_path();
+    const std::string own = "u own library.so";
+    const struct {
+        const char* what;
+        std::function<bool()> open; // false when it cannot be done here
+        std::string reason;
+    } cases[] = {
+        {"a folder anyone may write to", [&] { return chmod(folder.c_str(), 0777) == 0; },
+         "not loaded, as other users may change " + folder.string() + ": it could hold their code"},
+        {"another user's library", [&] { return chown(library.c_str(), 65534, gid_t(-1)) == 0; },
+         "not loaded, as " + library.string() + " belongs to another user: it could hold their code"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(checks_file());
+        check();
+        ASSERT_EQ(verdicts()[own].first, PCK_PASSED) << c.what;
+        if (!c.open()) {
+            std::cout << "skipped: " << c.what << " (only the superuser can give a file to another user)\n";
+            continue;
+        }
+        std::string reason;
+        EXPECT_FALSE(pck_plug_in_load_allowed_f(nullptr, (plug_ins_ / own).c_str(), false, &reason)) << c.what;
+        EXPECT_EQ(reason, c.reason);
+        probed();
+        check();
+        EXPECT_EQ(probed(), std::vector<std::string>{"f early.so"}) << c.what << ": its kept verdict lists it";
+        EXPECT_EQ(verdicts()[own], std::make_pair(int32_t(PCK_REFUSED), c.reason)) << c.what;
+        std::filesystem::remove(checks_file());
+        check();
+        const std::vector<std::string> asked = probed();
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), own), 1) << c.what;
+        EXPECT_EQ(verdicts()[own], std::make_pair(int32_t(PCK_REFUSED), c.reason)) << c.what << ": its probe lists it";
+        const std::vector<PCK_ROW_TYPE> rows = pck_plug_in_rows_get_f();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const PCK_ROW_TYPE& r) { return r.name == own; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->state, PCK_ROW_NOT_LOADED);
+        EXPECT_EQ(row->detail, c.reason) << "the plug-ins list says why";
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(chown(library.c_str(), geteuid(), gid_t(-1)), 0);
+    }
 }
 
 TEST_F(PlugInChecks, WithPlugInsOffTheLibrariesAreListedAndNoneIsProbedOrLoaded) {
