@@ -247,6 +247,23 @@ TEST_F(WholePaste, AClipboardConvertedToAFasterRateKeepsItsKeysTimes) {
     EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1440);
 }
 
+// Keys at frames 0, 10, 30 and 60 of a dance at 3600 a minute, frames 0-60 copied and pasted with
+// the clipboard converted at frame 5 of a dance at 1440: each lands at its time, the last too
+// (1.0 s is frame 24 there, past the 24 frames the 61 become), the caret after it.
+TEST_F(WholePaste, AClipboardConvertedToASlowerRateKeepsItsLastKeysTime) {
+    dn_dance_frame_rate_set(clipboard_, 3600);
+    dn_dance_frame_rate_set(document_, 1440);
+    for (int32_t f : {30, 60}) body_key(source_, f, 0, 0, 30);
+    ASSERT_FALSE(dn_dance_selection_insert_e(source_selection_, dr_dancer_id_get_f(source_), 0, 61));
+    ASSERT_TRUE(paste());
+    std::vector<int32_t> keys;
+    for (int32_t f = ky_key_frame_next_key_id_get_f(target_, 4, nullptr); f >= 0 && f < 30;
+         f = ky_key_frame_next_key_id_get_f(target_, f, nullptr))
+        keys.push_back(f);
+    EXPECT_EQ(keys, (std::vector<int32_t>{5, 9, 17, 29}));
+    EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 5 + 25) << "caret after the frames converted";
+}
+
 TEST_F(WholePaste, AFailedPasteReportsItAndLeavesTheTargetAsItWas) {
     auto snapshot = [&] {
         std::vector<float> v;
