@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dance_commands/dancer_commands.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
 #include "external_code_interface/filter_registry.h"
@@ -18,6 +19,7 @@
 #include "playback/dance_playback.h"
 #include "stage/stage_window.h"
 #include "support/screen_shot.h"
+#include "view_framework/drawn_menus.h"
 #include "view_framework/view_item_functions.h"
 
 namespace {
@@ -396,4 +398,91 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(dn_dancer_count_get_f(document_), 2);
     flt_filter_registry_dispose();
+}
+
+namespace {
+
+bool same_colour(const gm_color_type& a, const gm_color_type& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+} // namespace
+
+// A dancer brought in, by Import Figures or by a paste that adds dancers, keeps the colour it
+// wears, one a person chose too, unless a dancer of the dance wears it; only then does it take
+// the first of the dancer colours from its place's on that no dancer wears.
+TEST_F(DanceCommandsTest, DancersBroughtInKeepTheirColoursUnlessADancerWearsThem) {
+    gm_skeleton_services_install();                     // the program's colour map: dancers' colours of their own
+    const gm_color_type chosen{12336, 41120, 20560, 0}; // no colour of the palette
+    int32_t fresh = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &fresh));
+    std::vector<gm_color_type> place(5);
+    for (gm_color_type& c : place) dr_dancer_color_get(dn_dancer_add_f(fresh, nullptr), &c);
+    dc_document_dispose_f(fresh, false);
+    const auto colour_of = [&](int32_t id) {
+        gm_color_type c{};
+        dr_dancer_color_get(dn_dancer_hndl_get_f(document_, id), &c);
+        return c;
+    };
+
+    int32_t source = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
+    dr_dancer_color_set(keyed_dancer({0, 2}, source), &chosen);
+    const FM_FILE_IDENTIFIER_TYPE solo = file("Solo.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(source, &solo));
+    dc_document_dispose_f(source, false);
+    const struct {
+        const char* name;
+        std::function<void()> prepare, bring;
+    } ways[] = {
+        {"Import Figures", [] {},
+         [&] { ASSERT_EQ(run(DNC_COMMAND_IMPORT_FIGURES, reinterpret_cast<intptr_t>(&solo)), 1); }},
+        {"a paste adding dancers",
+         [&] {
+             // The dance's own dancer copied in the chosen colour, then given back its own.
+             DT_DATA_HNDL own = dn_dancer_hndl_get_f(document_, 0);
+             dr_dancer_color_set(own, &chosen);
+             select(0, 0, 3);
+             ASSERT_EQ(run(DNC_COMMAND_COPY), 1);
+             dr_dancer_color_set(own, &place[0]);
+         },
+         [&] {
+             select(0, 0, 0);
+             dn_dance_selection_clear(selection());
+             ASSERT_EQ(run(DNC_COMMAND_PASTE), 1);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        while (dn_dancer_count_get_f(document_) > 0) dr_dancer_delete_e(document_, 0);
+        keyed_dancer({0, 4});
+        way.prepare();
+        way.bring();
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 2);
+        EXPECT_TRUE(same_colour(colour_of(1), chosen)) << "its own colour, which no dancer here wears";
+        way.bring();
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
+        EXPECT_TRUE(same_colour(colour_of(2), place[2])) << "its colour is worn: its place's";
+        // The dance's first dancer wears the fourth place's colour: the next one comes in the fifth's.
+        dr_dancer_color_set(dn_dancer_hndl_get_f(document_, 0), &place[3]);
+        way.bring();
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 4);
+        EXPECT_TRUE(same_colour(colour_of(3), place[4])) << "the first colour from its place's on that none wears";
+        // Undo takes the last one out and leaves the others their colours.
+        ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
+        EXPECT_TRUE(same_colour(colour_of(1), chosen));
+        EXPECT_TRUE(same_colour(colour_of(2), place[2]));
+    }
+    // Saved and read again, the colours stay.
+    const FM_FILE_IDENTIFIER_TYPE saved = file("Brought.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &saved));
+    const int32_t read = dc_document_read_f(&saved, FM_READ_ONLY);
+    ASSERT_NE(read, -1);
+    for (int32_t id : {1, 2}) {
+        gm_color_type c{};
+        dr_dancer_color_get(dn_dancer_hndl_get_f(read, id), &c);
+        EXPECT_TRUE(same_colour(c, colour_of(id))) << "dancer " << id;
+    }
+    dc_document_dispose_f(read, false);
 }
