@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "dance_commands/dancer_commands.h"
-#include "dance_windows/dance_window_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
+#include "dance_windows/dance_window_commands.h"
 #include "external_code_interface/filter_registry.h"
 #include "figure_editor/figure_editor_window.h"
 #include "graphics_filters/graphics_filters.h"
@@ -406,7 +406,121 @@ bool same_colour(const gm_color_type& a, const gm_color_type& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+// Chooses the command's menu item as a person does, after the menus' enabling: false when grey.
+bool choose(int16_t command) {
+    int16_t menu = 0, item = 0;
+    if (!cm_command_menu_find_f(command, &menu, &item)) return false;
+    cm_commands_enable_handle_do();
+    if (!mn_item_enable_get_f(menu, item)) return false;
+    cm_menu_item_execute(menu, item, 0);
+    return true;
+}
+
 } // namespace
+
+// Dancer Colour…, the colour menu and the colour schemes ask whether the window's own view shows
+// more than two colours, not whatever port happens to be current while the menus are set up
+// (none, here): with a dancer selected they are on in the timeline and on the stage, and the
+// colour chosen is the dancer's, the stage drawing it so.
+TEST_F(DanceCommandsTest, DancerColourIsOnWithADancerSelectedAndTheStageDrawsIt) {
+    gm_skeleton_services_install(); // the program's colour map
+    // The colour menu hangs under Dancer Colour…, as the program sets it up.
+    cmc_color_menu_class* colours = cmc_color_menu_class::color_menu_create_f("", DRC_MENU_COLOUR);
+    ASSERT_NE(colours, nullptr);
+    DT_DATA_HNDL dancer = keyed_dancer({0, 4});
+    const gm_2d_rect_type r{40, 600, 560, 1200};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    vw_view_window_show(stage);
+    dw_dance_window_display_with_attributes_set(stage, true);
+    select(0, 0, 1);
+    dn_dance_window_selection_set(stage, selection());
+    const auto on = [&](int16_t command, int32_t window) {
+        hg_current_port_set(nullptr);
+        return enabled(command, window);
+    };
+    for (int32_t w : {window_, stage}) EXPECT_EQ(on(DRC_COMMAND_COLOUR, w), 1) << "window " << w;
+    for (int16_t command : {DRC_COMMAND_SCHEME_DANCER, DRC_COMMAND_SCHEME_JOINTS, DRC_COMMAND_SCHEME})
+        EXPECT_EQ(on(command, stage), 1) << command;
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    hg_current_port_set(nullptr);
+    EXPECT_EQ(dr_dancer_menu_command_function_attributes_f(DRC_MENU_COLOUR, 0, CM_PHASE_ENABLE), 1)
+        << "the colour menu";
+
+    // Red pixels of a window's content, once drawn.
+    const auto reds = [&](int32_t window) {
+        turns(12);
+        const hs_surface* content = hs_window_content_surface_get_f(host_window(window));
+        size_t n = 0;
+        for (uint32_t p : window_pixels({0, 0, int16_t(content->height), int16_t(content->width)}, window))
+            n += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+        return n;
+    };
+    const size_t before = reds(stage);
+    type("255");
+    key(SDL_SCANCODE_TAB, SDLK_TAB);
+    type("0");
+    key(SDL_SCANCODE_TAB, SDLK_TAB);
+    type("0");
+    return_key();
+    hg_current_port_set(nullptr);
+    ASSERT_TRUE(choose(DRC_COMMAND_COLOUR)) << "Dancer Colour… is grey";
+    gm_color_type colour{};
+    dr_dancer_color_get(dancer, &colour);
+    EXPECT_TRUE(same_colour(colour, {65535, 0, 0, 0}));
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    EXPECT_GT(reds(stage), before) << "the dancer drawn in red";
+
+    // A colour of the colour menu, which Undo takes back.
+    hg_current_port_set(nullptr);
+    ASSERT_EQ(cm_menu_item_execute(DRC_MENU_COLOUR, 2, 0), 1);
+    gm_color_type offered{};
+    ASSERT_TRUE(menu_item_color_get_f(DRC_MENU_COLOUR, 2, &offered));
+    dr_dancer_color_get(dancer, &colour);
+    EXPECT_TRUE(same_colour(colour, offered));
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    dr_dancer_color_get(dancer, &colour);
+    EXPECT_TRUE(same_colour(colour, {65535, 0, 0, 0})) << "undone";
+    colours->dispose();
+}
+
+// Select All Frames, chosen from its menu with a caret or frames of a dancer selected in the
+// timeline, selects from the first frame to the dancer's last key in every window of the dance;
+// Select All, as on the stage, selects every dancer at the current frame there too.
+TEST_F(DanceCommandsTest, SelectAllFramesAndSelectAllReachEveryWindowOfTheDance) {
+    keyed_dancer({0, 3});
+    keyed_dancer({1});
+    const gm_2d_rect_type r{40, 600, 400, 1000};
+    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    ASSERT_NE(stage, -1);
+    vw_view_window_show(stage);
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    const auto range_in = [](int32_t window, int32_t id) {
+        int32_t start = -1, end = -1;
+        if (!dn_dance_selection_get_f(dn_dance_window_selection_get(window), id, &start, &end))
+            return std::pair(-1, -1);
+        return std::pair(start, end);
+    };
+    for (const auto& [start, end] : {std::pair(0, 0), std::pair(1, 3)}) {
+        select(0, start, end); // a caret at frame 1; frames 2-3
+        ASSERT_TRUE(choose(DW_COMMAND_SELECT_ALL_FRAMES));
+        for (int32_t w : {window_, stage}) {
+            EXPECT_EQ(range_in(w, 0), std::pair(0, 4)) << "window " << w << " from " << start;
+            EXPECT_EQ(dn_dance_selection_count_get_f(dn_dance_window_selection_get(w)), 1);
+        }
+    }
+    dw_dance_window_current_frame_set_all(window_, 2);
+    ASSERT_TRUE(choose(DW_COMMAND_SELECT_ALL)) << "Select All is grey in the timeline";
+    for (int32_t w : {window_, stage})
+        for (int32_t id : {0, 1}) EXPECT_EQ(range_in(w, id), std::pair(2, 3)) << "window " << w << " dancer " << id;
+    ASSERT_TRUE(choose(DW_COMMAND_SELECT_ALL_FRAMES));
+    for (int32_t w : {window_, stage}) {
+        EXPECT_EQ(range_in(w, 0), std::pair(0, 4));
+        EXPECT_EQ(range_in(w, 1), std::pair(0, 2));
+    }
+}
 
 // A dancer brought in, by Import Figures or by a paste that adds dancers, keeps the colour it
 // wears, one a person chose too, unless a dancer of the dance wears it; only then does it take
