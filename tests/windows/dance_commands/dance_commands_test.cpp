@@ -428,10 +428,8 @@ TEST_F(DanceCommandsTest, DancerColourIsOnWithADancerSelectedAndTheStageDrawsIt)
     cmc_color_menu_class* colours = cmc_color_menu_class::color_menu_create_f("", DRC_MENU_COLOUR);
     ASSERT_NE(colours, nullptr);
     DT_DATA_HNDL dancer = keyed_dancer({0, 4});
-    const gm_2d_rect_type r{40, 600, 560, 1200};
-    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    const int32_t stage = stage_beside();
     ASSERT_NE(stage, -1);
-    vw_view_window_show(stage);
     dw_dance_window_display_with_attributes_set(stage, true);
     select(0, 0, 1);
     dn_dance_window_selection_set(stage, selection());
@@ -440,6 +438,9 @@ TEST_F(DanceCommandsTest, DancerColourIsOnWithADancerSelectedAndTheStageDrawsIt)
         return enabled(command, window);
     };
     for (int32_t w : {window_, stage}) EXPECT_EQ(on(DRC_COMMAND_COLOUR, w), 1) << "window " << w;
+    // The colour schemes are the stage's, asked with it in front.
+    vw_view_window_select(stage);
+    vw_view_window_layer_maintain_do();
     for (int16_t command : {DRC_COMMAND_SCHEME_DANCER, DRC_COMMAND_SCHEME_JOINTS, DRC_COMMAND_SCHEME})
         EXPECT_EQ(on(command, stage), 1) << command;
     vw_view_window_select(window_);
@@ -491,12 +492,8 @@ TEST_F(DanceCommandsTest, DancerColourIsOnWithADancerSelectedAndTheStageDrawsIt)
 TEST_F(DanceCommandsTest, SelectAllFramesAndSelectAllReachEveryWindowOfTheDance) {
     keyed_dancer({0, 3});
     keyed_dancer({1});
-    const gm_2d_rect_type r{40, 600, 400, 1000};
-    const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+    const int32_t stage = stage_beside();
     ASSERT_NE(stage, -1);
-    vw_view_window_show(stage);
-    vw_view_window_select(window_);
-    vw_view_window_layer_maintain_do();
     const auto range_in = [](int32_t window, int32_t id) {
         int32_t start = -1, end = -1;
         if (!dn_dance_selection_get_f(dn_dance_window_selection_get(window), id, &start, &end))
