@@ -372,6 +372,17 @@ void dancer_names_unique_make(int32_t document, DT_DATA_HNDL dancers, DT_DATA_HN
     dr_dancer_name_set(dancer, renamed.c_str());
 }
 
+// Whether a dancer of the document other than this one wears its colour.
+bool colour_worn_by_another(int32_t document, DT_DATA_HNDL dancer) {
+    gm_color_type own{};
+    dr_dancer_color_get(dancer, &own);
+    return !!dancer_find(document, [&](DT_DATA_HNDL other, int32_t) {
+        gm_color_type worn{};
+        dr_dancer_color_get(other, &worn);
+        return other != dancer && worn.red == own.red && worn.green == own.green && worn.blue == own.blue;
+    });
+}
+
 } // namespace
 
 DT_DATA_HNDL dn_dancer_add_f(int32_t document, DT_DATA_HNDL skeleton) {
@@ -463,10 +474,13 @@ int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer) {
     dancer_names_unique_make(document, dancers, dancer);
     if (dt_data_element_hndl_insert_e(dancers, dancer, -1)) return 0;
     const int32_t count = dr_dancer_ids_adjust(document);
-    // Its colour goes with its place, as a new dancer's does: not the one it had in its own dance,
-    // which a dancer here may wear.
+    // It keeps the colour it wears, which the person may have chosen, unless a dancer here wears
+    // it too; then it takes the first dancer colour from its place's on that none wears.
     const int16_t errors = em_error_count_get_f();
-    dr_dancer_place_color_set(dancer);
+    const int32_t colours = dr_dancer_place_colors_count_get_f();
+    int32_t later = 0;
+    while (later < colours && colour_worn_by_another(document, dancer)) dr_dancer_place_color_set(dancer, later++);
+    if (later == colours && colour_worn_by_another(document, dancer)) dr_dancer_place_color_set(dancer);
     // In whole or not at all: a dancer left in after a failure would be in no step's undo.
     if (em_error_count_get_f() != errors) {
         dt_data_element_deallocate_e(dancers, dt_data_element_data_hndl_index_get_f(dancers, dancer), 1);

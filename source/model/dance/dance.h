@@ -114,7 +114,8 @@ DT_DATA_HNDL dn_dancer_add_by_name_f(int32_t document, const char* name);
 bool dn_dancers_add_e(int32_t document, DT_DATA_HNDL skeleton_list);
 // Appends an existing dancer and renumbers; the number of dancers (0 without data). A dancer whose
 // letter or name another dancer has takes the letter a new dancer would get, its name with it;
-// every one takes the colour a new dancer in its place would get.
+// one whose colour another dancer wears takes the first dancer colour from its place's on that
+// none wears (its place's when all are worn), and keeps its own otherwise.
 int32_t dn_dancer_insert_e(int32_t document, DT_DATA_HNDL dancer);
 // Removes and disposes the dancer with the id, renumbers, closes unused skeleton documents;
 // the error state.

@@ -206,13 +206,15 @@ void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     p->normal_color = *colour;
     dr_dancer_color_shirt_set(dancer, colour);
 }
-void dr_dancer_place_color_set(DT_DATA_HNDL dancer) {
+void dr_dancer_place_color_set(DT_DATA_HNDL dancer, int32_t later) {
     DR_DANCER_INFO_TYPE* p = dancer_info(dancer);
     if (!p) return;
-    p->normal_color_index = dancer_color_index(dr_dancer_id_get_f(dancer));
-    const gm_color_type colour = palette_color(static_cast<int16_t>(p->normal_color_index + 2));
+    const int32_t id = dr_dancer_id_get_f(dancer);
+    p->normal_color_index = dancer_color_index(id);
+    const gm_color_type colour = palette_color(static_cast<int16_t>(dancer_color_index(id + later) + 2));
     dr_dancer_color_set(dancer, &colour);
 }
+int32_t dr_dancer_place_colors_count_get_f() { return std::max(dsv_dance_services.get().palette_size_get() - 6, 1); }
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour) {
     DT_DATA_HNDL skeleton = dr_dancer_skeleton_get_f(dancer);
     if (!colour || !hms_human_skeleton_is_f(skeleton)) return;

@@ -122,8 +122,11 @@ void dr_dancer_color_get(DT_DATA_HNDL dancer, gm_color_type* out); // [all zero]
 // Stores the colour, then sets the shirt joints of a human figure to it.
 void dr_dancer_color_set(DT_DATA_HNDL dancer, const gm_color_type* colour);
 // The colour (and colour index) a new dancer of the dancer's id is given: the palette's dancer
-// colours in turn; dr_dancer_color_set then.
-void dr_dancer_place_color_set(DT_DATA_HNDL dancer);
+// colours in turn; dr_dancer_color_set then. With `later` the colour that many places on, the
+// colour index still the dancer's own.
+void dr_dancer_place_color_set(DT_DATA_HNDL dancer, int32_t later = 0);
+// How many dancer colours the palette gives before they repeat; at least 1.
+int32_t dr_dancer_place_colors_count_get_f();
 void dr_dancer_color_shirt_set(DT_DATA_HNDL dancer, const gm_color_type* colour);
 int16_t dr_dancer_color_scheme_get_f(DT_DATA_HNDL dancer); // [0]
 void dr_dancer_color_scheme_set(DT_DATA_HNDL dancer, int16_t scheme);

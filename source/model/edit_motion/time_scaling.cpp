@@ -131,10 +131,14 @@ rate_plan rate_plan_make(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE& range, DT
         moves.begin());
     // Every key kept when the range's keys fit its new length: one that meets the key before it
     // goes to the next frame, each no later than leaves a frame for every key of the range after it.
+    // The length reaches past the last key's own new frame: rounded alone (61 frames at 0.4 are
+    // 24.4, so 24) it would pull a key at 60 (24 at 0.4) a frame before its time.
+    const int32_t length_end =
+        inside > 0 ? std::max(new_end, retimed(moves[size_t(inside - 1)].from) + 1) : new_end;
     bool fits = true;
     int32_t placed = start - 1;
     for (size_t i = 0; i < moves.size() && fits; ++i) {
-        const int32_t latest = i < size_t(inside) ? new_end - inside + int32_t(i) : INT32_MAX;
+        const int32_t latest = i < size_t(inside) ? length_end - inside + int32_t(i) : INT32_MAX;
         placed = moves[i].to = std::max(std::min(retimed(moves[i].from), latest), placed + 1);
         fits = placed <= latest;
     }

@@ -25,6 +25,7 @@ constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0}},
     {kStage | kTimeline | kStanceEdit, {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0}},
     {kStage | kTimeline | kCamera | kEditor, {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0}},
+    {kStage | kTimeline, {DW_COMMAND_SELECT_ALL, dw_dance_window_command_function_select_all, 1, 0}},
     {kStage | kTimeline | kCamera, {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0}},
     {kStage | kTimeline | kCamera,
      {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0}},

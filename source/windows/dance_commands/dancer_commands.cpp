@@ -27,6 +27,8 @@
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_info_file.h"
 #include "view_framework/drawn_menus.h"
+#include "view_framework/view_item.h"
+#include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
 
 namespace {
@@ -68,7 +70,15 @@ struct selected_class {
 
 bool handled_phase(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN; }
 
-bool many_colours_f() { return gm_colors_available_current_get_f() > 2; }
+// Whether the window's first view shows more than 2 colours: asked in that view's own port, not
+// in whichever port is current while the menus are set up.
+bool many_colours_f(int32_t window) {
+    vic_view_item_class* view = vi_view_item_hndl_get_f(window, 0);
+    if (!view) return false;
+    uint32_t colours = 0;
+    vi_in_view_port(view, [&] { colours = gm_colors_available_current_get_f(); });
+    return colours > 2;
+}
 
 // Whether the colour commands colour the selected joints of the window rather than the dancer.
 bool joint_colour_mode_f(int32_t window, DT_DATA_HNDL dancer) {
@@ -180,7 +190,7 @@ uint8_t dr_command_function_dancer_color_set(int16_t, intptr_t, int32_t window, 
     if (!handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
     selected_class s(window);
     DT_DATA_HNDL dancer = s.first();
-    if (!s.dance() || !s.any() || !many_colours_f() || !dancer) return 0;
+    if (!s.dance() || !s.any() || !many_colours_f(window) || !dancer) return 0;
     const bool joints = joint_colour_mode_f(window, dancer);
     JTS_SELECTION_HNDL selected = dw_dance_window_joints_selected_get_f(window);
     if (joints && (!selected || !jts_joint_selected_any_get_f(selected) || !dr_dancer_joints_color_table_get_f(dancer)))
@@ -280,7 +290,8 @@ uint8_t dr_command_function_dancer_delete(int16_t, intptr_t, int32_t window, cha
 uint8_t dr_command_function_dancer_color_scheme_set(int16_t command, intptr_t, int32_t window, char phase) {
     if (!handled_phase(phase)) return CM_PHASE_NOT_HANDLED;
     selected_class s(window);
-    if (!s.dance() || !dw_dance_window_display_with_attributes_get_f(window) || !many_colours_f() || !s.any()) return 0;
+    if (!s.dance() || !dw_dance_window_display_with_attributes_get_f(window) || !many_colours_f(window) || !s.any())
+        return 0;
     const int16_t scheme = int16_t(command - DRC_COMMAND_SCHEME_DANCER);
     bool some = false;
     for (DT_DATA_HNDL dancer : s.dancers) {
@@ -304,7 +315,7 @@ uint8_t dr_command_function_dancer_attributes_popup_menu_enable_handle(int16_t c
     bool enabled = s.dance() && dw_dance_window_display_with_attributes_get_f(window) && s.any();
     if (command == DRC_COMMAND_SCHEME) {
         mn_item_enable_set(DRC_MENU_COLOUR_SCHEME, 0, false);
-        enabled = enabled && many_colours_f();
+        enabled = enabled && many_colours_f(window);
         if (enabled) mn_item_enable_set(DRC_MENU_COLOUR_SCHEME, 0, true);
     }
     return enabled ? 1 : 0;
@@ -465,7 +476,7 @@ uint8_t dr_dancer_menu_command_function_attributes_f(int16_t menu, int16_t item,
     if (window == -1) return 0;
     selected_class s(window);
     if (menu != DRC_MENU_COLOUR && !dw_dance_window_display_with_attributes_get_f(window)) return 0;
-    if (menu == DRC_MENU_COLOUR && !many_colours_f()) return 0;
+    if (menu == DRC_MENU_COLOUR && !many_colours_f(window)) return 0;
     const int16_t items = menu == DRC_MENU_LINE_WIDTH ? kLineWidths : menu == DRC_MENU_TRANSFER_MODE ? 6 : 0;
     for (int16_t i = 1; i <= items; ++i) mn_item_check(menu, i, false);
     int16_t command = menu == DRC_MENU_LINE_WIDTH      ? DRC_COMMAND_LINE_WIDTH

@@ -148,6 +148,20 @@ uint8_t dw_dance_window_command_function_goto(int16_t, intptr_t, int32_t window,
     return 1;
 }
 
+uint8_t dw_dance_window_command_function_select_all(int16_t, intptr_t, int32_t window, char phase) {
+    if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
+    const int32_t document = document_of(window);
+    if (dn_dancer_count_get_f(document) == 0) return 0;
+    if (phase == CM_PHASE_ENABLE) return 1;
+    const DT_DATA_HNDL selection = dn_dance_window_selection_get(window);
+    if (!selection) return 0;
+    const int32_t frame = dw_dance_window_current_frame_get_f(window);
+    dn_dance_select_all_dancers_e(selection, document, frame, frame + 1);
+    vw_view_window_selection_changed(window);
+    selection_spread(window, selection);
+    return 1;
+}
+
 uint8_t dw_dance_window_command_function_select_last_paste(int16_t, intptr_t, int32_t window, char phase) {
     if (!phase_valid(phase)) return CM_PHASE_NOT_HANDLED;
     const DT_DATA_HNDL data = dc_document_data_hndl_get_f(document_of(window));

@@ -10,6 +10,7 @@
 #include "view_framework/view_old.h"
 
 enum : int16_t {
+    DW_COMMAND_SELECT_ALL = 17,
     DW_COMMAND_FIRST_FRAME = 22,
     DW_COMMAND_NEXT_FRAME = 23,
     DW_COMMAND_PREVIOUS_FRAME = 24,
@@ -49,6 +50,8 @@ uint8_t dw_dance_window_command_function_frame_change(int16_t command, intptr_t 
 // 39: asks for a frame from 1 to the number of frames and moves every window of the document
 // there (from a stage window the figure editors restart their edit at it).
 uint8_t dw_dance_window_command_function_goto(int16_t command, intptr_t parameter, int32_t window, char phase);
+// 17: every dancer of the dance selected at the window's current frame; disabled without dancers.
+uint8_t dw_dance_window_command_function_select_all(int16_t command, intptr_t parameter, int32_t window, char phase);
 // 90: the window's selection becomes the one the last paste stored with the document.
 uint8_t dw_dance_window_command_function_select_last_paste(int16_t command, intptr_t parameter, int32_t window,
                                                            char phase);

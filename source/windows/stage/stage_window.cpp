@@ -118,7 +118,6 @@ bool stage_preference_stop_at_last_frame() {
 uint8_t stage_phase_check(char phase) { return phase == CM_PHASE_ENABLE || phase == CM_PHASE_RUN ? 1 : 0; }
 
 const CM_COMMAND_ENTRY_TYPE stage_own[] = {
-    {SG_COMMAND_SELECT_ALL, sg_stage_command_function_select_all, 1, 0},
     {SG_COMMAND_VIEW_RESET, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_FRONT, sg_stage_command_function_view, 1, 0},
     {SG_COMMAND_VIEW_TOP, sg_stage_command_function_view, 1, 0},
@@ -681,21 +680,6 @@ uint8_t sg_stage_command_function_body_style(int16_t command, intptr_t, int32_t 
     }
     if (wanted != current) svc_stage_view_body_type_set(view, wanted);
     view->touch(nullptr);
-    cm_commands_enable_handle();
-    return 1;
-}
-
-uint8_t sg_stage_command_function_select_all(int16_t, intptr_t, int32_t window, char phase) {
-    if (!stage_phase_check(phase)) return CM_PHASE_NOT_HANDLED;
-    const int32_t document = vw_view_window_document_id_get_f(window);
-    if (dn_dancer_count_get_f(document) == 0) return 0;
-    if (phase == CM_PHASE_ENABLE) return 1;
-    DT_DATA_HNDL selection = sg_stage_selection_get_f(window);
-    const int32_t frame = sg_stage_current_frame_get_f(window);
-    dn_dance_select_all_dancers_e(selection, document, frame, frame + 1);
-    stage_item_touch(window, SG_ITEM_VIEW);
-    vw_view_window_selection_changed(window);
-    dw_dance_windows_selection_synchonize(document, window, selection, VW_WINDOW_KIND_ANY);
     cm_commands_enable_handle();
     return 1;
 }

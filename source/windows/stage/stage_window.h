@@ -154,8 +154,6 @@ uint8_t sg_stage_command_function_paths(int16_t command, intptr_t parameter, int
 // 126..130: drawing styles 8, 2, 16, 4, 1 (the human-model variant kept); 256: the variant,
 // only with the outline style.
 uint8_t sg_stage_command_function_body_style(int16_t command, intptr_t parameter, int32_t window, char phase);
-// 17: every dancer at the current frame.
-uint8_t sg_stage_command_function_select_all(int16_t command, intptr_t parameter, int32_t window, char phase);
 extern CM_COMMAND_TABLE_TYPE sg_stage_command_table;
 extern CM_COMMAND_TABLE_TYPE sg_stage_selection_command_table;
 extern CM_COMMAND_TABLE_TYPE sg_stage_command_control_table;

@@ -120,6 +120,12 @@ TEST_F(TimeScalingTest, ARateConversionKeepsEachKeysTime) {
          {0, 1, 2},
          3},
         {"the last key landing on the range's end", {0, 5, 0, 0}, {0, 4}, 0.125, {0, 1}, 2},
+        {"61 frames at 3600 a minute to 1440: the last key at its time, past the rounded length",
+         {0, 61, 0, 0},
+         {0, 30, 60},
+         0.4,
+         {0, 12, 24},
+         25},
     };
     for (const auto& c : cases) {
         DT_DATA_HNDL dancer = dancer_with_keys(c.before);

@@ -188,6 +188,22 @@ protected:
     bool paste() {
         return dep_dance_edit_paste_f(document_, target_selection_, clipboard_, source_selection_, directory_);
     }
+    // Pastes frames [0, end) of the clipboard at `rate`, with body keys at `keys` too, converted at
+    // the caret of the dance at 1440; the target's keys from the caret to `before`.
+    std::vector<int32_t> converted_paste(int32_t rate, std::initializer_list<int32_t> keys, int32_t end, int32_t caret,
+                                         int32_t before) {
+        dn_dance_frame_rate_set(clipboard_, rate);
+        dn_dance_frame_rate_set(document_, 1440);
+        for (int32_t f : keys) body_key(source_, f, 0, 0, 30);
+        std::vector<int32_t> pasted;
+        if (dn_dance_selection_insert_e(source_selection_, dr_dancer_id_get_f(source_), 0, end) ||
+            dn_dance_selection_insert_e(target_selection_, dr_dancer_id_get_f(target_), caret, caret) || !paste())
+            return pasted;
+        for (int32_t f = ky_key_frame_next_key_id_get_f(target_, caret - 1, nullptr); f >= 0 && f < before;
+             f = ky_key_frame_next_key_id_get_f(target_, f, nullptr))
+            pasted.push_back(f);
+        return pasted;
+    }
     float joint_degrees(int32_t frame, int16_t joint) {
         SJV_VALUES_HNDL pose = ky_key_frame_joints_values_get_f(target_, frame);
         uq_quaternion q{};
@@ -234,17 +250,17 @@ TEST_F(WholePaste, ThroughAJointMapWithTimeScaledAndFacingMatched) {
 // clipboard converted at frame 8 of a dance at 1440: they land 8 frames apart, at their times,
 // and so does the clipboard's key at frame 11.
 TEST_F(WholePaste, AClipboardConvertedToAFasterRateKeepsItsKeysTimes) {
-    dn_dance_frame_rate_set(document_, 1440);
-    for (int32_t f : {1, 2}) body_key(source_, f, 0, 0, 30);
-    ASSERT_FALSE(dn_dance_selection_insert_e(target_selection_, dr_dancer_id_get_f(target_), 7, 7));
-    ASSERT_TRUE(paste());
-    std::vector<int32_t> pasted;
-    for (int32_t f = ky_key_frame_next_key_id_get_f(target_, 6, nullptr); f >= 0 && f < 95;
-         f = ky_key_frame_next_key_id_get_f(target_, f, nullptr))
-        pasted.push_back(f);
-    EXPECT_EQ(pasted, (std::vector<int32_t>{7, 15, 23, 87}));
+    EXPECT_EQ(converted_paste(180, {1, 2}, 11, 7, 95), (std::vector<int32_t>{7, 15, 23, 87}));
     EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 7 + 88) << "caret after the 11 frames converted";
     EXPECT_EQ(dn_dance_frame_rate_get_f(document_), 1440);
+}
+
+// Keys at frames 1, 11, 31 and 61 of a dance at 3600 a minute, frames 1-61 copied and pasted with
+// the clipboard converted at frame 6 of a dance at 1440: each lands at its time, the last too
+// (1.0 s is frame 24 there, past the 24 frames the 61 become), the caret after it.
+TEST_F(WholePaste, AClipboardConvertedToASlowerRateKeepsItsLastKeysTime) {
+    EXPECT_EQ(converted_paste(3600, {30, 60}, 61, 5, 30), (std::vector<int32_t>{5, 9, 17, 29}));
+    EXPECT_EQ(dn_dance_selection_start_get_f(target_selection_), 5 + 25) << "caret after the frames converted";
 }
 
 TEST_F(WholePaste, AFailedPasteReportsItAndLeavesTheTargetAsItWas) {

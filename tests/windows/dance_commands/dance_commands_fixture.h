@@ -85,6 +85,16 @@ protected:
         dn_dance_selection_dispose(s);
         cm_command_selection_change_handle();
     }
+    // A stage of the dance shown beside the timeline, which stays in front; -1 when none opens.
+    int32_t stage_beside() {
+        const gm_2d_rect_type r{40, 600, 560, 1200};
+        const int32_t stage = vw_view_window_create_f(VW_WINDOW_KIND_STAGE, document_, &r, 0, "Stage");
+        if (stage == -1) return -1;
+        vw_view_window_show(stage);
+        vw_view_window_select(window_);
+        vw_view_window_layer_maintain_do();
+        return stage;
+    }
     // A file identifier of a name in the test's folder.
     FM_FILE_IDENTIFIER_TYPE file(const std::string& name) const { return zv_file_identifier(folder_, name); }
     static void key(SDL_Scancode scancode, SDL_Keycode sym) {

@@ -9,6 +9,7 @@
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"
+#include "dance_windows/dance_window_commands.h"
 #include "edit_motion/edit_sequence.h"
 #include "external_code_interface/filter_registry.h"
 #include "figure_editor/figure_editor_window.h"
@@ -20,6 +21,7 @@
 #include "playback/dance_playback.h"
 #include "stage/stage_window.h"
 #include "support/screen_shot.h"
+#include "view_framework/drawn_menus.h"
 #include "view_framework/view_item_functions.h"
 
 namespace {
@@ -508,4 +510,202 @@ TEST_F(DanceCommandsTest, ImportFiguresMergesTheFilesDancersAsOneStep) {
     EXPECT_FALSE(em_error_occurred_f());
     EXPECT_EQ(dn_dancer_count_get_f(document_), 2);
     flt_filter_registry_dispose();
+}
+
+namespace {
+
+bool same_colour(const gm_color_type& a, const gm_color_type& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Chooses the command's menu item as a person does, after the menus' enabling: false when grey.
+bool choose(int16_t command) {
+    int16_t menu = 0, item = 0;
+    if (!cm_command_menu_find_f(command, &menu, &item)) return false;
+    cm_commands_enable_handle_do();
+    if (!mn_item_enable_get_f(menu, item)) return false;
+    cm_menu_item_execute(menu, item, 0);
+    return true;
+}
+
+} // namespace
+
+// Dancer Colour…, the colour menu and the colour schemes ask whether the window's own view shows
+// more than two colours, not whatever port happens to be current while the menus are set up
+// (none, here): with a dancer selected they are on in the timeline and on the stage, and the
+// colour chosen is the dancer's, the stage drawing it so.
+TEST_F(DanceCommandsTest, DancerColourIsOnWithADancerSelectedAndTheStageDrawsIt) {
+    gm_skeleton_services_install(); // the program's colour map
+    // The colour menu hangs under Dancer Colour…, as the program sets it up.
+    cmc_color_menu_class* colours = cmc_color_menu_class::color_menu_create_f("", DRC_MENU_COLOUR);
+    ASSERT_NE(colours, nullptr);
+    DT_DATA_HNDL dancer = keyed_dancer({0, 4});
+    const int32_t stage = stage_beside();
+    ASSERT_NE(stage, -1);
+    dw_dance_window_display_with_attributes_set(stage, true);
+    select(0, 0, 1);
+    dn_dance_window_selection_set(stage, selection());
+    const auto on = [&](int16_t command, int32_t window) {
+        hg_current_port_set(nullptr);
+        return enabled(command, window);
+    };
+    for (int32_t w : {window_, stage}) EXPECT_EQ(on(DRC_COMMAND_COLOUR, w), 1) << "window " << w;
+    // The colour schemes are the stage's, asked with it in front.
+    vw_view_window_select(stage);
+    vw_view_window_layer_maintain_do();
+    for (int16_t command : {DRC_COMMAND_SCHEME_DANCER, DRC_COMMAND_SCHEME_JOINTS, DRC_COMMAND_SCHEME})
+        EXPECT_EQ(on(command, stage), 1) << command;
+    vw_view_window_select(window_);
+    vw_view_window_layer_maintain_do();
+    hg_current_port_set(nullptr);
+    EXPECT_EQ(dr_dancer_menu_command_function_attributes_f(DRC_MENU_COLOUR, 0, CM_PHASE_ENABLE), 1)
+        << "the colour menu";
+
+    // Red pixels of a window's content, once drawn.
+    const auto reds = [&](int32_t window) {
+        turns(12);
+        const hs_surface* content = hs_window_content_surface_get_f(host_window(window));
+        size_t n = 0;
+        for (uint32_t p : window_pixels({0, 0, int16_t(content->height), int16_t(content->width)}, window))
+            n += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+        return n;
+    };
+    const size_t before = reds(stage);
+    type("255");
+    key(SDL_SCANCODE_TAB, SDLK_TAB);
+    type("0");
+    key(SDL_SCANCODE_TAB, SDLK_TAB);
+    type("0");
+    return_key();
+    hg_current_port_set(nullptr);
+    ASSERT_TRUE(choose(DRC_COMMAND_COLOUR)) << "Dancer Colour… is grey";
+    gm_color_type colour{};
+    dr_dancer_color_get(dancer, &colour);
+    EXPECT_TRUE(same_colour(colour, {65535, 0, 0, 0}));
+    EXPECT_TRUE(dc_document_changed_get_f(document_));
+    EXPECT_GT(reds(stage), before) << "the dancer drawn in red";
+
+    // A colour of the colour menu, which Undo takes back.
+    hg_current_port_set(nullptr);
+    ASSERT_EQ(cm_menu_item_execute(DRC_MENU_COLOUR, 2, 0), 1);
+    gm_color_type offered{};
+    ASSERT_TRUE(menu_item_color_get_f(DRC_MENU_COLOUR, 2, &offered));
+    dr_dancer_color_get(dancer, &colour);
+    EXPECT_TRUE(same_colour(colour, offered));
+    ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+    dr_dancer_color_get(dancer, &colour);
+    EXPECT_TRUE(same_colour(colour, {65535, 0, 0, 0})) << "undone";
+    colours->dispose();
+}
+
+// Select All Frames, chosen from its menu with a caret or frames of a dancer selected in the
+// timeline, selects from the first frame to the dancer's last key in every window of the dance;
+// Select All, as on the stage, selects every dancer at the current frame there too.
+TEST_F(DanceCommandsTest, SelectAllFramesAndSelectAllReachEveryWindowOfTheDance) {
+    keyed_dancer({0, 3});
+    keyed_dancer({1});
+    const int32_t stage = stage_beside();
+    ASSERT_NE(stage, -1);
+    const auto range_in = [](int32_t window, int32_t id) {
+        int32_t start = -1, end = -1;
+        if (!dn_dance_selection_get_f(dn_dance_window_selection_get(window), id, &start, &end))
+            return std::pair(-1, -1);
+        return std::pair(start, end);
+    };
+    for (const auto& [start, end] : {std::pair(0, 0), std::pair(1, 3)}) {
+        select(0, start, end); // a caret at frame 1; frames 2-3
+        ASSERT_TRUE(choose(DW_COMMAND_SELECT_ALL_FRAMES));
+        for (int32_t w : {window_, stage}) {
+            EXPECT_EQ(range_in(w, 0), std::pair(0, 4)) << "window " << w << " from " << start;
+            EXPECT_EQ(dn_dance_selection_count_get_f(dn_dance_window_selection_get(w)), 1);
+        }
+    }
+    dw_dance_window_current_frame_set_all(window_, 2);
+    ASSERT_TRUE(choose(DW_COMMAND_SELECT_ALL)) << "Select All is grey in the timeline";
+    for (int32_t w : {window_, stage})
+        for (int32_t id : {0, 1}) EXPECT_EQ(range_in(w, id), std::pair(2, 3)) << "window " << w << " dancer " << id;
+    ASSERT_TRUE(choose(DW_COMMAND_SELECT_ALL_FRAMES));
+    for (int32_t w : {window_, stage}) {
+        EXPECT_EQ(range_in(w, 0), std::pair(0, 4));
+        EXPECT_EQ(range_in(w, 1), std::pair(0, 2));
+    }
+}
+
+// A dancer brought in, by Import Figures or by a paste that adds dancers, keeps the colour it
+// wears, one a person chose too, unless a dancer of the dance wears it; only then does it take
+// the first of the dancer colours from its place's on that no dancer wears.
+TEST_F(DanceCommandsTest, DancersBroughtInKeepTheirColoursUnlessADancerWearsThem) {
+    gm_skeleton_services_install();                     // the program's colour map: dancers' colours of their own
+    const gm_color_type chosen{12336, 41120, 20560, 0}; // no colour of the palette
+    int32_t fresh = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &fresh));
+    std::vector<gm_color_type> place(5);
+    for (gm_color_type& c : place) dr_dancer_color_get(dn_dancer_add_f(fresh, nullptr), &c);
+    dc_document_dispose_f(fresh, false);
+    const auto colour_of = [&](int32_t id) {
+        gm_color_type c{};
+        dr_dancer_color_get(dn_dancer_hndl_get_f(document_, id), &c);
+        return c;
+    };
+
+    int32_t source = -1;
+    ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &source));
+    dr_dancer_color_set(keyed_dancer({0, 2}, source), &chosen);
+    const FM_FILE_IDENTIFIER_TYPE solo = file("Solo.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(source, &solo));
+    dc_document_dispose_f(source, false);
+    const struct {
+        const char* name;
+        std::function<void()> prepare, bring;
+    } ways[] = {
+        {"Import Figures", [] {},
+         [&] { ASSERT_EQ(run(DNC_COMMAND_IMPORT_FIGURES, reinterpret_cast<intptr_t>(&solo)), 1); }},
+        {"a paste adding dancers",
+         [&] {
+             // The dance's own dancer copied in the chosen colour, then given back its own.
+             DT_DATA_HNDL own = dn_dancer_hndl_get_f(document_, 0);
+             dr_dancer_color_set(own, &chosen);
+             select(0, 0, 3);
+             ASSERT_EQ(run(DNC_COMMAND_COPY), 1);
+             dr_dancer_color_set(own, &place[0]);
+         },
+         [&] {
+             select(0, 0, 0);
+             dn_dance_selection_clear(selection());
+             ASSERT_EQ(run(DNC_COMMAND_PASTE), 1);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        while (dn_dancer_count_get_f(document_) > 0) dr_dancer_delete_e(document_, 0);
+        keyed_dancer({0, 4});
+        way.prepare();
+        way.bring();
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 2);
+        EXPECT_TRUE(same_colour(colour_of(1), chosen)) << "its own colour, which no dancer here wears";
+        way.bring();
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
+        EXPECT_TRUE(same_colour(colour_of(2), place[2])) << "its colour is worn: its place's";
+        // The dance's first dancer wears the fourth place's colour: the next one comes in the fifth's.
+        dr_dancer_color_set(dn_dancer_hndl_get_f(document_, 0), &place[3]);
+        way.bring();
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 4);
+        EXPECT_TRUE(same_colour(colour_of(3), place[4])) << "the first colour from its place's on that none wears";
+        // Undo takes the last one out and leaves the others their colours.
+        ASSERT_EQ(run(DNC_COMMAND_UNDO), 1);
+        ASSERT_EQ(dn_dancer_count_get_f(document_), 3);
+        EXPECT_TRUE(same_colour(colour_of(1), chosen));
+        EXPECT_TRUE(same_colour(colour_of(2), place[2]));
+    }
+    // Saved and read again, the colours stay.
+    const FM_FILE_IDENTIFIER_TYPE saved = file("Brought.zva");
+    ASSERT_FALSE(dc_document_save_as_file_e(document_, &saved));
+    const int32_t read = dc_document_read_f(&saved, FM_READ_ONLY);
+    ASSERT_NE(read, -1);
+    for (int32_t id : {1, 2}) {
+        gm_color_type c{};
+        dr_dancer_color_get(dn_dancer_hndl_get_f(read, id), &c);
+        EXPECT_TRUE(same_colour(c, colour_of(id))) << "dancer " << id;
+    }
+    dc_document_dispose_f(read, false);
 }
