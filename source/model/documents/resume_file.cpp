@@ -61,26 +61,14 @@ public:
             if (!st_string_get_f(format, RF_STRING_GONE)) return;
             st_nprintf_f(text, sizeof text, format, gone_[0].name.c_str(), gone_[0].folder.c_str());
         } else {
-            char each[256], more[256], listed[kAlertLength + 1] = "";
-            if (!st_string_get_f(format, RF_STRING_GONE_SEVERAL) || !st_string_get_f(each, RF_STRING_GONE_EACH) ||
-                !st_string_get_f(more, RF_STRING_GONE_MORE))
-                return;
-            std::string list;
-            size_t shown = 0;
-            for (; shown < gone_.size(); ++shown) {
-                char item[512], rest[256];
-                st_nprintf_f(item, sizeof item, each, gone_[shown].name.c_str(), gone_[shown].folder.c_str());
-                const std::string longer = list.empty() ? std::string(item) : list + "; " + item;
-                st_nprintf_f(rest, sizeof rest, more, int32_t(gone_.size() - shown - 1));
-                const size_t ends = shown + 1 < gone_.size() ? std::strlen(rest) : 0;
-                if (shown > 0 && std::strlen(format) + longer.size() + ends > kAlertLength) break;
-                list = longer;
+            char each[256], listed[kAlertLength + 1] = "";
+            if (!st_string_get_f(format, RF_STRING_GONE_SEVERAL) || !st_string_get_f(each, RF_STRING_GONE_EACH)) return;
+            std::vector<std::string> items;
+            for (const gone_type& gone : gone_) {
+                char item[512];
+                items.push_back(st_nprintf_f(item, sizeof item, each, gone.name.c_str(), gone.folder.c_str()));
             }
-            if (shown < gone_.size()) {
-                char rest[256];
-                st_nprintf_f(rest, sizeof rest, more, int32_t(gone_.size() - shown));
-                list += rest;
-            }
+            const std::string list = st_list_join_f(items, kAlertLength - std::strlen(format));
             st_str_copy_f(listed, list.c_str(), sizeof listed);
             st_nprintf_f(text, sizeof text, format, int32_t(gone_.size()), listed);
         }
