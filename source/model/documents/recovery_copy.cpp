@@ -13,6 +13,7 @@
 #include "documents/document.h"
 #include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
+#include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
 #include "host/files/files.h"
@@ -180,7 +181,7 @@ void copy_tell(const FM_FILE_IDENTIFIER_TYPE& copy) {
         where = path_text(folder_item);
     if (!st_string_get_f(format, RCV_STRING_TOLD)) st_str_copy_f(format, "\xD2%s\xD3, %s", sizeof format);
     st_nprintf_f(text, sizeof text, format, st_str_middle_shorten_f(shortened_name, name, FM_MESSAGE_NAME_LENGTH),
-                 st_str_middle_shorten_f(shortened_folder, where.c_str(), kFolderShown));
+                 fm_path_text_shorten_f(shortened_folder, where.c_str(), kFolderShown));
     di_alert_error_message(text);
 }
 

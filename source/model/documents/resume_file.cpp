@@ -51,7 +51,7 @@ public:
         if (!name[0]) return;
         fp_file_path_folder_text_get(path, folder, sizeof folder);
         gone_.push_back({st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH),
-                         st_str_middle_shorten_f(shortened_folder, folder, kFolderShown)});
+                         fm_path_text_shorten_f(shortened_folder, folder, kFolderShown)});
     }
     // One alert: the document and its folder, or as many of them as the alert holds.
     void tell() const {
