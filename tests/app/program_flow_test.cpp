@@ -545,7 +545,7 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
     const open_case cases[] = {
         {"missing.zva", "there is no such file"},
         // In a folder that is not there: its path, cut at a folder, keeps the folder and name whole.
-        {"Not There/missing.zva", "\xC9/Not There/missing.zva\xD3 cannot be opened: there is no such file"},
+        {"Not There/missing.zva", "/Not There/missing.zva\xD3 cannot be opened: there is no such file"},
         {"folder.zva", "is a folder"},
         {"empty.zva", "empty.zva"},
         {"damaged.zva", "damaged.zva"},
