@@ -1,8 +1,8 @@
 // The job window (kind 41) and its job preview panel: one job document shown while the job
 // runs, its files, status, progress bar with Cancel and error text. The panel reads the job
-// file afresh at an idle turn after it changed, so it follows the reports the job's executor
-// saves; the window's document and title follow the panel, and closing the window deletes a job
-// that asks for it.
+// file afresh once its folder's watch says it changed, so it follows the reports the job's
+// executor saves; the window's document and title follow the panel, and closing the window
+// deletes a job that asks for it.
 #pragma once
 
 #include <cstdint>
