@@ -26,6 +26,7 @@
 #include "documents/preferences.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "file/file_manager.h"
 #include "file/folders.h"
 #include "file_browser/file_browser_window.h"
 #include "file_browser/job_window.h"
@@ -89,7 +90,8 @@ int32_t front_window_f(int32_t document, int16_t kind, int16_t layer) {
 const char* quoted_name(const FM_FILE_IDENTIFIER_TYPE* file, char (&out)[FM_MESSAGE_NAME_LENGTH + 1]) {
     char name[256];
     fmi_file_identifier_name_get_f(file, name, sizeof name);
-    return st_str_middle_shorten_f(out, name, FM_MESSAGE_NAME_LENGTH);
+    // A file named by a path whose folder is not there has the path for its name.
+    return fm_path_text_shorten_f(out, name, FM_MESSAGE_NAME_LENGTH);
 }
 
 // Reports that no part of this program reads the file.

@@ -17,6 +17,7 @@
 #include "documents/preferences.h"
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
+#include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "host/files/files.h"
 #include "host/image/image.h"
@@ -190,13 +191,8 @@ std::string folder_text_of(const DIR_DIRECTORY_IDENTIFIER_TYPE& folder) {
         dir_directory_to_file_identifier_f(&folder, &item) && fm_file_identifier_path_get_f(&item, path, sizeof path);
     em_error_count_set(errors);
     if (!found) return {};
-    std::string shown = path;
-    const char* home = std::getenv("HOME");
-    const size_t home_size = home ? std::strlen(home) : 0;
-    if (home_size > 1 && shown.compare(0, home_size, home) == 0 &&
-        (shown.size() == home_size || shown[home_size] == '/'))
-        shown = "~" + shown.substr(home_size);
-    return hr_utf8_to_mac_roman(shown);
+    char shown[sizeof path];
+    return fm_path_text_shorten_f(shown, hr_utf8_to_mac_roman(path).c_str(), int16_t(sizeof shown - 1));
 }
 
 // The folder the dialog shows, its path cut at the front when it is too long.

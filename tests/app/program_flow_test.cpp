@@ -47,6 +47,7 @@
 #include "documents/recovery_copy.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
+#include "file/file_manager.h"
 #include "host/events/events.h"
 #include "host/files/files.h"
 #include "host/image/image.h"
@@ -543,10 +544,13 @@ TEST_F(ProgramFlow, AFileThatFailsToOpenShowsAnAlertNamingIt) {
     };
     const open_case cases[] = {
         {"missing.zva", "there is no such file"},
+        // In a folder that is not there: its path, cut at a folder, keeps the folder and name whole.
+        {"Not There/missing.zva", "/Not There/missing.zva\xD3 cannot be opened: there is no such file"},
         {"folder.zva", "is a folder"},
         {"empty.zva", "empty.zva"},
         {"damaged.zva", "damaged.zva"},
     };
+    ASSERT_GT((config / cases[1].name).string().size(), size_t(FM_MESSAGE_NAME_LENGTH)) << "a path the alert shortens";
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.name);
         dm_alert_last_shown_reset();

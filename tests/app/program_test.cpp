@@ -323,14 +323,8 @@ TEST(Program, SigtermKeepsAHeadlessProgramsChangesInARecoveryCopyNamedAtTheNextS
     const auto line = std::find_if(log.begin() + std::ptrdiff_t(before), log.end(),
                                    [&](const std::string& l) { return l.find(copy) != std::string::npos; });
     ASSERT_NE(line, log.end());
-    // The folder whole, or its start and end about an ellipsis when it is too long for the alert.
-    const std::string folder = recovered.string();
-    const size_t start = line->find(folder.substr(0, 16));
-    const size_t ellipsis = line->find("\xE2\x80\xA6", start);
-    EXPECT_TRUE(line->find(folder) != std::string::npos ||
-                (start != std::string::npos && ellipsis != std::string::npos &&
-                 line->find(folder.substr(folder.size() - 40), ellipsis) != std::string::npos))
-        << *line;
+    // The folder as a person writes it, from the home folder (here the state folder) as "~".
+    EXPECT_NE(line->find(" in ~/config/Zelvatrope/Recovered Documents."), std::string::npos) << *line;
 }
 
 // Two programs with the same preferences folder ended at once (a logout with the program open

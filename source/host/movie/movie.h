@@ -83,6 +83,7 @@ constexpr int32_t HMV_RATE_ONE = 0x10000;
 constexpr int16_t HMV_NOT_A_MOVIE_ERR = -2048; // no importer reads the file, or nothing decodable in it
 constexpr int16_t HMV_FILE_NOT_FOUND_ERR = -43;
 constexpr int16_t HMV_NOTHING_ERR = -2014; // an edit with nothing to take (empty selection or scrap)
+constexpr int16_t HMV_EMPTY_ERR = -2015;   // a movie with nothing in it to write
 // Characteristics of a movie's tracks.
 constexpr uint32_t HMV_VISUAL = 0x65796573;  // 'eyes'
 constexpr uint32_t HMV_AUDIBLE = 0x65617273; // 'ears'
@@ -201,7 +202,8 @@ int32_t hmv_player_sound_get_f(HMV_PLAYER* movie, int32_t from, int32_t frames, 
 // its frames re-encoded at the first media's frame rate, its sound alongside. A movie without
 // images writes its sound alone, in the format of the file at path (its extension, or the
 // importer that read it) where this FFmpeg makes it, else a .mov, at its first sound's rate
-// and channels. HMV_PARAM_ERR for a movie with neither.
+// and channels. HMV_EMPTY_ERR for a movie of no length (cut down to nothing), which no movie file
+// holds, HMV_PARAM_ERR for one with neither images nor sound on.
 int16_t hmv_player_write(const HMV_PLAYER* movie, const std::string& path);
 
 // ---- Capture ----

@@ -357,6 +357,7 @@ int32_t hmv_player_sound_get_f(HMV_PLAYER* p, int32_t from, int32_t frames, int1
 }
 
 int16_t hmv_player_write(const HMV_PLAYER* p, const std::string& path) {
+    if (hmv_player_duration_get_f(p) <= 0) return HMV_EMPTY_ERR;
     HMV_PLAYER work = *p; // the same media; only the reading positions move
     work.visual_on = true;
     const HMV_MEDIA* v = work.first_visual();

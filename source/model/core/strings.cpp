@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/memory_manager.h"
+#include "core/strings_by_number.h"
 #include "host/resources/resources.h"
 
 namespace {
@@ -85,6 +88,36 @@ char* st_str_middle_shorten_f(char* out, const char* text, int16_t characters) {
     std::memcpy(out + head + 1, text + from, length - from);
     out[head + 1 + length - from] = 0;
     return out;
+}
+
+char* st_number_grouped_f(char* out, int16_t length, int32_t number) {
+    const std::string digits = std::to_string(int64_t(number) < 0 ? -int64_t(number) : int64_t(number));
+    std::string grouped = number < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return st_str_copy_f(out, grouped.c_str(), length);
+}
+
+std::string st_list_join_f(const std::vector<std::string>& items, size_t room) {
+    char more[256];
+    if (!st_string_get_f(more, ST_STRING_LIST_MORE)) st_str_copy_f(more, " and %ld more", sizeof more);
+    std::string list;
+    size_t shown = 0;
+    for (; shown < items.size(); ++shown) {
+        const std::string longer = list.empty() ? items[shown] : list + "; " + items[shown];
+        char rest[256] = "";
+        if (shown + 1 < items.size()) st_nprintf_f(rest, sizeof rest, more, int32_t(items.size() - shown - 1));
+        if (shown > 0 && longer.size() + std::strlen(rest) > room) break;
+        list = longer;
+    }
+    if (shown < items.size()) {
+        char rest[256];
+        st_nprintf_f(rest, sizeof rest, more, int32_t(items.size() - shown));
+        list += rest;
+    }
+    return list;
 }
 
 char* st_text_hndl_to_str_f(Handle handle, char* out, int16_t length) {

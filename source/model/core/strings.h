@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -28,6 +30,13 @@ char* st_string_empty(char* out);
 // wide characters at the cuts go whole); a name
 // quoted in a message so fits its box and still shows how it ends. out holds characters + 1.
 char* st_str_middle_shorten_f(char* out, const char* text, int16_t characters);
+// The number as a person reads it in a message, thousands grouped by commas ("-32,767"); out.
+char* st_number_grouped_f(char* out, int16_t length, int32_t number);
+// " and %ld more": how many items a message's list leaves out.
+constexpr int32_t ST_STRING_LIST_MORE = 15196;
+// The items of a message's list joined by "; ", as many as `room` bytes hold (the first always),
+// then ST_STRING_LIST_MORE when some are left out; "" for none.
+std::string st_list_join_f(const std::vector<std::string>& items, size_t room);
 
 // Bytes before the NUL.
 int16_t st_str_length_get_f(const char* text);

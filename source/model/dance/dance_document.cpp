@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -485,6 +487,47 @@ void dnd_saved_windows_open(int32_t document, DT_DATA_HNDL root) {
     em_error_count_set(depth);
 }
 
+namespace {
+
+// Tells of the dance's damaged dancers in one alert: one dancer's own message, or several named
+// in a list. Whether the user goes on (also when none is damaged).
+bool damaged_dancers_tell_f(int32_t document) {
+    constexpr size_t kAlertLength = 255;
+    char message[EM_MESSAGE_LENGTH + 1] = {};
+    std::vector<std::string> items;
+    for_each_dancer_e(document, [&](DT_DATA_HNDL dancer) {
+        const int16_t depth = em_error_count_get_f();
+        bool stand_in = false;
+        int32_t joints = 0;
+        if (!ky_key_frame_skeleton_check_e(dancer, &stand_in, &joints)) return false;
+        em_error_message_get(message, sizeof message);
+        em_error_count_set(depth);
+        char format[256], name[DR_DANCER_NAME_SIZE] = {}, grouped[16], item[512];
+        dr_dancer_name_get(dancer, name);
+        if (!st_string_get_f(format, stand_in ? DN_STRING_DAMAGED_EACH_STAND_IN : DN_STRING_DAMAGED_EACH_NO_FIGURE))
+            st_str_copy_f(format, "\xD2%s\xD3 (%s joints)", sizeof format);
+        items.push_back(
+            st_nprintf_f(item, sizeof item, format, name, st_number_grouped_f(grouped, sizeof grouped, joints)));
+        return false;
+    });
+    if (items.empty()) return true;
+    char text[kAlertLength + 1] = {};
+    if (items.size() == 1) {
+        st_str_copy_f(text, message, sizeof text);
+    } else {
+        char format[256], listed[kAlertLength + 1];
+        if (!st_string_get_f(format, DN_STRING_DAMAGED_SEVERAL))
+            st_str_copy_f(format, "%ld dancers are damaged: %s.", sizeof format);
+        // The room the list has is what the text leaves without it.
+        st_nprintf_f(text, sizeof text, format, int32_t(items.size()), "");
+        st_str_copy_f(listed, st_list_join_f(items, kAlertLength - std::strlen(text)).c_str(), sizeof listed);
+        st_nprintf_f(text, sizeof text, format, int32_t(items.size()), listed);
+    }
+    return dnd_dance_document_hooks.get().continue_alert_f(text);
+}
+
+} // namespace
+
 bool dn_dance_function_windows_open_f(int32_t document) {
     DT_DATA_HNDL root = dc_document_data_hndl_get_f(document);
     if (!root) return false;
@@ -493,18 +536,8 @@ bool dn_dance_function_windows_open_f(int32_t document) {
         em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
         return false;
     }
-    // A damaged dancer is told of here, where the user sees it, before the rest of the dance opens.
-    bool cancelled = false;
-    for_each_dancer_e(document, [&](DT_DATA_HNDL dancer) {
-        const int16_t depth = em_error_count_get_f();
-        if (!ky_key_frame_skeleton_check_e(dancer)) return false;
-        char damaged[EM_MESSAGE_LENGTH + 1] = {};
-        em_error_message_get(damaged, sizeof damaged);
-        em_error_count_set(depth);
-        cancelled = !dnd_dance_document_hooks.get().continue_alert_f(damaged);
-        return cancelled;
-    });
-    if (cancelled) {
+    // Damaged dancers are told of here, where the user sees it, before the rest of the dance opens.
+    if (!damaged_dancers_tell_f(document)) {
         em_error_report(EM_ERROR_USER_CANCELLED, EM_MANAGER_ERROR);
         return false;
     }

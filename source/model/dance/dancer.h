@@ -28,8 +28,14 @@ constexpr int16_t DR_COLOR_INDEX_FIRST = 5;
 constexpr int16_t DR_STRING_LIST_DANCER_NAME = 1960;
 constexpr int32_t DN_STRING_POSE_DOES_NOT_FIT = 16200;
 constexpr int32_t DN_STRING_FIGURE_NAME_REFUSED = 16201;
+// A damaged dancer: its name and the joints its keys are laid out for, grouped as
+// st_number_grouped_f writes them. Several: their count and a list of
+// DN_STRING_DAMAGED_EACH_STAND_IN or _NO_FIGURE (each the name and joints).
 constexpr int32_t DN_STRING_KEYS_TOO_WIDE = 16204;
 constexpr int32_t DN_STRING_KEYS_STAND_IN = 16205;
+constexpr int32_t DN_STRING_DAMAGED_SEVERAL = 16206;
+constexpr int32_t DN_STRING_DAMAGED_EACH_STAND_IN = 16207;
+constexpr int32_t DN_STRING_DAMAGED_EACH_NO_FIGURE = 16208;
 
 #pragma pack(push, 2)
 struct DR_DANCER_INFO_TYPE {

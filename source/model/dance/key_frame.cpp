@@ -148,9 +148,10 @@ int32_t body_joints(DT_DATA_HNDL dancer) {
 DT_DATA_HNDL skeleton_resolve(DT_DATA_HNDL dancer) {
     // Keys wider than any figure fit none, and no stand-in can hold them: the dancer is damaged.
     if (const int32_t claimed = body_joints(dancer); claimed > SKJ_JOINT_COUNT_MAX) {
-        char name[DR_DANCER_NAME_SIZE] = {};
+        char name[DR_DANCER_NAME_SIZE] = {}, joints[16];
         dr_dancer_name_get(dancer, name);
-        em_error_report_with_string_resource(DN_STRING_KEYS_TOO_WIDE, name, claimed);
+        em_error_report_with_string_resource(DN_STRING_KEYS_TOO_WIDE, name,
+                                             st_number_grouped_f(joints, sizeof joints, claimed));
         return nullptr;
     }
     const int16_t errors = em_error_count_get_f();
@@ -313,17 +314,24 @@ DT_DATA_HNDL ky_key_frame_skeleton_get_f(DT_DATA_HNDL dancer) {
     return resolved;
 }
 
-bool ky_key_frame_skeleton_check_e(DT_DATA_HNDL dancer) {
+bool ky_key_frame_skeleton_check_e(DT_DATA_HNDL dancer, bool* stand_in, int32_t* joints) {
     const int16_t depth = em_error_count_get_f();
     DT_DATA_HNDL used = ky_key_frame_skeleton_get_f(dancer);
-    if (!used) return em_error_count_get_f() != depth;
+    if (!used) {
+        *stand_in = false;
+        *joints = body_joints(dancer);
+        return em_error_count_get_f() != depth;
+    }
     // A figure the dancer can use has a holder besides the dancer's cache (its file's document,
     // the dancer's own record, the built-in figure's keeper); a stand-in made for its keys has none.
     const int16_t keys = ky_key_frame_joint_count_get_f(dancer);
     if (keys <= 0 || dt_data_reference_count_get_f(used) != 1) return false;
-    char name[DR_DANCER_NAME_SIZE] = {};
+    *stand_in = true;
+    *joints = keys;
+    char name[DR_DANCER_NAME_SIZE] = {}, grouped[16];
     dr_dancer_name_get(dancer, name);
-    em_error_report_with_string_resource(DN_STRING_KEYS_STAND_IN, name, static_cast<int32_t>(keys));
+    em_error_report_with_string_resource(DN_STRING_KEYS_STAND_IN, name,
+                                         st_number_grouped_f(grouped, sizeof grouped, keys));
     return true;
 }
 

@@ -91,8 +91,9 @@ bool ky_key_frame_skeleton_set_e(DT_DATA_HNDL dancer, DT_DATA_HNDL skeleton);
 DT_DATA_HNDL ky_key_frame_skeleton_get_f(DT_DATA_HNDL dancer);
 // Resolves the dancer's figure and reports, naming the dancer, when no figure fits its body keys:
 // keys wider than any figure (it is left without one), or keys that no figure it can use has as
-// many joints as (it is shown on a stand-in). Whether it reported.
-bool ky_key_frame_skeleton_check_e(DT_DATA_HNDL dancer);
+// many joints as (it is shown on a stand-in). Whether it reported; then whether the dancer is on a
+// stand-in (else without a figure) and the joints its keys are laid out for.
+bool ky_key_frame_skeleton_check_e(DT_DATA_HNDL dancer, bool* stand_in, int32_t* joints);
 // True and the file when the dancer names a skeleton file (the stored path brought up to date).
 bool ky_keyframe_skeleton_file_identifier_get_f(DT_DATA_HNDL dancer, FM_FILE_IDENTIFIER_TYPE* out);
 // Brings the dancer's stored skeleton file up to date, looking beside `place` (the file the

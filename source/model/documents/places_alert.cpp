@@ -26,7 +26,7 @@ void dc_places_alert_class::add(const char* name, const char* folder) {
     if (!name || !name[0]) return;
     char shortened[FM_MESSAGE_NAME_LENGTH + 1], shortened_folder[kFolderShown + 1];
     places_.push_back({st_str_middle_shorten_f(shortened, name, FM_MESSAGE_NAME_LENGTH),
-                       st_str_middle_shorten_f(shortened_folder, folder ? folder : "", kFolderShown)});
+                       fm_path_text_shorten_f(shortened_folder, folder ? folder : "", kFolderShown)});
 }
 
 void dc_places_alert_class::tell() const {

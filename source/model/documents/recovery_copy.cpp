@@ -15,6 +15,7 @@
 #include "documents/resume_file.h"
 #include "dt_data/dt_data_variables.h"
 #include "file/file_formats.h"
+#include "file/file_manager.h"
 #include "file/file_paths.h"
 #include "file/folders.h"
 #include "host/files/files.h"
@@ -213,7 +214,7 @@ std::string path_text(const FM_FILE_IDENTIFIER_TYPE& item) {
 // The alert telling where the copies are.
 constexpr DC_PLACES_ALERT_TEXTS kCopiesTexts = {
     RCV_STRING_TOLD,     "\xD2%s\xD3, %s",   RCV_STRING_TOLD_SEVERAL, "Changes kept in %ld copies: %s.",
-    RF_STRING_GONE_EACH, "\xD2%s\xD3 in %s", RF_STRING_GONE_MORE,     " and %ld more"};
+    RF_STRING_GONE_EACH, "\xD2%s\xD3 in %s", ST_STRING_LIST_MORE,     " and %ld more"};
 
 // Adds the copy and its folder to the alert.
 void copy_add(dc_places_alert_class& copies, const FM_FILE_IDENTIFIER_TYPE& copy) {

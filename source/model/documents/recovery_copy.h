@@ -18,7 +18,7 @@ constexpr int32_t RCV_STRING_NAME = 15176;   // "%s (recovered)": the base of a 
 constexpr int32_t RCV_STRING_FOLDER = 15177; // the recovery folder's name
 constexpr int32_t RCV_STRING_TOLD = 15178;   // "%s", "%s": a copy's name, then its folder
 constexpr int32_t RCV_STRING_LOST = 15179;   // "%s": what no copy could keep
-// "%ld", "%s": how many copies, then their list (RF_STRING_GONE_EACH, RF_STRING_GONE_MORE).
+// "%ld", "%s": how many copies, then their list (RF_STRING_GONE_EACH, ST_STRING_LIST_MORE).
 constexpr int32_t RCV_STRING_TOLD_SEVERAL = 15180;
 // The folder of the preferences folder that holds the notes not yet told, "1", "2" ... in the
 // order they were written; each note a document whose root is of one of the data kinds below.

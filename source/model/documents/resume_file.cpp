@@ -49,7 +49,7 @@ constexpr DC_PLACES_ALERT_TEXTS kGoneTexts = {
     "%ld documents open when Zelvatrope last quit are no longer where they were and cannot be reopened: %s.",
     RF_STRING_GONE_EACH,
     "\xD2%s\xD3 in %s",
-    RF_STRING_GONE_MORE,
+    ST_STRING_LIST_MORE,
     " and %ld more"};
 
 void gone_add(dc_places_alert_class& gone, FP_FILE_PATH_TYPE path, const FM_FILE_IDENTIFIER_TYPE& file) {

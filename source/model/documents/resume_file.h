@@ -12,11 +12,10 @@ constexpr int32_t RF_DATA_KIND_RESUME_FILE = 28;
 // "An entry of “%s” is damaged ...": the resume file's name.
 constexpr int32_t RF_STRING_ENTRY_DAMAGED = 15187;
 // A document no longer where it was: its name and folder; several: their count and a list of
-// RF_STRING_GONE_EACH ("“%s” in %s"), then RF_STRING_GONE_MORE (" and %ld more") when not all fit.
+// RF_STRING_GONE_EACH ("“%s” in %s") as st_list_join_f makes it.
 constexpr int32_t RF_STRING_GONE = 15193;
 constexpr int32_t RF_STRING_GONE_SEVERAL = 15194;
 constexpr int32_t RF_STRING_GONE_EACH = 15195;
-constexpr int32_t RF_STRING_GONE_MORE = 15196;
 // No window left: the first document's name and how many are left.
 constexpr int32_t RF_STRING_NO_WINDOW_LEFT = 15197;
 

@@ -133,8 +133,7 @@ rate_plan rate_plan_make(DT_DATA_HNDL dancer, const DT_SELECTION_TYPE& range, DT
     // goes to the next frame, each no later than leaves a frame for every key of the range after it.
     // The length reaches past the last key's own new frame: rounded alone (61 frames at 0.4 are
     // 24.4, so 24) it would pull a key at 60 (24 at 0.4) a frame before its time.
-    const int32_t length_end =
-        inside > 0 ? std::max(new_end, retimed(moves[size_t(inside - 1)].from) + 1) : new_end;
+    const int32_t length_end = inside > 0 ? std::max(new_end, retimed(moves[size_t(inside - 1)].from) + 1) : new_end;
     bool fits = true;
     int32_t placed = start - 1;
     for (size_t i = 0; i < moves.size() && fits; ++i) {

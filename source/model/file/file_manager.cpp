@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -232,6 +233,31 @@ bool fm_file_identifier_path_text_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char*
     const bool had = hf_item_path(id->volume_ref_num, id->directory_id, fm_host_name(id), path) == HF_NO_ERR;
     st_str_copy_f(out, had ? mac_roman(path).c_str() : "", static_cast<int16_t>(std::min<int32_t>(length, INT16_MAX)));
     return had;
+}
+
+char* fm_path_text_shorten_f(char* out, const char* path, int16_t characters) {
+    std::string text = path ? path : "";
+    const char* home_path = std::getenv("HOME");
+    std::string home = home_path ? mac_roman(home_path) : "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (home.size() > 1 && text.compare(0, home.size(), home) == 0 &&
+        (text.size() == home.size() || text[home.size()] == '/'))
+        text = "~" + text.substr(home.size());
+    const size_t keep = size_t(std::max<int16_t>(characters, 3));
+    // The first folder ("/tmp", "~") and the last name, with as many folders before the name as fit.
+    const size_t first_end = text.find('/', 1);
+    const size_t last = text.rfind('/');
+    const std::string ellipsis = "/\xC9";
+    if (text.size() > keep && first_end != std::string::npos && last > first_end &&
+        first_end + ellipsis.size() + text.size() - last <= keep) {
+        size_t from = last;
+        for (size_t before = text.rfind('/', from - 1); before > first_end; before = text.rfind('/', before - 1)) {
+            if (first_end + ellipsis.size() + text.size() - before > keep) break;
+            from = before;
+        }
+        text = text.substr(0, first_end) + ellipsis + text.substr(from);
+    }
+    return st_str_middle_shorten_f(out, text.c_str(), characters);
 }
 
 void fm_error_message_file_name(const char* name, int32_t format) {

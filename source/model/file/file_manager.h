@@ -113,6 +113,11 @@ bool fm_file_identifier_path_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out,
 // The same path as text (Mac Roman) for the user and the log; empty and false (nothing
 // reported) when it cannot be had.
 bool fm_file_identifier_path_text_get_f(const FM_FILE_IDENTIFIER_TYPE* id, char* out, int32_t length);
+// A path (Mac Roman text) as a person writes it in a message: the home folder as "~"; longer
+// than `characters` bytes, whole folders from its middle give way to an ellipsis
+// ("/tmp/\xC9/Documents/Missing One.zva"), its first folder and its last name kept whole (a last
+// name too long for that is shortened in its middle). out holds characters + 1 bytes.
+char* fm_path_text_shorten_f(char* out, const char* path, int16_t characters);
 // Names a file in the first error's message, the one the user is shown: string `format`
 // filled with the text name (shortened in its middle to FM_MESSAGE_NAME_LENGTH) and the
 // message as it was. Nothing when no error is recorded.

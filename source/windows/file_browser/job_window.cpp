@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/error_manager.h"
 #include "core/strings_by_number.h"
@@ -11,6 +12,7 @@
 #include "file/file_formats.h"
 #include "file_browser/file_browser_window.h"
 #include "host/files/files.h"
+#include "host/files/folder_watch.h"
 #include "platform/standard_dialogs.h"
 #include "view_framework/buttons.h"
 #include "view_framework/directory_combo_box.h"
@@ -129,12 +131,13 @@ jpp_job_preview_panel_class::file_state jpp_job_preview_panel_class::file_state_
 }
 
 bool jpp_job_preview_panel_class::read_f() {
-    // Taken before the read: a report saved while it reads is read at the next turn.
-    read_state_ = file_state_get_f();
+    // Taken before the read: a report saved while it reads is read at the next look.
+    const file_state before = file_state_get_f();
     FM_FILE_IDENTIFIER_TYPE file{};
     file_identifier_get(&file);
     const int32_t job = document_open_f(&file);
     document_change_f(job);
+    read_state_ = before;
     if (job != -1) read_ = true;
     return true;
 }
@@ -142,16 +145,41 @@ bool jpp_job_preview_panel_class::read_f() {
 bool jpp_job_preview_panel_class::document_change_f(int32_t id) {
     if (id == -1) {
         close();
-        vi_view_item_idle_clear(idle_item_);
+        watches_set();
     } else if (id != job_) {
         close();
         job_ = id;
+        // The job as the file now holds it: looked at again only once the file changes.
+        read_state_ = file_state_get_f();
         if (!em_error_occurred_f()) items_setup();
-        vi_view_item_idle_set(idle_item_, 0);
         read_ = true;
+        watches_set();
     }
     em_error_reset();
     return true;
+}
+
+void jpp_job_preview_panel_class::watches_set() {
+    // The folder of the item, -1 when it cannot be watched; made before the old watch ends, so
+    // that one folder watched again keeps its notices.
+    const auto folder_watch = [](int32_t& watch, const FM_FILE_IDENTIFIER_TYPE* item) {
+        std::string folder;
+        const int32_t made = item && hf_folder_path(item->volume_ref_num, item->directory_id, folder) == HF_NO_ERR
+                                 ? hf_folder_watch_add_f(folder)
+                                 : -1;
+        hf_folder_watch_remove(watch);
+        watch = made;
+    };
+    FM_FILE_IDENTIFIER_TYPE job{}, source{};
+    file_identifier_get(&job);
+    const bool has_source = job_ != -1 && job_job_source_file_get_f(job_, &source, 0);
+    folder_watch(job_folder_watch_, job_ != -1 ? &job : nullptr);
+    folder_watch(source_folder_watch_, has_source ? &source : nullptr);
+    em_error_reset();
+    if (job_ == -1 || (job_folder_watch_ != -1 && (!has_source || source_folder_watch_ != -1)))
+        vi_view_item_idle_clear(idle_item_);
+    else
+        vi_view_item_idle_set(idle_item_, 0);
 }
 
 void jpp_job_preview_panel_class::items_setup() {
@@ -255,6 +283,13 @@ void jpp_job_preview_panel_class::idle() {
     em_error_reset();
 }
 
+void jpp_job_preview_panel_class::file_system_changed() {
+    fpn_file_panel_class::file_system_changed();
+    // Both asked, so that neither keeps a notice for a later turn.
+    const bool job_folder = hf_folder_watch_changed_f(job_folder_watch_);
+    if (hf_folder_watch_changed_f(source_folder_watch_) || job_folder) idle();
+}
+
 void jpp_job_preview_panel_class::place_show(dcb_directory_combo_box_class* combo) {
     auto* browser = fbw_file_browser_window_class::file_browser_get_f();
     const int32_t row = combo->row_selected_get_f();
@@ -279,6 +314,9 @@ int32_t jpp_job_preview_panel_class::childs_message_f(ve_view_class* sender, int
 
 void jpp_job_preview_panel_class::dispose() {
     close();
+    hf_folder_watch_remove(job_folder_watch_);
+    hf_folder_watch_remove(source_folder_watch_);
+    job_folder_watch_ = source_folder_watch_ = -1;
     fpn_file_panel_class::dispose();
 }
 

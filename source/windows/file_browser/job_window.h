@@ -1,8 +1,8 @@
 // The job window (kind 41) and its job preview panel: one job document shown while the job
 // runs, its files, status, progress bar with Cancel and error text. The panel reads the job
-// file afresh at an idle turn after it changed, so it follows the reports the job's executor
-// saves; the window's document and title follow the panel, and closing the window deletes a job
-// that asks for it.
+// file afresh once its folder's watch says it changed, so it follows the reports the job's
+// executor saves; the window's document and title follow the panel, and closing the window
+// deletes a job that asks for it.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,10 @@ class txv_text_view;
 
 constexpr int16_t JPP_VIEW_KIND = 1000;
 constexpr int16_t JBW_WINDOW_WIDTH = 290;
-// The longest the panel waits before it looks at its files again, in ticks: a job reports at
-// most every two seconds, so the program sleeps between looks as it does for a caret's blink.
+// The panel watches the folders of the job file and of its source, and looks at them when they
+// change, so the program sleeps as it does with no window open. Where a folder cannot be watched
+// (it is gone, the system's watches are used up), it looks every JPP_IDLE_TICKS instead: a job
+// reports at most every two seconds.
 constexpr int32_t JPP_IDLE_TICKS = 30;
 
 // Items of the panel (relative ids).
@@ -85,6 +87,8 @@ public:
     // While shown, the job file is read afresh when it changed since it was last read, and the
     // From row follows the source file when it goes or comes back.
     void idle() override;
+    // A change in a watched folder: the same look as idle's.
+    void file_system_changed() override;
     // The file combos show the chosen place in the file browser; Cancel cancels the job and
     // closes its window, asking. Answers 0.
     int32_t childs_message_f(ve_view_class* sender, int32_t message, intptr_t value) override;
@@ -104,6 +108,9 @@ private:
     bool read_ = false;
     bool source_missing_ = false; // the From row says the source is missing
     file_state read_state_;
+    // host/files/folder_watch.h: the job file's folder and its source's; -1 when not watched.
+    int32_t job_folder_watch_ = -1;
+    int32_t source_folder_watch_ = -1;
     inb_indicator_bar_class* progress_ = nullptr;
     btn_button_class* cancel_ = nullptr;
     txv_text_view* idle_item_ = nullptr;
@@ -120,6 +127,9 @@ private:
     void place_show(dcb_directory_combo_box_class* combo);
     // The job file's state now; the default one when it cannot be read.
     file_state file_state_get_f();
+    // Watches the folders of the job file and of the job's source (none without a job); the
+    // panel has idle turns of its own only while one of them cannot be watched.
+    void watches_set();
 };
 
 class jbw_job_window_class : public vwc_view_window_class {

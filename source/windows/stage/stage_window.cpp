@@ -571,7 +571,8 @@ void sg_window_function_selection_changed(vwc_view_window_class* window, VW_FUNC
     } else {
         stage_items_show(id, kFieldsFirst, kFieldsLast, false);
     }
-    if (svc_stage_view_paths_flag_get_f(view) != SVC_PATHS_NONE) stage_item_touch(id, SG_ITEM_FRAME_NUMBER);
+    // The frame label shows the selection's range, whoever changed it (a drag in a timeline too).
+    stage_item_touch(id, SG_ITEM_FRAME_NUMBER);
 }
 
 void sg_window_function_save(vwc_view_window_class* window, VW_FUNCTION_PARAMETER_TYPE* parameters) {

@@ -243,11 +243,20 @@ TEST_F(MoviePlayer, ASoundOnlyMovieIsWrittenInItsFilesFormat) {
         hmv_player_dispose(again);
     }
     hmv_player_dispose(original);
-    // Nothing to write: no images and no sound.
+    // Nothing to write, made empty or cut down to nothing: said so, and no file is left.
     HMV_PLAYER* empty = hmv_player_empty_create_f();
-    EXPECT_EQ(hmv_player_write(empty, path("empty.wav")), HMV_PARAM_ERR);
+    EXPECT_EQ(hmv_player_write(empty, path("empty.wav")), HMV_EMPTY_ERR);
     EXPECT_FALSE(fs::exists(path("empty.wav")));
     hmv_player_dispose(empty);
+    HMV_PLAYER* cut = nullptr;
+    ASSERT_EQ(hmv_player_open(path("tone.wav"), &cut), 0);
+    hmv_player_selection_set(cut, 0, hmv_player_duration_get_f(cut));
+    hmv_player_clear(cut);
+    ASSERT_EQ(hmv_player_duration_get_f(cut), 0);
+    EXPECT_EQ(hmv_player_write(cut, path("cut.mov")), HMV_EMPTY_ERR);
+    EXPECT_FALSE(fs::exists(path("cut.mov")));
+    EXPECT_FALSE(fs::exists(path("cut.mov") + ".zv-part"));
+    hmv_player_dispose(cut);
 }
 
 TEST_F(MoviePlayer, AStillImageIsAMovieOfOneImage) {

@@ -82,8 +82,11 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"1354", {"%s"}},                            // a PDF file not written: its path
         {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last
         {"16201", {"%s"}},                           // refused figure name: the name
-        {"16204", {"%s", "%ld"}},                    // a damaged dancer: its name, the joints its keys claim
-        {"16205", {"%s", "%ld"}},                    // a dancer on a stand-in: its name, its keys' joints
+        {"16204", {"%s", "%s"}},                     // a damaged dancer: its name, the joints its keys claim
+        {"16205", {"%s", "%s"}},                     // a dancer on a stand-in: its name, its keys' joints
+        {"16206", {"%ld", "%s"}},                    // damaged dancers: how many, their list
+        {"16207", {"%s", "%s"}},                     // one of them on a stand-in: its name, its joints
+        {"16208", {"%s", "%s"}},                     // one with no figure: its name, its joints
         {"17100", {"%s"}},                           // no reader for a file: file name
         {"17102", {"%s"}},                           // a plug-in opened as a file: file name
         {"17103", {"%s"}},                           // a MIDI file opened with no dance in front: file name

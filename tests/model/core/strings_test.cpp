@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,29 @@ TEST(Strings, FormattingAndCopyingStayInsideTheBuffer) {
     st_nprintf_f(text, sizeof text, "%ld %5ld %lx %hd %s %%ld", static_cast<int32_t>(-7), static_cast<int32_t>(42),
                  static_cast<int32_t>(255), static_cast<int16_t>(3), "ok");
     EXPECT_STREQ(text, "-7    42 ff 3 ok %ld");
+}
+
+// Numbers in messages group their thousands, each side of every edge; a short buffer cuts.
+TEST(Strings, NumbersGroupTheirThousands) {
+    const struct {
+        int32_t number;
+        const char* written;
+    } rows[] = {{0, "0"},
+                {999, "999"},
+                {1000, "1,000"},
+                {-1000, "-1,000"},
+                {20000, "20,000"},
+                {32767, "32,767"},
+                {999999, "999,999"},
+                {1000000, "1,000,000"},
+                {INT32_MIN, "-2,147,483,648"}};
+    for (const auto& r : rows) {
+        char out[16];
+        std::memset(out, 0xde, sizeof out);
+        EXPECT_STREQ(st_number_grouped_f(out, sizeof out, r.number), r.written) << r.number;
+    }
+    char short_out[4];
+    EXPECT_STREQ(st_number_grouped_f(short_out, sizeof short_out, 20000), "20,");
 }
 
 // A cut never splits a wide character (a letter Mac Roman lacks, "\x1A" and its UTF-8): it

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "support/file_identifier.h"
@@ -103,23 +104,47 @@ protected:
     }
     // Three keyed dancers on the built-in figure, the second's body keys laid out for `joints`
     // joints, saved and read back; the copy's id, its other two dancers checked on their figure.
-    int32_t wide_keys_reopen(int32_t joints) {
+    // Three dancers, the middle one's keys laid out for `joints`.
+    int32_t wide_keys_reopen(int32_t joints) { return wide_keys_reopen({0, joints, 0}); }
+    // A dancer for each width: its keys laid out for that many joints, or as usual for 0.
+    int32_t wide_keys_reopen(const std::vector<int32_t>& widths) {
         while (dn_dancer_count_get_f(dance_) > 0) EXPECT_FALSE(dr_dancer_delete_e(dance_, 0));
-        for (int d = 0; d < 3; ++d) body_key(dancer_add(), 0, 10.0f * d, 0, 0);
-        DT_DATA_HNDL wide =
-            dt_data_field_hndl_get_f(dn_dancer_hndl_indexed_get_f(dance_, 1), DT_DATA_KIND_KEY_BODY_ANGLES);
-        EXPECT_FALSE(dt_data_element_count_set_e(wide, 0));
-        dt_data_element_size_set(wide, KY_ELEMENT_HEADER_SIZE + 8 * joints);
-        const std::vector<uq_quaternion> key(size_t(joints), uq_quaternion{16384, {0, 0, 0}});
-        EXPECT_FALSE(dt_data_undoable_element_replace_data_e(wide, 1, key.data(), 0));
+        for (size_t d = 0; d < widths.size(); ++d) {
+            DT_DATA_HNDL dancer = dancer_add();
+            body_key(dancer, 0, 10.0f * float(d), 0, 0);
+            if (widths[d] == 0) continue;
+            DT_DATA_HNDL wide = dt_data_field_hndl_get_f(dancer, DT_DATA_KIND_KEY_BODY_ANGLES);
+            EXPECT_FALSE(dt_data_element_count_set_e(wide, 0));
+            dt_data_element_size_set(wide, KY_ELEMENT_HEADER_SIZE + 8 * widths[d]);
+            const std::vector<uq_quaternion> key(size_t(widths[d]), uq_quaternion{16384, {0, 0, 0}});
+            EXPECT_FALSE(dt_data_undoable_element_replace_data_e(wide, 1, key.data(), 0));
+        }
         const int32_t copy = save_and_reopen("Wide.yqa");
         if (copy == DC_NO_DOCUMENT) return copy;
         EXPECT_FALSE(em_error_occurred_f()) << "the dance opens";
-        EXPECT_EQ(dn_dancer_count_get_f(copy), 3);
-        for (int32_t d : {0, 2})
-            EXPECT_EQ(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(copy, d)), hms_human_skeleton_get_f());
+        EXPECT_EQ(dn_dancer_count_get_f(copy), int32_t(widths.size()));
+        for (size_t d = 0; d < widths.size(); ++d) {
+            if (widths[d] != 0) continue;
+            EXPECT_EQ(ky_key_frame_skeleton_get_f(dn_dancer_hndl_indexed_get_f(copy, int32_t(d))),
+                      hms_human_skeleton_get_f());
+        }
         EXPECT_FALSE(em_error_occurred_f());
         return copy;
+    }
+    // Opens the dance's windows for the user, the alerts it shows into told; whether it went on.
+    static bool windows_open(int32_t dance, std::vector<std::string>* told) {
+        static std::vector<std::string>* alerts;
+        alerts = told;
+        DND_DANCE_DOCUMENT_HOOKS h{};
+        h.continue_alert_f = [](const char* text) {
+            alerts->push_back(text);
+            return true;
+        };
+        h.window_create_f = [](int32_t, int16_t, const char*, const int16_t*) -> int32_t { return 3; };
+        dnd_dance_document_hooks.install(h);
+        const bool opened = dn_dance_function_windows_open_f(dance);
+        dnd_dance_document_hooks.reset();
+        return opened;
     }
     DT_DATA_HNDL dancer_add(DT_DATA_HNDL skeleton = nullptr) {
         DT_DATA_HNDL dancer = dn_dancer_add_f(dance_, skeleton);
@@ -365,7 +390,7 @@ TEST_F(DanceDocument, ADancerWhoseKeysClaimTheMostJointsAFigureHoldsGetsAStandIn
 // be made for them: that dancer is refused as damaged, and the others open with their figures.
 TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAlone) {
     // 66,336 once read as 800 joints, and the stand-in of 800 took minutes to finish.
-    for (const int32_t joints : {SKJ_JOINT_COUNT_MAX + 1, 66336}) {
+    for (const auto& [joints, written] : {std::pair{SKJ_JOINT_COUNT_MAX + 1, "32,768"}, std::pair{66336, "66,336"}}) {
         SCOPED_TRACE(joints);
         const int32_t copy = wide_keys_reopen(joints);
         ASSERT_NE(copy, DC_NO_DOCUMENT);
@@ -376,26 +401,18 @@ TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAl
         dr_dancer_name_get(damaged, name);
         ASSERT_TRUE(name[0]);
         EXPECT_NE(std::string(message).find(name), std::string::npos) << message;
-        EXPECT_NE(std::string(message).find(std::to_string(joints)), std::string::npos) << message;
+        EXPECT_NE(std::string(message).find(std::string(written) + " joints"), std::string::npos) << message;
+        EXPECT_NE(std::string(message).find("(32,767)"), std::string::npos) << "numbers written one way: " << message;
         em_error_reset();
         EXPECT_EQ(ky_key_frame_joint_count_get_f(damaged), SKJ_JOINT_COUNT_MAX);
         EXPECT_EQ(dt_data_element_size_get_f(dt_data_field_hndl_get_f(damaged, DT_DATA_KIND_KEY_BODY_ANGLES)),
                   KY_ELEMENT_HEADER_SIZE + 8 * joints)
             << "its keys are kept as they were";
         // Opened for the user, an alert tells of it and the dance's windows open.
-        static std::string told;
-        told.clear();
-        DND_DANCE_DOCUMENT_HOOKS h{};
-        h.continue_alert_f = [](const char* text) {
-            told = text;
-            return true;
-        };
-        h.window_create_f = [](int32_t, int16_t, const char*, const int16_t*) -> int32_t { return 3; };
-        dnd_dance_document_hooks.install(h);
-        EXPECT_TRUE(dn_dance_function_windows_open_f(copy));
-        EXPECT_EQ(told, message);
+        std::vector<std::string> told;
+        EXPECT_TRUE(windows_open(copy, &told));
+        EXPECT_EQ(told, std::vector<std::string>{message});
         EXPECT_FALSE(em_error_occurred_f());
-        dnd_dance_document_hooks.reset();
         dc_document_dispose_f(copy, false);
     }
 }
@@ -403,20 +420,12 @@ TEST_F(DanceDocument, ADancerWhoseKeysClaimMoreJointsThanAFigureHoldsIsRefusedAl
 // Keys no figure fits but a stand-in can hold: opened for the user, the alert names that dancer
 // as it names one left without a figure, once; the others, on their figures, are not named.
 TEST_F(DanceDocument, ADancerGivenAStandInIsToldOfWhenTheDanceOpens) {
-    for (const int32_t joints : {40, 20000}) {
+    for (const auto& [joints, written] : {std::pair{40, "40"}, std::pair{20000, "20,000"}}) {
         SCOPED_TRACE(joints);
         const int32_t copy = wide_keys_reopen(joints);
         ASSERT_NE(copy, DC_NO_DOCUMENT);
-        static std::vector<std::string> told;
-        told.clear();
-        DND_DANCE_DOCUMENT_HOOKS h{};
-        h.continue_alert_f = [](const char* text) {
-            told.push_back(text);
-            return true;
-        };
-        h.window_create_f = [](int32_t, int16_t, const char*, const int16_t*) -> int32_t { return 3; };
-        dnd_dance_document_hooks.install(h);
-        EXPECT_TRUE(dn_dance_function_windows_open_f(copy));
+        std::vector<std::string> told;
+        EXPECT_TRUE(windows_open(copy, &told));
         EXPECT_FALSE(em_error_occurred_f());
         DT_DATA_HNDL damaged = dn_dancer_hndl_indexed_get_f(copy, 1);
         char name[DR_DANCER_NAME_SIZE] = {};
@@ -424,16 +433,52 @@ TEST_F(DanceDocument, ADancerGivenAStandInIsToldOfWhenTheDanceOpens) {
         ASSERT_TRUE(name[0]);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_NE(told[0].find(std::string("\xd2") + name + "\xd3"), std::string::npos) << told[0];
-        EXPECT_NE(told[0].find(std::to_string(joints)), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(std::string(" ") + written + " joints"), std::string::npos) << told[0];
         EXPECT_NE(told[0].find("stand-in"), std::string::npos) << told[0];
         EXPECT_EQ(skj_joint_count_get_f(ky_key_frame_skeleton_get_f(damaged)), joints) << "on its stand-in";
         // Looked up again (as after an Undo), the stand-in is made again without a word.
         dtm_data_memory_only_field_dispose(damaged);
         EXPECT_TRUE(ky_key_frame_skeleton_get_f(damaged));
         EXPECT_FALSE(em_error_occurred_f());
-        dnd_dance_document_hooks.reset();
         dc_document_dispose_f(copy, false);
     }
+}
+
+// Several damaged dancers in one dance are told of in one alert that names each with what became
+// of it, and the others are not named; so many that the alert cannot name them all, it says how
+// many more there are.
+TEST_F(DanceDocument, SeveralDamagedDancersAreToldOfInOneAlert) {
+    const int32_t copy = wide_keys_reopen({0, 40, 20000, SKJ_JOINT_COUNT_MAX + 1});
+    ASSERT_NE(copy, DC_NO_DOCUMENT);
+    std::vector<std::string> told;
+    EXPECT_TRUE(windows_open(copy, &told));
+    EXPECT_FALSE(em_error_occurred_f());
+    ASSERT_EQ(told.size(), 1u) << "one alert for the dance";
+    const std::string& alert = told[0];
+    EXPECT_EQ(alert.rfind("3 dancers are damaged", 0), 0u) << alert;
+    std::vector<std::string> names;
+    for (int32_t d = 0; d < 4; ++d) {
+        char name[DR_DANCER_NAME_SIZE] = {};
+        dr_dancer_name_get(dn_dancer_hndl_indexed_get_f(copy, d), name);
+        names.push_back(std::string("\xd2") + name + "\xd3");
+    }
+    EXPECT_EQ(alert.find(names[0]), std::string::npos) << "a sound dancer is not named: " << alert;
+    for (const auto& [d, what] : {std::pair{1, " (40 joints) is on a stand-in figure"},
+                                  std::pair{2, " (20,000 joints) is on a stand-in figure"},
+                                  std::pair{3, " (32,768 joints, too many for any figure) has no figure"}})
+        EXPECT_NE(alert.find(names[size_t(d)] + what), std::string::npos) << alert;
+    EXPECT_LE(alert.size(), 255u);
+    dc_document_dispose_f(copy, false);
+    // Twelve cannot all be named: the alert says how many it leaves out.
+    const int32_t many = wide_keys_reopen(std::vector<int32_t>(12, 40));
+    ASSERT_NE(many, DC_NO_DOCUMENT);
+    told.clear();
+    EXPECT_TRUE(windows_open(many, &told));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("12 dancers are damaged", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(" more."), std::string::npos) << told[0];
+    EXPECT_LE(told[0].size(), 255u);
+    dc_document_dispose_f(many, false);
 }
 
 // A figure file of the user's is only read by the dances that use it: closing the dance that

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 #include "core/error_manager.h"
@@ -131,6 +133,42 @@ TEST(FileExtension, AddRemoveSetAndCompare) {
     EXPECT_TRUE(fme_file_extension_equal_f("walk.zva", "ZVA"));
     EXPECT_TRUE(fme_file_extension_equal_f("walk", ""));
     EXPECT_FALSE(fme_file_extension_equal_f("walk", "zva"));
+}
+
+// A path in a message reads as a person writes it: the home folder as "~", and a path too long
+// for its place loses whole folders from its middle, never a part of a word, its first folder and
+// its name kept whole.
+TEST(PathText, HomeIsATildeAndLongPathsLoseWholeFolders) {
+    const char* home = std::getenv("HOME");
+    const std::string saved = home ? home : "";
+    ASSERT_EQ(setenv("HOME", "/home/ann/", 1), 0);
+    const struct {
+        const char* path;
+        int16_t characters;
+        const char* shown;
+    } rows[] = {
+        {"/home/ann", 80, "~"},
+        {"/home/ann/Documents", 80, "~/Documents"},
+        {"/home/annex/Documents", 80, "/home/annex/Documents"}, // another user's home
+        {"/tmp/Documents/Missing One.zva", 30, "/tmp/Documents/Missing One.zva"},
+        {"/tmp/zv-long-resume/another folder/Documents/Missing One.zva", 40, "/tmp/\xC9/Documents/Missing One.zva"},
+        {"/tmp/zv-long-resume/another folder/Documents/Missing One.zva", 32, "/tmp/\xC9/Documents/Missing One.zva"},
+        {"/tmp/zv-long-resume/another folder/Documents/Missing One.zva", 31, "/tmp/\xC9/Missing One.zva"},
+        {"/home/ann/a folder/and another/Documents/Moved Away", 30, "~/\xC9/Documents/Moved Away"},
+        // A name too long to stand whole, and a text with no folders: cut in the middle.
+        {"/tmp/A name far too long to be shown whole.zva", 20, "/tmp/A na\xC9 whole.zva"},
+        {"Plain name that is long.zva", 12, "Plain\xC9ng.zva"},
+    };
+    for (const auto& r : rows) {
+        char out[128];
+        std::memset(out, 0xde, sizeof out);
+        EXPECT_STREQ(fm_path_text_shorten_f(out, r.path, r.characters), r.shown) << r.path << " in " << r.characters;
+        EXPECT_LE(std::strlen(out), size_t(r.characters));
+    }
+    if (home)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(FileKind, TypeDecidesFirstThenTheNameEnding) {

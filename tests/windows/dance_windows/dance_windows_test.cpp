@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_shot.h"
 #include "control_panel/control_panel_window.h"
 #include "dance/dance_animate.h"
 #include "dance_windows/dance_window_commands.h"
@@ -159,6 +160,46 @@ TEST_F(DanceWindows, ASelectionThatMovesOneWindowMovesThemAll) {
             << label;
         dt_data_dispose(selection);
     }
+}
+
+// A range dragged out in the timeline shows in the stage's frame label at once, as a redraw of
+// the whole stage shows it, also when it starts at the frame the stage stands on.
+TEST_F(DanceWindows, TheStagesFrameLabelShowsARangeDraggedInTheTimeline) {
+    synchronize(true);
+    frames_reset();
+    dw_dance_window_current_frame_set_all(window_, 10);
+    vw_view_window_show(timeline_);
+    vw_view_window_select(timeline_);
+    vw_view_window_layer_maintain_do();
+    auto* view = dynamic_cast<tv_time_view_class*>(vi_view_item_hndl_get_f(timeline_, TL_ITEM_TIME_VIEW));
+    ASSERT_NE(view, nullptr);
+    const auto shown = [this] {
+        zv_updates_run();
+        return frame_label_pixels();
+    };
+    const std::vector<uint32_t> at_frame = shown();
+    // Pressed in the dancer's row at frame 10, dragged some frames on and let go.
+    gm_2d_rect_type b{}, content{};
+    view->bounds_get(&b);
+    vw_view_window_screen_rect_get(timeline_, &content);
+    const auto at = [&](int32_t frame) {
+        return gm_2d_point_type{
+            int16_t(content.top + b.top + view->row_top_get_f(0) + 3),
+            int16_t(content.left + b.left + view->column_left_get_f(frame) + view->cell_width_get_f() / 2)};
+    };
+    uint32_t tick = hs_ticks_f();
+    mouse(SDL_MOUSEBUTTONDOWN, at(10), tick);
+    for (int32_t frame = 12; frame <= 20; frame += 2) mouse(SDL_MOUSEMOTION, at(frame), tick += 3);
+    mouse(SDL_MOUSEBUTTONUP, at(20), tick + 3);
+    turns();
+    int32_t start = -1, end = -1;
+    ASSERT_TRUE(dn_dance_selection_get_f(sg_stage_selection_get_f(window_), 0, &start, &end));
+    EXPECT_EQ(start, 10) << "from the frame the stage stands on";
+    EXPECT_GT(end, 12) << "the stage took the range";
+    const std::vector<uint32_t> after_drag = shown();
+    EXPECT_NE(after_drag, at_frame) << "the label changed";
+    vw_view_window_touch(window_, nullptr);
+    EXPECT_EQ(after_drag, shown()) << "as a redraw of the whole stage shows it";
 }
 
 // A shorter dance brings a stage window standing past its new end back to the end, leaves the

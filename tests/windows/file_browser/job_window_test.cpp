@@ -15,12 +15,14 @@
 #include "file_browser/file_browser_window.h"
 #include "file_browser/job_window.h"
 #include "file_browser_fixture.h"
+#include "host/files/folder_watch.h"
 #include "platform/menu.h"
 #include "platform/event_loop.h"
 #include "view_framework/buttons.h"
 #include "view_framework/directory_combo_box.h"
 #include "view_framework/simple_controls.h"
 #include "view_framework/text_view.h"
+#include "view_framework/view_windows.h"
 
 namespace {
 
@@ -75,8 +77,12 @@ protected:
         const int32_t id = vw_view_window_find_f(-1, VW_WINDOW_KIND_JOB, -2, 0);
         return dynamic_cast<jbw_job_window_class*>(vw_view_window_obj_get_f(id));
     }
+    // Idle turns as the event loop gives them: the notices of changed folders taken first.
     static void idle(int turns = 3) {
-        for (int i = 0; i < turns; ++i) vw_view_window_idle();
+        for (int i = 0; i < turns; ++i) {
+            hf_changes_read_f();
+            vw_view_window_idle();
+        }
     }
     static std::string title(jbw_job_window_class* w) {
         char text[VW_TITLE_SIZE];
@@ -266,14 +272,22 @@ TEST_F(JobWindow, ALeftAloneWindowLetsTheEventLoopSleep) {
     jbw_job_window_class* w = opened(job_file({JOB_STARTED, 0, 200, 50}));
     ASSERT_NE(w, nullptr);
     ev_event_loop_turn(); // what the opening left to draw
+    EXPECT_EQ(vw_view_windows_idle_count_f(), 0) << "it asks for no idle turns of its own";
     const uint32_t start = hs_ticks_f();
     int turns = 0;
     for (; hs_ticks_f() - start < 600 && turns < 1000; ++turns) ev_event_loop_turn();
-    EXPECT_LE(turns, 30) << "turns of the event loop in ten seconds";
+    EXPECT_LE(turns, 3) << "turns of the event loop in ten seconds, as with no window open";
     EXPECT_EQ(title(w), " out.mov -  25%");
+    // What it waits for ends the wait: a report, the source gone.
+    const auto second_of_turns = [] {
+        for (const uint32_t now = hs_ticks_f(); hs_ticks_f() - now < 60;) ev_event_loop_turn();
+    };
     job_file({JOB_STARTED, 0, 200, 100});
-    for (const uint32_t now = hs_ticks_f(); hs_ticks_f() - now < 60;) ev_event_loop_turn();
+    second_of_turns();
     EXPECT_EQ(title(w), " out.mov -  50%") << "a report is still followed within a second";
+    std::filesystem::remove(path("source.zva"));
+    second_of_turns();
+    EXPECT_NE(from_row(w).find("is missing"), std::string::npos) << from_row(w);
 }
 
 TEST_F(JobWindow, APanelOfferedAnotherFileHidesAndRefusesIt) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "windows_layer_fixture.h"
 #include "bar_movie.h"
@@ -568,6 +570,35 @@ TEST_F(Movies, EditsWithNothingToTakeSayWhyAndUndoWaitsForAnEdit) {
     EXPECT_TRUE(undo_on());
     EXPECT_EQ(qmw_command_function_undo(QMW_COMMAND_UNDO, 0, id, CM_PHASE_RUN), 1);
     EXPECT_EQ(hmv_player_duration_get_f(w->movie_get_f()), 100);
+    EXPECT_TRUE(w->close_f(false));
+}
+
+// A movie cut down to nothing cannot be written, and the user is told why in words: Save leaves
+// the file as it was and nothing beside it, and the movie stays changed, for Undo or a paste.
+TEST_F(Movies, AMovieCutDownToNothingIsNotSavedAndTheUserIsToldWhy) {
+    const FM_FILE_IDENTIFIER_TYPE f = movie("e.mov", 5);
+    const auto bytes = [this] {
+        std::ifstream in(root_ + "/e.mov", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string as_saved = bytes();
+    ASSERT_TRUE(qmw_movie_window_show_f(&f));
+    auto* w = qmw_quicktime_movie_window_class::movie_window_find_f(&f);
+    ASSERT_NE(w, nullptr);
+    const int32_t id = vw_id_get_f(w);
+    hmv_player_selection_set(w->movie_get_f(), 0, 100);
+    EXPECT_EQ(qmw_command_function_clear(16, 0, id, CM_PHASE_RUN), 1);
+    ASSERT_EQ(hmv_player_duration_get_f(w->movie_get_f()), 0);
+    const auto items = [this] { return std::distance(std::filesystem::directory_iterator(root_), {}); };
+    const auto items_before = items();
+    EXPECT_EQ(qmw_command_function_save(4, 0, id, CM_PHASE_RUN), 1);
+    char message[EM_MESSAGE_LENGTH + 1] = "";
+    em_error_message_get(message, sizeof message);
+    EXPECT_NE(std::strstr(message, "An empty movie cannot be saved"), nullptr) << message;
+    em_error_reset();
+    EXPECT_EQ(bytes(), as_saved);
+    EXPECT_EQ(items(), items_before) << "nothing left beside it";
+    EXPECT_TRUE(hmv_player_changed_f(w->movie_get_f()));
     EXPECT_TRUE(w->close_f(false));
 }
 
