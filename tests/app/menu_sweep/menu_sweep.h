@@ -306,6 +306,8 @@ protected:
         // Floating palettes stay above it.
         front_ = vw_view_window_find_layer_f(-1, kind.kind, -2, 1, -1);
         ASSERT_GE(front_, 0) << "no " << kind.name << " window";
+        // A kind installed without its class still opens, as a blank plain window.
+        ASSERT_TRUE(vw_view_window_kind_available_f(kind.kind)) << kind.name << ": its install installs no class";
         vw_view_window_select(front_);
         windows_ = sweep_windows_open();
         documents_ = sweep_documents_open();
