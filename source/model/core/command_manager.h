@@ -14,7 +14,7 @@
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
 
-// The command count is in core/command_count.h.
+// The capacity of the tables kept per command, and the count of commands, are in core/command_count.h.
 constexpr int16_t CM_MENU_HANDLER_COUNT = 96;  // menu ids 0..95
 constexpr int16_t CM_COMMAND_NAME_BASE = 5400; // a command's name is string 5400 + command
 constexpr int16_t CM_GENERAL_TABLE_FREE_SLOTS = 52;
@@ -208,7 +208,7 @@ int16_t cm_command_register_f(int16_t command, const char* name, cm_command_func
 // Copies the command's name (string 5400 + command) into out (256 bytes of room); empty
 // when it has none. Returns out.
 char* cm_command_name_get_f(int16_t command, char* out);
-// The first command below CM_COMMAND_COUNT whose name equals text ignoring case; -1 when none.
+// The first command below cm_command_count_f() whose name equals text ignoring case; -1 when none.
 int16_t cm_command_name_id_get_f(const char* text);
 
 // The command keys for a typed character no view took: Escape stops playback (command 21),
