@@ -12,10 +12,10 @@ another file's includes is found before a new neighbour moves it to another batc
   tools/check_standalone.py BUILD --mark          checks every file and, when all compile alone
                                                   and none is changed, names HEAD in that file
 
-The whole tree takes some twenty minutes of a processor (800 files, a second and a half each), too
+The whole tree takes some half an hour of a processor (800 files, about two seconds each), too
 long beside the tests on every run. Every file compiled alone at the commit tools/standalone_checked
 names, so a later change can only break what it touches, and --changed and --since-checked check
-at most --limit files (100 by default: some seven minutes of a processor), chosen in this order:
+at most --limit files (100 by default: some three minutes of a processor), chosen in this order:
 
   1. each changed .cpp file, alone: a file that lost an include it needs is itself changed;
   2. each changed header, alone: a file that includes only it, with the flags of a target that
@@ -24,9 +24,12 @@ at most --limit files (100 by default: some seven minutes of a processor), chose
      first, taken a header at a time: a header that dropped an include its includers relied on
      breaks only those that used what came with it and had no neighbour to bring it again.
 
-A set larger than the limit, or the whole tree when the commit is not here (a shallow clone), is
-sampled: a file's place is a hash of its path and of HEAD, so a commit always checks the same files
-and the next commit others; each run says how many it left. Step 3 is a sample too. An includer it
+The changed files are taken newest first (the work tree's, then each commit's from HEAD back), and
+in a set larger than the limit half the places go to the newest in that order, so the last commit's
+files are checked whatever the distance to the checked commit. The other half, or the whole tree
+when that commit is not here (a shallow clone), is sampled: a file's place is a hash of its path and
+of HEAD, so a commit always checks the same files and the next commit others; each run says how
+many it left. Step 3 is a sample too. An includer it
 leaves out that used what a changed header dropped fails the unity build itself unless a neighbour
 in its batch brings the include again; that rarer case waits for the next --mark, which checks
 every file: run it after merging (and commit tools/standalone_checked) to keep the set small.
@@ -98,15 +101,16 @@ def git(root, *arguments):
 
 
 def changed_files(root, ref):
-    """The files changed since HEAD left ref (committed, staged, in the worktree or new); None
-    when ref is unknown."""
+    """The files changed since HEAD left ref, newest first: those changed in the work tree (staged,
+    or new), then those of each commit from HEAD back, each file once; None when ref is unknown."""
     base = git(root, "merge-base", ref, "HEAD")
     if not base:
         return None
-    changed = set()
-    for lines in (git(root, "diff", "--name-only", base[0]), git(root, "ls-files", "--others", "--exclude-standard")):
-        changed.update(os.path.join(root, line) for line in lines or [] if line)
-    return changed
+    lines = []
+    for listing in (("diff", "--name-only", "HEAD"), ("ls-files", "--others", "--exclude-standard"),
+                    ("log", "--name-only", "--format=", f"{base[0]}..HEAD")):
+        lines += git(root, *listing) or []
+    return list(dict.fromkeys(os.path.join(root, line) for line in lines if line))
 
 
 def includers(root):
@@ -146,22 +150,26 @@ def reaching(graph, header, order):
 
 
 def bounded(root, todo, changed, limit, per_header):
-    """At most limit checks for the changed files: each changed .cpp and each changed header
-    alone, then up to per_header includers of each changed header, a header at a time."""
+    """At most limit checks for the changed files (newest first): each changed .cpp and each changed
+    header alone, then up to per_header includers of each changed header, a header at a time. Half
+    the places go to the newest changes in their order, so the last commit is always checked
+    whatever the distance to the checked one; the rest sample the older changes."""
     order = sampler(root)
     by_source = {c[0]: c for c in todo}
     graph = includers(root)
     first, sampled, touched = [], [], set()
-    for path in sorted(changed, key=order):
+    for path in changed:
         reached = [by_source[i] for i in reaching(graph, path, order) if i in by_source]
         touched.update(c[0] for c in reached)
         if path in by_source:
-            first.append(by_source[path])
+            first.append((by_source[path], []))
         elif path.endswith(".h") and reached:
-            first.append(header_alone(reached[0], path))
-            sampled.append(reached[:per_header])
-    touched.update(c[0] for c in first)
-    chosen = first[:limit]
+            first.append((header_alone(reached[0], path), reached[:per_header]))
+    newest = max(1, limit // 2)
+    first = first[:newest] + sorted(first[newest:], key=lambda check: order(check[0][0]))
+    touched.update(c[0][0] for c in first)
+    chosen = [c[0] for c in first[:limit]]
+    sampled = [some for _, some in first if some]
     taken = {c[0] for c in chosen}
     for rank in range(per_header):
         for some in sampled:
@@ -225,7 +233,7 @@ def main():
         ref = args.changed or checked_commit(root)
         changed = changed_files(root, ref)
         if changed is None and args.changed:
-            # The whole tree is twenty minutes of a processor: too long to start unasked.
+            # The whole tree is half an hour of a processor: too long to start unasked.
             print(f"{ref} is not known here: nothing is checked (name the files, or none to check all)")
             todo = []
         elif changed is None:

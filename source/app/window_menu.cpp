@@ -197,6 +197,10 @@ void wdm_initialize() {
     wdm_window_menu_build();
 }
 
+int16_t wdm_fixed_items_f() { return mn_menu_resource_item_count_f(WDM_MENU); }
+
+int16_t wdm_first_window_item_f() { return int16_t(wdm_fixed_items_f() + 2); }
+
 void wdm_window_menu_build() {
     wdm_window_menu_build_flag = true;
     mn_window_menu_build();
@@ -207,7 +211,7 @@ void wdm_window_menu_build_do() {
     wdm_window_menu_build_flag = false;
     if (!mn_menu_ref_get_f(WDM_MENU)) return;
     cm_menu_command_function_set(WDM_MENU, wdm_window_command_function_f);
-    mn_menu_chop(WDM_MENU, WDM_FIXED_ITEMS);
+    mn_menu_chop(WDM_MENU, wdm_fixed_items_f());
     int32_t position = 0;
     for (;; ++position) {
         int32_t window = listed_window_at_f(position);
@@ -251,10 +255,10 @@ uint8_t wdm_window_command_function_f(int16_t, int16_t item, char phase) {
         return 1;
     }
     if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
-    if (item < WDM_FIRST_WINDOW_ITEM) return 0;
-    int32_t window = listed_window_at_f(item - WDM_FIRST_WINDOW_ITEM);
+    if (item < wdm_first_window_item_f()) return 0;
+    int32_t window = listed_window_at_f(item - wdm_first_window_item_f());
     if (window < 0) {
-        if (const int32_t document = windowless_document_at_f(item - WDM_FIRST_WINDOW_ITEM); document >= 0)
+        if (const int32_t document = windowless_document_at_f(item - wdm_first_window_item_f()); document >= 0)
             windowless_document_show(document);
         return 1;
     }

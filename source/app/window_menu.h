@@ -11,11 +11,9 @@
 #include "documents/document.h"
 
 constexpr int16_t WDM_MENU = 5;
-constexpr int16_t WDM_FIXED_ITEMS = 12;                        // the items of menus.json's Window menu
-constexpr int16_t WDM_FIRST_WINDOW_ITEM = WDM_FIXED_ITEMS + 2; // after the separator
-constexpr int32_t WDM_STRING_BRING_ALL = 17045;                // the submenus' first item
-constexpr int16_t WDM_WINDOW_ICON_BASE = 257;                  // icon of a window kind: 257 + kind
-constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301;                // icon of a document kind: 301 + kind
+constexpr int32_t WDM_STRING_BRING_ALL = 17045; // the submenus' first item
+constexpr int16_t WDM_WINDOW_ICON_BASE = 257;   // icon of a window kind: 257 + kind
+constexpr int16_t WDM_DOCUMENT_ICON_BASE = 301; // icon of a document kind: 301 + kind
 
 extern boolean wdm_window_menu_build_flag;
 // One submenu id per document slot (0 = none), made on first use and reused.
@@ -24,6 +22,10 @@ extern int16_t wdm_document_menu_array[DC_DOCUMENT_COUNT];
 // Start-up and tests: the Window menu's builder for the menus and the windows, its handler,
 // and the document manager's bringing of a document forward.
 void wdm_initialize();
+// The fixed items: those the Window menu's resource gives (menus.json), before any window.
+int16_t wdm_fixed_items_f();
+// The item of the first window listed, after the fixed items and their separator.
+int16_t wdm_first_window_item_f();
 // Asks for the Window menu to be rebuilt.
 void wdm_window_menu_build();
 // Rebuilds it when asked.

@@ -375,6 +375,7 @@ void mn_menu_load(int16_t menu) {
     mn_menu_array[menu] = record;
     if (auto items = resource->find("items"); items != resource->end() && items->is_array()) {
         record->items.resize(items->size());
+        record->resource_items = int16_t(items->size());
         int16_t index = 0;
         for (const auto& entry : *items) {
             ++index;
@@ -621,6 +622,11 @@ int16_t mn_menu_item_find_f(int16_t menu, const char* text) {
 }
 
 int16_t mn_menu_item_count_get_f(int16_t menu) { return mn_menu_ref_item_count_get_f(mn_menu_ref_get_f(menu)); }
+
+int16_t mn_menu_resource_item_count_f(int16_t menu) {
+    MenuRef record = mn_menu_ref_get_f(menu);
+    return record ? record->resource_items : 0;
+}
 
 void mn_menu_chop(int16_t menu, int16_t count) {
     MenuRef record = mn_menu_ref_get_f(menu);

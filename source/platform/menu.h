@@ -180,6 +180,9 @@ void mn_item_string_get(int16_t menu, int16_t item, char* out);
 // The first item whose text equals text exactly; 0 when none.
 int16_t mn_menu_item_find_f(int16_t menu, const char* text);
 int16_t mn_menu_item_count_get_f(int16_t menu);
+// How many items the menu's resource gave when it loaded, whatever was added or deleted since; 0
+// for a menu made at run time or not loaded.
+int16_t mn_menu_resource_item_count_f(int16_t menu);
 // Deletes every item after the first count items.
 void mn_menu_chop(int16_t menu, int16_t count);
 void mn_menu_chop_cross_platform(int16_t menu, int16_t count);

@@ -36,6 +36,7 @@ struct mn_menu_record {
     bool enabled = true;
     int32_t title_icon = 0;
     std::vector<mn_item_record> items;
+    int16_t resource_items = 0;           // how many items its resource gave (0: made at run time)
     mn_item_record menu_properties;       // item 0: properties of the menu itself
     mn_menu_def_proc_type proc = nullptr; // null: the standard definition
     int16_t width = 0, height = 0;

@@ -3,6 +3,8 @@
 // here before a saved command key or a script reaches the wrong command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -41,6 +43,7 @@
 #include "sound/sound.h"
 #include "stage/stage_window.h"
 #include "stage_maker/stage_maker.h"
+#include "support/resources_over.h"
 #include "timeline/time_view.h"
 #include "timeline/timeline_window.h"
 
@@ -295,23 +298,48 @@ TEST(CommandNames, TheCodesConstantsAreTheNumbersTheMenusGiveTheirNames) {
 // A command the menus name is one the command key dialog and alerts can name too: its number is
 // within the commands counted, and its name is string 5400 + number.
 TEST(CommandNames, EveryCommandTheMenusNameIsCountedAndNamed) {
+    const int16_t count = cm_command_count_f();
     for (const auto& [name, number] : menu_command_numbers()) {
-        EXPECT_LT(number, CM_COMMAND_COUNT) << name << " lies past CM_COMMAND_COUNT";
+        EXPECT_LT(number, count) << name << " lies past the commands counted";
         char text[256] = {};
         EXPECT_NE(cm_command_name_get_f(int16_t(number), text)[0], 0)
             << name << " has no string " << CM_COMMAND_NAME_BASE + number;
     }
 }
 
-// The count is one past the last command named: the command key dialog and the look-ups by name
-// walk every command and no more, and a new command taking the next number must raise it.
-TEST(CommandNames, TheCountIsOnePastTheLastNamedCommand) {
-    char text[256] = {};
-    EXPECT_NE(cm_command_name_get_f(CM_COMMAND_COUNT - 1, text)[0], 0)
-        << "CM_COMMAND_COUNT lies past the last named command";
-    for (int16_t command = CM_COMMAND_COUNT; command < CM_COMMAND_ENABLED_COUNT; ++command)
-        EXPECT_EQ(cm_command_name_get_f(command, text)[0], 0)
-            << "command " << command << " is named but lies past CM_COMMAND_COUNT";
+// The count is one past the last command the names file names, and every name lies within the
+// tables' capacity: a new command is counted by its name string alone, and one past the capacity
+// would have no enabled state nor a row in the command key dialog.
+TEST(CommandNames, TheCountIsOnePastTheLastNamedCommandWithinTheCapacity) {
+    const std::string path = hr_resources_folder() + "/strings/commands.json";
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << "cannot read " << path;
+    const nlohmann::json names = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(names.contains("strings")) << path;
+    int last = -1;
+    for (const auto& [key, text] : names["strings"].items()) {
+        const int command = std::stoi(key) - CM_COMMAND_NAME_BASE;
+        EXPECT_GE(command, 0) << "string " << key << " in " << path << " names no command";
+        EXPECT_LT(command, CM_COMMAND_ENABLED_COUNT)
+            << "string " << key << " names command " << command << ", past the tables' capacity of "
+            << CM_COMMAND_ENABLED_COUNT << " commands: raise CM_COMMAND_ENABLED_COUNT in core/command_count.h";
+        last = std::max(last, command);
+    }
+    EXPECT_EQ(cm_command_count_f(), last + 1);
+}
+
+// A name string is all it takes to count a command: one named past the last raises the count.
+TEST(CommandNames, ANewNameRaisesTheCount) {
+    const int16_t count = cm_command_count_f();
+    ASSERT_LT(count, CM_COMMAND_ENABLED_COUNT) << "no room for another command";
+    {
+        const ResourcesOver named(
+            nlohmann::json{{"strings", {{std::to_string(CM_COMMAND_NAME_BASE + count), "Test Command"}}}});
+        ASSERT_TRUE(named.opened());
+        EXPECT_EQ(cm_command_count_f(), count + 1);
+        EXPECT_EQ(cm_command_name_id_get_f("test command"), count);
+    }
+    EXPECT_EQ(cm_command_count_f(), count);
 }
 
 // A step no menu item runs (typing, dragging, renaming) still names the Undo item.

@@ -696,7 +696,7 @@ TEST_F(ProgramFlow, ANameTypedInAnyScriptIsTheTitleAndTheWindowMenusItem) {
         cm_commands_enable_handle_do();
         mn_window_menu_build_do();
         char item[256];
-        mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, item);
+        mn_item_string_get(WDM_MENU, wdm_first_window_item_f(), item);
         EXPECT_EQ(shown_as_utf8(item).rfind(name, 0), 0u) << shown_as_utf8(item);
     };
     for (const char* typed : {"Танец один", "舞蹈", "\xF0\x9F\x92\x83", "Café déjà vu"}) {
@@ -1034,9 +1034,9 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     ASSERT_NE(dance, DC_NO_DOCUMENT);
     cm_commands_enable_handle_do();
     mn_window_menu_build_do();
-    ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIRST_WINDOW_ITEM);
+    ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), wdm_first_window_item_f());
     char text[256];
-    mn_item_string_get(WDM_MENU, WDM_FIRST_WINDOW_ITEM, text);
+    mn_item_string_get(WDM_MENU, wdm_first_window_item_f(), text);
     EXPECT_EQ(std::string(text).rfind(document_name_of(dance), 0), 0u) << "the dance's window, named after it";
     EXPECT_TRUE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
 
@@ -1054,7 +1054,7 @@ TEST_F(ProgramFlow, ANewDanceIsListedInTheWindowMenuAndClosedByCloseAll) {
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_DANCE), DC_NO_DOCUMENT);
     cm_commands_enable_handle_do();
     mn_window_menu_build_do();
-    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), wdm_fixed_items_f());
     EXPECT_FALSE(cm_command_enable_get_f(FC_COMMAND_CLOSE_ALL));
 }
 

@@ -7,14 +7,15 @@
 namespace {
 
 // The first two windows listed.
-constexpr int16_t kFirst = WDM_FIRST_WINDOW_ITEM, kSecond = WDM_FIRST_WINDOW_ITEM + 1;
+int16_t first_listed() { return wdm_first_window_item_f(); }
+int16_t second_listed() { return int16_t(wdm_first_window_item_f() + 1); }
 
 class WindowMenu : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
         mn_menu_load(WDM_MENU);
-        ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS);
+        ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), wdm_fixed_items_f());
         wdm_initialize();
         for (int32_t* d : {&first_, &second_}) ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, d));
         // Front to back: the control panel, which the menu leaves out, then first's stage,
@@ -52,14 +53,14 @@ protected:
 };
 
 TEST_F(WindowMenu, ADocumentWithSeveralWindowsGetsOneItemWithASubmenu) {
-    ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 3);
+    ASSERT_EQ(mn_menu_item_count_get_f(WDM_MENU), wdm_fixed_items_f() + 3);
     char name[256];
     dc_document_name_get(first_, name);
-    EXPECT_EQ(item_text(WDM_MENU, kFirst), name);
-    EXPECT_EQ(item_text(WDM_MENU, kSecond), "Second stage");
-    EXPECT_EQ(mn_item_mark_get_f(WDM_MENU, kSecond), 0) << "not the front window";
-    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, kSecond), 0);
-    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, kFirst);
+    EXPECT_EQ(item_text(WDM_MENU, first_listed()), name);
+    EXPECT_EQ(item_text(WDM_MENU, second_listed()), "Second stage");
+    EXPECT_EQ(mn_item_mark_get_f(WDM_MENU, second_listed()), 0) << "not the front window";
+    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, second_listed()), 0);
+    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, first_listed());
     ASSERT_NE(submenu, 0);
     char bring_all[256];
     std::vector<std::string> expected = {st_string_get_f(bring_all, WDM_STRING_BRING_ALL), "First stage",
@@ -70,19 +71,19 @@ TEST_F(WindowMenu, ADocumentWithSeveralWindowsGetsOneItemWithASubmenu) {
     // Rebuilding reuses the submenu and does not grow the menu.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
-    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 3);
-    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, kFirst), submenu);
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), wdm_fixed_items_f() + 3);
+    EXPECT_EQ(mn_item_submenu_get_f(WDM_MENU, first_listed()), submenu);
 }
 
 TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kSecond, CM_PHASE_RUN), 1);
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, second_listed(), CM_PHASE_RUN), 1);
     EXPECT_EQ(front_to_back().front(), second_stage_);
     // The menu follows the new order: the second document's stage first, checked.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
-    EXPECT_EQ(item_text(WDM_MENU, kFirst), "Second stage");
-    EXPECT_NE(mn_item_mark_get_f(WDM_MENU, kFirst), 0);
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kSecond, CM_PHASE_RUN), 1);
+    EXPECT_EQ(item_text(WDM_MENU, first_listed()), "Second stage");
+    EXPECT_NE(mn_item_mark_get_f(WDM_MENU, first_listed()), 0);
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, second_listed(), CM_PHASE_RUN), 1);
     std::vector<int32_t> order = front_to_back();
     EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 3),
               (std::vector<int32_t>{first_stage_, timeline_, figure_}))
@@ -90,7 +91,7 @@ TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
     // A submenu's window item selects just that window.
     wdm_window_menu_build();
     wdm_window_menu_build_do();
-    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, kFirst);
+    int16_t submenu = mn_item_submenu_get_f(WDM_MENU, first_listed());
     EXPECT_EQ(wdm_document_window_command_function_f(submenu, 3, CM_PHASE_RUN), 1);
     EXPECT_EQ(front_to_back().front(), timeline_);
     EXPECT_EQ(front_to_back()[1], first_stage_);
@@ -99,16 +100,16 @@ TEST_F(WindowMenu, ChoosingBringsAWindowOrAWholeDocumentForward) {
 TEST_F(WindowMenu, TheMenuFollowsWindowsAsTheEventLoopRebuildsIt) {
     vw_view_window_dispose(second_stage_);
     mn_window_menu_build_do(); // the event loop's upkeep after the window went
-    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), WDM_FIXED_ITEMS + 2);
-    EXPECT_NE(item_text(WDM_MENU, kSecond), "Second stage");
+    EXPECT_EQ(mn_menu_item_count_get_f(WDM_MENU), wdm_fixed_items_f() + 2);
+    EXPECT_NE(item_text(WDM_MENU, second_listed()), "Second stage");
 }
 
 TEST_F(WindowMenu, FixedItemsAndPhases) {
-    for (int16_t item : {1, int(WDM_FIXED_ITEMS), WDM_FIRST_WINDOW_ITEM - 1})
+    for (int16_t item : {1, int(wdm_fixed_items_f()), wdm_first_window_item_f() - 1})
         EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, item, CM_PHASE_RUN), 0) << item;
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kFirst, CM_PHASE_ENABLE), 1);
-    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, kFirst, 2), CM_PHASE_NOT_HANDLED);
-    EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, kFirst), 1, 2),
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, first_listed(), CM_PHASE_ENABLE), 1);
+    EXPECT_EQ(wdm_window_command_function_f(WDM_MENU, first_listed(), 2), CM_PHASE_NOT_HANDLED);
+    EXPECT_EQ(wdm_document_window_command_function_f(mn_item_submenu_get_f(WDM_MENU, first_listed()), 1, 2),
               CM_PHASE_NOT_HANDLED);
     EXPECT_EQ(front_to_back(), (std::vector<int32_t>{first_stage_, second_stage_, timeline_, figure_}))
         << "nothing selected";
@@ -129,7 +130,7 @@ TEST_F(WindowMenuProgram, ChoosingADocumentWithoutAWindowOpensIt) {
         char name[256];
         dc_document_name_get(document, name);
         const int16_t item = mn_menu_item_find_f(WDM_MENU, name);
-        ASSERT_GT(item, WDM_FIXED_ITEMS) << name;
+        ASSERT_GT(item, wdm_fixed_items_f()) << name;
         mn_menu_selection_handle(WDM_MENU, item);
         EXPECT_FALSE(em_error_occurred_f()) << error_first_text();
         EXPECT_FALSE(wdm_document_windowless_f(document)) << name << " still has no window";

@@ -1,10 +1,6 @@
 #include "platform/menu.h"
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_count.h"
+#include "support/resources_over.h"
 #include "core/environment_state.h"
 #include "host/resources/resources.h"
 
@@ -31,8 +28,8 @@ constexpr int16_t kNewDance = 1;
 constexpr int16_t kQuit = 11;
 constexpr int16_t kDancerColour = 47; // its item opens menu 16
 constexpr int16_t kKeyFrameAll = 138;
-// A command the menus do not have yet: the number after the last in use, and a name no item gives.
-constexpr int16_t kNewCommand = CM_COMMAND_COUNT;
+// A command the menus do not have yet: the number after the last named, and a name no item gives.
+int16_t new_command() { return cm_command_count_f(); }
 constexpr const char* kNewCommandName = "test_new_command";
 
 class Menus : public PlatformTest {
@@ -169,61 +166,31 @@ TEST_F(Menus, EveryShortcutShowsTheKeysThatRunIt) {
     EXPECT_STREQ(shown, "");
 }
 
-// A resource menu with one more item, at `position` (from 0; past the end appends it), in a
-// resource file opened over the program's resources while it lives; the item's number.
-class MenuWithItem {
-public:
-    MenuWithItem(int16_t menu, const nlohmann::json& extra, size_t position = SIZE_MAX)
-        : path_(std::filesystem::temp_directory_path() / ("zv-menus-" + std::to_string(getpid()) + ".json")) {
-        const nlohmann::json* resource = hr_resource_get("menus", menu + 199);
-        if (!resource) return;
-        nlohmann::json with_item = *resource;
-        nlohmann::json& items = with_item["items"];
-        position = std::min(position, items.size());
-        items.insert(items.begin() + std::ptrdiff_t(position), extra);
-        item_ = int16_t(position + 1);
-        std::ofstream(path_) << nlohmann::json{{"menus", {{std::to_string(menu + 199), with_item}}}};
-        if (hr_resource_file_open(path_.string(), 1, module_) != 0) item_ = 0;
-    }
-    ~MenuWithItem() {
-        if (module_) hr_resource_module_close(module_);
-        std::filesystem::remove(path_);
-    }
-    MenuWithItem(const MenuWithItem&) = delete;
-    MenuWithItem& operator=(const MenuWithItem&) = delete;
-    int16_t item() const { return item_; }
-
-private:
-    std::filesystem::path path_;
-    int16_t module_ = 0;
-    int16_t item_ = 0;
-};
-
-// A new command takes the number after the last in use and needs only its item, which names
+// A new command takes the number after the last named and needs only its item, which names
 // it, and a handler: its item shows, follows the handler's enabling and runs it when chosen.
 TEST_F(Menus, ANewCommandNeedsOnlyItsItemAndItsHandler) {
-    const MenuWithItem dancer(kMenuDancer, {{"text", "Test Command"}, {"command", {kNewCommandName, kNewCommand}}});
+    const MenuWithItem dancer(kMenuDancer, {{"text", "Test Command"}, {"command", {kNewCommandName, new_command()}}});
     ASSERT_NE(dancer.item(), 0);
     const int16_t menu = kMenuDancer;
     mni_menus_initialize();
     EXPECT_FALSE(em_error_occurred_f());
-    commands_install({kNewCommand});
+    commands_install({new_command()});
     char text[256];
     mn_item_string_get(menu, dancer.item(), text);
     EXPECT_STREQ(text, "Test Command");
     int16_t found_menu = 0, found_item = 0;
-    ASSERT_TRUE(cm_command_menu_find_f(kNewCommand, &found_menu, &found_item));
+    ASSERT_TRUE(cm_command_menu_find_f(new_command(), &found_menu, &found_item));
     EXPECT_EQ(found_menu * 100 + found_item, menu * 100 + dancer.item());
 
-    enabled()[kNewCommand] = false;
+    enabled()[new_command()] = false;
     enabling_run();
     EXPECT_FALSE(mn_item_enable_get_f(menu, dancer.item()));
-    enabled()[kNewCommand] = true;
+    enabled()[new_command()] = true;
     enabling_run();
     EXPECT_TRUE(mn_item_enable_get_f(menu, dancer.item()));
     drag(title_point(menu), {item_point(menu, dancer.item(), pulled_down_top_left(menu))});
     menu_click();
-    EXPECT_EQ(runs()[kNewCommand], 1);
+    EXPECT_EQ(runs()[new_command()], 1);
 }
 
 // An item whose command is malformed or at odds with another item's keeps its place and its
@@ -236,14 +203,14 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
     } cases[] = {
         {kNewCommandName, 2, "[\"new_dance\", 1]"},
         {{kNewCommandName}, 2, ""},
-        {{kNewCommand, kNewCommandName}, 2, ""},
-        {{"", kNewCommand}, 2, ""},
+        {{new_command(), kNewCommandName}, 2, ""},
+        {{"", new_command()}, 2, ""},
         {{kNewCommandName, CM_COMMAND_ENABLED_COUNT}, 2, "from 0 to " + std::to_string(CM_COMMAND_ENABLED_COUNT - 1)},
         {{kNewCommandName, -1}, 2, ""},
-        {{kNewCommandName, kNewCommand + 0.5}, 2, ""},
-        {{kNewCommandName, kNewCommand, "test_twice"}, 2, ""},
+        {{kNewCommandName, new_command() + 0.5}, 2, ""},
+        {{kNewCommandName, new_command(), "test_twice"}, 2, ""},
         {{kNewCommandName, kNewDance}, 3, "number 1 is \xD2new_dance\xD3"},
-        {{"new_dance", kNewCommand}, 4, "numbered " + std::to_string(kNewCommand) + " here and 1 elsewhere"},
+        {{"new_dance", new_command()}, 4, "numbered " + std::to_string(new_command()) + " here and 1 elsewhere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.dump());
@@ -264,7 +231,7 @@ TEST_F(Menus, ABadCommandOfAnItemIsReportedAndLeftOut) {
         EXPECT_STREQ(text, "Test Command");
         EXPECT_EQ(cm_menu_command_find_f(kMenuDancer, dancer.item()), -1);
         int16_t menu = 0, item = 0;
-        EXPECT_FALSE(cm_command_menu_find_f(kNewCommand, &menu, &item));
+        EXPECT_FALSE(cm_command_menu_find_f(new_command(), &menu, &item));
         ASSERT_TRUE(cm_command_menu_find_f(kNewDance, &menu, &item));
         EXPECT_EQ(cm_menu_command_find_f(menu, item), kNewDance);
     }
@@ -551,7 +518,7 @@ TEST_F(Menus, AnItemAboveThoseSetUpByCommandLeavesThemTheirCommands) {
     en_mac_system_version = 0x1040;
     for (const int16_t menu : {kMenuFile, kMenuDancer, kMenuKeyFrame}) {
         SCOPED_TRACE(menu);
-        const MenuWithItem first(menu, {{"text", "Test Command"}, {"command", {kNewCommandName, kNewCommand}}}, 0);
+        const MenuWithItem first(menu, {{"text", "Test Command"}, {"command", {kNewCommandName, new_command()}}}, 0);
         ASSERT_EQ(first.item(), 1);
         const nlohmann::json* file_menu = hr_resource_get("menus", kMenuFile + 199);
         ASSERT_NE(file_menu, nullptr);

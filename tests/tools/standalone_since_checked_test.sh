@@ -3,8 +3,11 @@
 # whole: a file leaning on its neighbour is found once it changes, left alone while it does not; a
 # changed header is compiled alone and with its includers, so one that leans on what they include
 # is named, and so is an includer that leaned on an include the header dropped; the check stops at
-# its limit, saying what it left, and samples the tree when that commit is not in the clone.
+# its limit, saying what it left, and samples the tree when that commit is not in the clone; past
+# the limit the newest commit's files come first.
 set -euo pipefail
+# Fixed dates give fixed commits, so the sample a run takes is the same on every machine.
+export GIT_AUTHOR_DATE=2026-01-01T00:00:00Z GIT_COMMITTER_DATE=2026-01-01T00:00:00Z
 check="$(realpath "$1")"
 fixture="$(realpath "$2")"
 repo="$(mktemp -d)"
@@ -43,4 +46,12 @@ expect "every file added since the checked commit, the header alone too" 1 "^4 f
 echo 0123456789012345678901234567890123456789 >tools/standalone_checked
 expect "a checked commit not in the clone" 1 "^3 files checked, 1 do not"
 expect "a sample when that commit is not in the clone" any "^2 files checked" --limit 2
+git rev-parse HEAD >tools/standalone_checked
+for older in includes_vector.cpp uses_brought.cpp brings_string.h; do
+  echo "// $older, changed" >>"source/leans/$older"
+  git -c user.name=t -c user.email=t@t commit -qam "$older"
+done
+echo "// the newest change" >>source/leans/leans_on_neighbour.cpp
+git -c user.name=t -c user.email=t@t commit -qam newest
+expect "the newest commit's file checked first past the limit" 1 "leans_on_neighbour.cpp: does not compile on its own" --limit 1
 echo "standalone --since-checked: as expected"

@@ -406,9 +406,17 @@ char* cm_command_name_get_f(int16_t command, char* out) {
     return out;
 }
 
+int16_t cm_command_count_f() {
+    char name[256];
+    for (int16_t command = CM_COMMAND_ENABLED_COUNT; command > 0; --command)
+        if (cm_command_name_get_f(int16_t(command - 1), name)[0]) return command;
+    return 0;
+}
+
 int16_t cm_command_name_id_get_f(const char* text) {
     char name[256];
-    for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command)
+    const int16_t count = cm_command_count_f();
+    for (int16_t command = 0; command < count; ++command)
         if (st_str_equal_ignore_case_f(cm_command_name_get_f(command, name), text)) return command;
     return -1;
 }

@@ -14,7 +14,7 @@
 struct FM_FILE_IDENTIFIER_TYPE;
 class vic_view_item_class;
 
-// The command count is in core/command_count.h.
+// The capacity of the tables kept per command, and the count of commands, are in core/command_count.h.
 constexpr int16_t CM_MENU_HANDLER_COUNT = 96;  // menu ids 0..95
 constexpr int16_t CM_COMMAND_NAME_BASE = 5400; // a command's name is string 5400 + command
 constexpr int16_t CM_GENERAL_TABLE_FREE_SLOTS = 52;
@@ -172,10 +172,10 @@ void cm_commands_enable_handle_do();
 // phase 1 sets those of enabled tables); stores each table's state.
 void cm_commands_enable_set(char phase);
 
-// Stores the command's enabled state (commands outside 0..287 are ignored) and enables or
-// disables its menu item.
+// Stores the command's enabled state (commands outside 0 .. CM_COMMAND_ENABLED_COUNT - 1 are
+// ignored) and enables or disables its menu item.
 void cm_command_enable_set(int16_t command, bool enabled);
-// The command's enabled state; false outside 0..287.
+// The command's enabled state; false outside 0 .. CM_COMMAND_ENABLED_COUNT - 1.
 bool cm_command_enable_get_f(int16_t command);
 // Sets or clears the check mark of the command's menu item; nothing when it has none.
 void cm_command_check_set(int16_t command, bool checked);
@@ -199,15 +199,16 @@ void cm_command_menu_table_set(const CM_COMMAND_MENU_TYPE* table);
 // Installs the handler of menu ids 0..95 (null removes it); other ids are ignored.
 void cm_menu_command_function_set(int16_t menu, cm_menu_command_function_type function);
 
-// Adds a command to the first free slot of the general table; returns the command, or 0
-// when the table is full or the command lies outside 0..287. Name and file are not used.
+// Adds a command to the first free slot of the general table; returns the command, or 0 when
+// the table is full or the command lies outside 0 .. CM_COMMAND_ENABLED_COUNT - 1. Name and
+// file are not used.
 int16_t cm_command_register_f(int16_t command, const char* name, cm_command_function_type handler,
                               const FM_FILE_IDENTIFIER_TYPE* file, boolean has_enable_query, uint8_t flag);
 
 // Copies the command's name (string 5400 + command) into out (256 bytes of room); empty
 // when it has none. Returns out.
 char* cm_command_name_get_f(int16_t command, char* out);
-// The first command 0..281 whose name equals text ignoring case; -1 when none.
+// The first command below cm_command_count_f() whose name equals text ignoring case; -1 when none.
 int16_t cm_command_name_id_get_f(const char* text);
 
 // The command keys for a typed character no view took: Escape stops playback (command 21),

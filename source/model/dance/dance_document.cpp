@@ -11,6 +11,7 @@
 #include "core/memory_manager.h"
 #include "core/strings.h"
 #include "core/strings_by_number.h"
+#include "core/ui_types.h"
 #include "core/window_registry_hooks.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
@@ -466,7 +467,13 @@ void dn_dance_window_title_get(int32_t document, int32_t window, int16_t window_
         st_nprintf_f(title, TITLE_MAX + 1, format, document_name, kind_name);
         break;
     }
-    default: st_nprintf_f(title, TITLE_MAX + 1, "%s", document_name); break;
+    default:
+        // A kind declared past the stored ones names itself by its kind name, as the stage does.
+        if (window_kind > VW_WINDOW_KIND_LAST_STORED && kind_name[0])
+            st_nprintf_f(title, TITLE_MAX + 1, "%s:%s", document_name, kind_name);
+        else
+            st_nprintf_f(title, TITLE_MAX + 1, "%s", document_name);
+        break;
     }
     if (window_kind != VW_WINDOW_KIND_FIGURE_EDITOR &&
         dnd_dance_document_hooks.get().window_number_highest_get_f(document, window_kind) >= 2) {

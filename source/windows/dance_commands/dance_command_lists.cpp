@@ -21,6 +21,8 @@ constexpr uint16_t kStage = DNC_LIST_STAGE, kStageSelection = DNC_LIST_STAGE_SEL
                    kEditor = DNC_LIST_FIGURE_EDITOR, kStanceEdit = DNC_LIST_STANCE_EDIT,
                    kStanceEditSelection = DNC_LIST_STANCE_EDIT_SELECTION;
 
+// The older commands' rows, kept as they were; a new command's row is stated beside its handler
+// and registered at its module's install (dnc_command_rows_install).
 constexpr DNC_COMMAND_ROW_TYPE kSharedRows[] = {
     {kStage | kTimeline | kCamera | kStanceEdit, {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0}},
     {kStage | kTimeline | kStanceEdit, {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0}},
@@ -192,8 +194,9 @@ void dnc_command_list_install(CM_COMMAND_TABLE_TYPE& table, uint16_t list, const
 
 void dnc_command_rows_install(std::span<const DNC_COMMAND_ROW_TYPE> rows) {
     command_lists& lists = lists_get();
-    for (std::span<const DNC_COMMAND_ROW_TYPE> known : lists.registered)
-        if (known.data() == rows.data() && known.size() == rows.size()) return;
-    lists.registered.push_back(rows);
+    const bool known = std::any_of(lists.registered.begin(), lists.registered.end(), [&](auto registered) {
+        return registered.data() == rows.data() && registered.size() == rows.size();
+    });
+    if (!known) lists.registered.push_back(rows);
     for (installed_list& installed : lists.lists) list_make(installed);
 }

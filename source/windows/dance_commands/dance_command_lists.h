@@ -1,9 +1,9 @@
 // The command lists of the dance windows (stage, timeline, camera, figure editor, stance edit
 // and print preview windows, each with its general, selection and control lists) and of the
-// dance, built from one shared table: a shared row names the lists that offer it, and each
-// window keeps in its own entries only the rows that are its alone. A window module whose
-// handler other lists offer registers those rows at its install, so this module includes none
-// of the windows it serves.
+// dance, made from rows: a row states a command once, with the lists that offer it, and each
+// window keeps in its own entries only the rows that are its alone. A module states its rows
+// beside its handlers and registers them at its install, so this module includes none of the
+// windows it serves; the older commands' rows stand in one shared table here.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,8 @@ struct DNC_COMMAND_ROW_TYPE {
 // for it, then the end entry. The table's entries are remade whenever rows are registered.
 void dnc_command_list_install(CM_COMMAND_TABLE_TYPE& table, uint16_t list, const CM_COMMAND_ENTRY_TYPE* own);
 // Registers a module's rows, whose handlers are its own, in the lists they name, whether those
-// lists were installed before or come later; the rows must outlive the program. Registering
-// the same rows again changes nothing.
+// lists were installed before or come later: the way a command is stated once, beside its
+// handler, and registered at its module's install. The rows must outlive the program.
+// Registering the same rows again adds them nowhere twice and remakes the lists from the rows as
+// they now stand.
 void dnc_command_rows_install(std::span<const DNC_COMMAND_ROW_TYPE> rows);

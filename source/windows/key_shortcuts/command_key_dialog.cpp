@@ -14,8 +14,9 @@
 #include "view_framework/popup_menus.h"
 #include "view_framework/view_windows.h"
 
-// The dialog's command table: every command, built the first time the dialog opens.
-std::array<CM_COMMAND_ENTRY_TYPE, CM_COMMAND_COUNT + 1> ckd_command_function_table{};
+// The dialog's command table: every command, built the first time the dialog opens; room for
+// every command the tables can hold and the end entry.
+std::array<CM_COMMAND_ENTRY_TYPE, CM_COMMAND_ENABLED_COUNT + 1> ckd_command_function_table{};
 CM_COMMAND_TABLE_TYPE ckd_command_key_dialog_command_table = {
     0, 0, CM_TARGET_WINDOW, -1, VW_WINDOW_KIND_COMMAND_KEYS, VW_LAYER_MODAL, 1, 0, {0, 0, 0, 0}, nullptr};
 // The command manager's per-menu handlers while the dialog is up.
@@ -267,9 +268,10 @@ uint8_t ckd_menu_command_function(int16_t menu, int16_t item, char phase) {
 
 void ckd_command_table_initialize() {
     if (ckd_command_key_dialog_command_table.entries) return;
-    for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command)
+    const int16_t count = cm_command_count_f();
+    for (int16_t command = 0; command < count; ++command)
         ckd_command_function_table[size_t(command)] = {command, ckd_command_function_enable_command, command == 0, 0};
-    ckd_command_function_table[CM_COMMAND_COUNT] = {-1, nullptr, 0, 0};
+    ckd_command_function_table[size_t(count)] = {-1, nullptr, 0, 0};
     ckd_command_key_dialog_command_table.entries = ckd_command_function_table.data();
 }
 

@@ -88,7 +88,7 @@ uint8_t ckd_command_function_enable_command(int16_t command, intptr_t parameter,
 // Stands in for every per-menu handler while the dialog is up: phase 0 enables every menu,
 // phase 1 selects the item in the dialog; then the menu is enabled and 1 answered (255 above 1).
 uint8_t ckd_menu_command_function(int16_t menu, int16_t item, char phase);
-// Builds the dialog's command table (every command below CM_COMMAND_COUNT, window kind 100, layer 1) once.
+// Builds the dialog's command table (every command below cm_command_count_f(), window kind 100, layer 1) once.
 void ckd_command_table_initialize();
 // Saves the 96 per-menu handlers and puts ckd_menu_command_function in place of each set one;
 // restore puts the saved ones back.

@@ -139,7 +139,8 @@ DT_DATA_HNDL ksc_key_shortcuts_directory_standard_create_f() {
 // ---- the menus ----
 
 void ksc_key_shortcut_existing_menu_shortcuts_clear(DT_DATA_HNDL) {
-    for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command) {
+    const int16_t count = cm_command_count_f();
+    for (int16_t command = 0; command < count; ++command) {
         int16_t menu = 0, item = 0, key = 0, modifiers = 0;
         if (!cm_command_menu_find_f(command, &menu, &item)) continue;
         if (mn_item_command_key_get_f(menu, item, &key, &modifiers) && key != 0)
@@ -167,7 +168,8 @@ bool ksc_key_shortcut_menus_setup_f(DT_DATA_HNDL directory) {
 bool ksc_key_shortcut_existing_menu_shortcuts_get_f(DT_DATA_HNDL directory) {
     DT_DATA_HNDL map = ksc_key_shortcut_ascii_map_get_f(directory);
     if (!map) return false;
-    for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command) {
+    const int16_t count = cm_command_count_f();
+    for (int16_t command = 0; command < count; ++command) {
         int16_t menu = 0, item = 0, character = 0, modifiers = 0;
         if (!cm_command_menu_find_f(command, &menu, &item)) continue;
         if (!mn_item_command_key_get_f(menu, item, &character, &modifiers) || character == 0) continue;

@@ -74,7 +74,7 @@ int32_t ksc_ascii_to_key_f(DT_DATA_HNDL map, int32_t character);
 DT_DATA_HNDL ksc_key_shortcuts_directory_standard_create_f();
 
 // ---- the menus ----
-// Removes the command key of every menu item that carries a command (below CM_COMMAND_COUNT).
+// Removes the command key of every menu item that carries a command (below cm_command_count_f()).
 void ksc_key_shortcut_existing_menu_shortcuts_clear(DT_DATA_HNDL directory);
 // Gives every item a table names its key with the table's id as modifiers; (0, command)
 // without a menu item and (0, 0) do nothing. True.

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,7 @@
 #include "platform/window.h"
 #include "skeleton/joint_values.h"
 #include "support/screen_shot.h"
+#include "view_framework/view_old.h"
 #include "view_framework/view_window.h"
 #include "view_framework/view_windows.h"
 
@@ -306,6 +308,13 @@ protected:
         // Floating palettes stay above it.
         front_ = vw_view_window_find_layer_f(-1, kind.kind, -2, 1, -1);
         ASSERT_GE(front_, 0) << "no " << kind.name << " window";
+        // A kind installed without its class still opens, as a blank plain window: the adapter
+        // for old-style windows with no function table behind it.
+        const vwc_view_window_class* shown = vw_view_window_obj_get_f(front_);
+        ASSERT_FALSE(shown && typeid(*shown) == typeid(vwo_view_window_old_class) &&
+                     !vwt_function_get_f(kind.kind, VW_MESSAGE_CREATE) &&
+                     !vwt_function_get_f(kind.kind, VW_MESSAGE_DRAW))
+            << kind.name << ": its install installs no class";
         vw_view_window_select(front_);
         windows_ = sweep_windows_open();
         documents_ = sweep_documents_open();

@@ -653,7 +653,9 @@ TEST_F(CommandManager, GeneralTableHandlersAreInstalledByTheirOwners) {
 
 TEST_F(CommandManager, NamesAreFoundIgnoringCase) {
     char name[256];
-    for (int16_t command = 0; command < CM_COMMAND_COUNT; ++command) {
+    const int16_t count = cm_command_count_f();
+    ASSERT_GT(count, 1);
+    for (int16_t command = 0; command < count; ++command) {
         if (cm_command_name_get_f(command, name)[0] == 0) continue;
         EXPECT_EQ(cm_command_name_id_get_f(name), command) << name; // names are unique
     }

@@ -716,7 +716,7 @@ TEST_F(DanceDocument, WindowTitles) {
     ASSERT_FALSE(dn_dance_selection_set_e(selection, 0, 0, 5));
     DND_DANCE_DOCUMENT_HOOKS h{};
     h.window_kind_name_get = [](int16_t kind, char* out) {
-        st_str_copy_f(out, kind == 1 ? "Figure" : kind == 2 ? "Stage" : "Camera", 256);
+        st_str_copy_f(out, kind == 1 ? "Figure" : kind == 2 ? "Stage" : kind == 42 ? "Notes" : "Camera", 256);
     };
     h.window_number_get_f = [](int32_t window) { return static_cast<int16_t>(window); };
     h.window_number_highest_get_f = [](int32_t, int16_t) -> int16_t { return 2; };
@@ -735,6 +735,7 @@ TEST_F(DanceDocument, WindowTitles) {
         {VW_WINDOW_KIND_FIGURE_EDITOR, 2, "Dance:Ann:Figure"},
         {VW_WINDOW_KIND_CAMERA, 1, "Dance:GL:1"},
         {9, 2, "Dance:2"},
+        {42, 1, "Dance:Notes:1"}, // a kind past the stored ones, by its name string
     };
     for (const auto& c : cases) {
         char title[256];

@@ -15,7 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/command_count.h"
 #include "dance_commands/dance_command_lists.h"
+#include "dance_commands/dance_commands_fixture.h"
+#include "platform/menu.h"
+#include "support/resources_over.h"
 #include "windows_layer_fixture.h"
 
 namespace {
@@ -94,6 +98,91 @@ TEST_F(CommandLists, RegisteredRowsReachTheirListsInAnyOrderOnce) {
     dnc_command_rows_install(after);
     dnc_command_rows_install(before);
     EXPECT_EQ(commands(), (std::vector<int16_t>{900, 901, 903}));
+}
+
+using CommandStatedBesideItsHandler = DanceCommandsTest;
+
+// What the handler of the stated command was asked: it answers `enable` to the enabling pass and
+// counts its runs and their target.
+struct stated_calls_type {
+    uint8_t enable = 1;
+    int runs = 0;
+    int32_t target = 0;
+};
+
+stated_calls_type& stated_calls() {
+    static stated_calls_type calls;
+    return calls;
+}
+
+uint8_t stated_handler(int16_t, intptr_t, int32_t target, char phase) {
+    if (phase == CM_PHASE_ENABLE) return stated_calls().enable;
+    if (phase != CM_PHASE_RUN) return CM_PHASE_NOT_HANDLED;
+    ++stated_calls().runs;
+    stated_calls().target = target;
+    return 1;
+}
+
+// A new command stated as the recipe has it, once beside its handler (its number, the lists that
+// offer it, its handler and enable query) and registered by its module, with an item naming it:
+// every list it names holds it and no other does, the item follows the handler's enabling with
+// the timeline in front, and choosing the item runs it on the timeline.
+TEST_F(CommandStatedBesideItsHandler, ReachesEveryListItNamesAndRunsFromItsItem) {
+    constexpr int16_t kMenuDancer = 7;
+    constexpr uint16_t kLists = DNC_LIST_TIMELINE | DNC_LIST_STAGE_SELECTION | DNC_LIST_PRINT_PREVIEW;
+    const int16_t command = cm_command_count_f();
+    // The registry outlives the test: the row leaves every list again at its end.
+    static DNC_COMMAND_ROW_TYPE rows[] = {{kLists, {command, stated_handler, 1, 0}}};
+    struct rows_withdrawn {
+        ~rows_withdrawn() {
+            rows[0].lists = 0;
+            dnc_command_rows_install(rows);
+        }
+    } withdrawn;
+    rows[0].lists = kLists;
+    dnc_command_rows_install(rows);
+
+    const struct {
+        uint16_t list;
+        int16_t place;
+    } places[] = {
+        {DNC_LIST_STAGE, CT_SG_STAGE_COMMAND_TABLE},
+        {DNC_LIST_STAGE_SELECTION, CT_SG_STAGE_SELECTION_COMMAND_TABLE},
+        {DNC_LIST_STAGE_CONTROL, CT_SG_STAGE_COMMAND_CONTROL_TABLE},
+        {DNC_LIST_TIMELINE, CT_TL_TIME_LINE_COMMAND_TABLE},
+        {DNC_LIST_TIMELINE_SELECTION, CT_TL_TIME_LINE_SELECTION_COMMAND_TABLE},
+        {DNC_LIST_CAMERA, CT_ACC_ANIMATION_CAMERA_COMMAND_TABLE},
+        {DNC_LIST_CAMERA_SELECTION, CT_ACC_ANIMATION_CAMERA_SELECTION_COMMAND_TABLE},
+        {DNC_LIST_CAMERA_CONTROL, CT_ACC_ANIMATION_CAMERA_COMMAND_CONTROL_TABLE},
+        {DNC_LIST_FIGURE_EDITOR, CT_BC_BODY_COMMAND_TABLE},
+        {DNC_LIST_STANCE_EDIT, CT_SE_STANCE_EDIT_COMMAND_TABLE},
+        {DNC_LIST_STANCE_EDIT_SELECTION, CT_SE_STANCE_EDIT_SELECTION_COMMAND_TABLE},
+        {DNC_LIST_DANCE, CT_DN_DANCE_COMMAND_TABLE},
+        {DNC_LIST_PRINT_PREVIEW, CT_PP_PRINT_PREVIEW_COMMAND_TABLE},
+    };
+    for (const auto& [list, place] : places) {
+        const CM_COMMAND_TABLE_TYPE* table = ct_command_table_directory[place];
+        ASSERT_NE(table, nullptr) << "nothing at place " << place;
+        int held = 0;
+        for (const CM_COMMAND_ENTRY_TYPE* e = table->entries; e && e->command != -1; ++e)
+            held += e->command == command && e->handler == stated_handler && e->has_enable_query;
+        EXPECT_EQ(held, (kLists & list) ? 1 : 0) << "the list at place " << place;
+    }
+
+    const MenuWithItem item(kMenuDancer, {{"text", "Test Command"}, {"command", {"test_stated_command", command}}});
+    ASSERT_NE(item.item(), 0);
+    mni_menus_initialize();
+    ASSERT_FALSE(em_error_occurred_f());
+    stated_calls() = {};
+    for (const uint8_t enable : {0, 1}) {
+        stated_calls().enable = enable;
+        cm_commands_enable_handle();
+        cm_commands_enable_handle_do();
+        EXPECT_EQ(mn_item_enable_get_f(kMenuDancer, item.item()), enable != 0);
+    }
+    EXPECT_EQ(cm_menu_item_execute(kMenuDancer, item.item(), 0), 1);
+    EXPECT_EQ(stated_calls().runs, 1);
+    EXPECT_EQ(stated_calls().target, window_);
 }
 
 } // namespace
