@@ -81,6 +81,7 @@ TEST_F(StringsByNumber, EveryTextHasExactlyThePlaceholdersItsCallersFill) {
         {"1353", {"%s", "%s"}},                      // a printer refused the job: the printer, the reason
         {"1354", {"%s"}},                            // a PDF file not written: its path
         {"1356", {"%ld", "%ld"}},                    // pages asked for past the end: first, last
+        {"15951", {"%ld"}},                          // the clipboard's owner silent: the seconds waited
         {"16201", {"%s"}},                           // refused figure name: the name
         {"16204", {"%s", "%s"}},                     // a damaged dancer: its name, the joints its keys claim
         {"16205", {"%s", "%s"}},                     // a dancer on a stand-in: its name, its keys' joints
