@@ -16,6 +16,7 @@
 #include "host/files/files.h"
 #include "host/files/mount_table_fixture.h"
 #include "platform/menu.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     // The mounted volumes: "/" and folders under the root, each its own device.
     void mount(std::initializer_list<std::string> mounted) { mount_table_set(root_, mounted); }
 
-    std::string root_ = "/tmp/zv-combo-" + std::to_string(getpid());
+    std::string root_ = test_temporary_path("zv-combo-") + std::to_string(getpid());
     dcb_directory_combo_box_class* combo_ = nullptr;
 };
 
