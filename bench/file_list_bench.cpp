@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_folder.h"
+#include "bench_events.h"
 #include "bench_figure.h"
+#include "bench_folder.h"
 #include "view_framework/file_list_view.h"
 #include "view_framework/view_windows.h"
 #include "core/environment_state.h"
@@ -54,7 +55,7 @@ FileListBench& bench_list() {
             utime(path.c_str(), &times);
         }
         hs_screen_open_e(HS_BACKEND_HEADLESS, 800, 600, "bench");
-        he_events_initialize();
+        bench_events_initialize();
         wm_initialize();
         vw_initialize();
         vw_view_framework_install();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bench_events.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
@@ -31,7 +32,7 @@ inline void bench_headless_program_start(int16_t width, int16_t height, const ch
     um_initialize();
     fr_fraction_math_init_e();
     hs_screen_open_e(HS_BACKEND_HEADLESS, width, height, title);
-    he_events_initialize();
+    bench_events_initialize();
     wm_initialize();
     dm_initialize();
     vw_initialize();

@@ -4,6 +4,7 @@
 // step, and the share of a 60 Hz frame it takes: it must stay well below 1.
 #include <benchmark/benchmark.h>
 
+#include "bench_events.h"
 #include "bench_figure.h"
 #include "posing_drag.h"
 #include "figure_drawing/skeleton_edit_view.h"
@@ -34,7 +35,7 @@ sev_skeleton_edit_view_class* posing_bench_view_get() {
         fm_file_kind_formats_register();
         sdc_skeleton_document_initialize();
         if (hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "posing bench")) return nullptr;
-        he_events_initialize();
+        bench_events_initialize();
         wm_initialize();
         vw_initialize();
         vw_view_framework_install();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench_events.h"
 #include "bench_figure.h"
 #include "view_framework/view_windows.h"
 #include "core/error_manager.h"
@@ -25,7 +26,7 @@ void status_window_up() {
     static const bool up = [] {
         bench_managers_start();
         hs_screen_open_e(HS_BACKEND_HEADLESS, 1024, 768, "bench");
-        he_events_initialize();
+        bench_events_initialize();
         wm_initialize();
         vw_initialize();
         vw_view_framework_install();

@@ -16,6 +16,7 @@
 #include "host/resources/resources.h"
 #include "host/screen/screen.h"
 #include "support/sdl_key_event.h"
+#include "support/temporary_folder.h"
 
 // A key pressed and released.
 inline void key(SDL_Scancode scancode, SDL_Keycode sym) {
@@ -64,9 +65,8 @@ inline void ctrl_key(char letter) {
 class TempFolder {
 protected:
     void folder_make(const char* prefix) {
-        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make(prefix);
+        ASSERT_FALSE(folder_.empty());
         ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
     }
     void folder_remove() const { std::filesystem::remove_all(folder_); }

@@ -21,6 +21,7 @@
 #include "platform/dialog_internal.h"
 #include "platform/file_dialogs.h"
 #include "platform/window.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ TEST(FileDialogsScreenshot, TheSaveDialogShowsItsFolderAndANameInCyrillicOnTheSd
     ASSERT_FALSE(wm_initialize());
     dm_initialize();
     fm_file_kind_formats_register();
-    char folder[] = "/tmp/zv-save-shot-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string folder = test_temporary_folder_make("zv-save-shot");
+    ASSERT_FALSE(folder.empty());
     const std::string name = "Танец один.zva";
-    std::fclose(std::fopen((std::string(folder) + "/" + name).c_str(), "wb"));
+    std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
     FM_FILE_IDENTIFIER_TYPE anchor{};
-    ASSERT_TRUE(fm_file_identifier_path_set_f(&anchor, (std::string(folder) + "/" + name).c_str()));
+    ASSERT_TRUE(fm_file_identifier_path_set_f(&anchor, (folder + "/" + name).c_str()));
     fmd_default_location_set_f(&anchor);
 
     const SDL_TimerID timer = SDL_AddTimer(500, sdl_escape_later, nullptr);

@@ -13,6 +13,7 @@
 #include "file/folders.h"
 #include "host/gfx2d/gfx2d_fixture.h"
 #include "platform_fixture.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         EXPECT_TRUE(dir_directory_to_file_identifier_f(&folder, &item));
         return item;
     }
-    std::string folder_ = "/tmp/zv-file-display-" + std::to_string(getpid());
+    std::string folder_ = test_temporary_path("zv-file-display-") + std::to_string(getpid());
 };
 
 TEST_F(FileDisplay, EachKindOfItemGetsItsIconAndTheOddVirtualFolderNone) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,37 @@ TEST(BenchFolders, GoWhenTheirProcessExits) {
     int status = 0;
     waitpid(bench, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+    std::filesystem::remove_all(root);
+}
+
+// A bench ended by SIGTERM, which runs no exit, leaves no folder either.
+TEST(BenchFolders, GoWhenSigtermEndsTheBench) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("zv-bench-sigterm-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t bench = fork();
+    ASSERT_NE(bench, -1);
+    if (bench == 0) {
+        setenv("TMPDIR", root.c_str(), 1);
+        std::signal(SIGTERM, SIG_DFL);
+        std::ofstream(bench_folder_make("one") + "/left") << "x";
+        if (write(ready[1], "r", 1) != 1) _exit(3);
+        for (int second = 0; second < 600; ++second) sleep(1);
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    kill(bench, SIGTERM);
+    int status = 0;
+    waitpid(bench, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    // The sweeper removes it once the bench is gone; a bound far beyond what a busy machine needs.
+    for (int tick = 0; tick < 6000 && !std::filesystem::is_empty(root); ++tick) usleep(10000);
     EXPECT_TRUE(std::filesystem::is_empty(root));
     std::filesystem::remove_all(root);
 }

@@ -20,6 +20,7 @@
 #include "skeleton/joint_map_list.h"
 #include "skeleton/joint_selection.h"
 #include "skeleton/skeleton_joint_ranges.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ protected:
 };
 
 TEST_F(HumanFigures, TheGeneratorReproducesTheCommittedFilesByteForByte) {
-    char pattern[] = "/tmp/zv-human-figures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    ASSERT_TRUE(hfg_built_in_figures_write_f(pattern)) << em_error_occurred_f();
+    const std::string written = test_temporary_folder_make("zv-human-figures");
+    ASSERT_FALSE(written.empty());
+    ASSERT_TRUE(hfg_built_in_figures_write_f(written.c_str())) << em_error_occurred_f();
     char folder[256] = {};
     st_string_get_f(folder, HMS_STRING_FOLDER);
     const std::filesystem::path committed = std::filesystem::path(ZV_RESOURCE_DIR) / folder;
-    const std::filesystem::path generated = std::filesystem::path(pattern) / folder;
+    const std::filesystem::path generated = std::filesystem::path(written) / folder;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(generated)) {
         ++files;
@@ -59,7 +60,7 @@ TEST_F(HumanFigures, TheGeneratorReproducesTheCommittedFilesByteForByte) {
     }
     EXPECT_EQ(files, 3);
     EXPECT_EQ(dc_document_find_f(DC_FIND_FROM_START, DC_KIND_ANY), DC_NO_DOCUMENT);
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(written);
 }
 
 TEST_F(HumanFigures, TheHumanFigureFollowsTheJointTables) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temporary_folder.h"
 #include "view_framework/view_framework_reset.h"
 #include "view_framework/view_windows.h"
 #include "core/command_manager.h"
@@ -125,7 +126,7 @@ class WindowsLayerTest : public WindowsLayerFixture {
 protected:
     void SetUp() override {
         static int serial = 0;
-        root_ = "/tmp/zv-windows-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        root_ = test_temporary_path("zv-windows-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(root_);
         WindowsLayerFixture::SetUp();
     }

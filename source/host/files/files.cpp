@@ -454,8 +454,14 @@ int16_t hf_volume_by_reference(int16_t reference, HF_VOLUME_INFO& out) {
 
 int16_t hf_volume_by_name(const std::string& name, HF_VOLUME_INFO& out) {
     const auto& all = mounts();
+    // A mount made later at the same place hides this one: nothing on it can be reached, and
+    // the place's files are on the one on top (as hf_volume_of_path answers).
+    auto hidden = [&](size_t i) {
+        return std::any_of(all.begin() + std::ptrdiff_t(i) + 1, all.end(),
+                           [&](const Mount& m) { return m.present && m.path == all[i].path; });
+    };
     for (size_t i = 0; i < all.size(); ++i)
-        if (all[i].present && ascii_equal_ignore_case(volume_name(all[i]), name)) {
+        if (all[i].present && ascii_equal_ignore_case(volume_name(all[i]), name) && !hidden(i)) {
             fill_volume(i, out);
             return HF_NO_ERR;
         }

@@ -110,7 +110,8 @@ struct HF_CATALOG_INFO {
 int16_t hf_volume_count();
 int16_t hf_volume_by_index(int16_t index, HF_VOLUME_INFO& out);
 int16_t hf_volume_by_reference(int16_t reference, HF_VOLUME_INFO& out);
-// First volume, in index order, whose name equals `name` (ASCII case ignored).
+// First volume, in index order, whose name equals `name` (ASCII case ignored), leaving out one
+// hidden by a later mount at the same place.
 int16_t hf_volume_by_name(const std::string& name, HF_VOLUME_INFO& out);
 // Free blocks and block size of a volume.
 int16_t hf_volume_space(int16_t reference, uint64_t& free_blocks, uint32_t& block_size);

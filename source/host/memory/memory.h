@@ -41,9 +41,11 @@ constexpr uint32_t HM_PAGE_COUNT = (HM_INDEX_MASK + 1) / HM_PAGE_SLOTS;
 extern hm_slot* hm_slot_pages[HM_PAGE_COUNT];
 extern uint32_t hm_slot_next_unused;
 
-// The live slot a number names, or null (0, stale or never handed out). Inline: every handle
-// dereference of the program goes through it.
-inline hm_slot* hm_slot_of(uint32_t number) {
+// The live slot a number names, or null (0, stale or never handed out). Always inlined, as are
+// the block's address and a typed handle's dereference below: every handle dereference of the
+// program goes through them, and GCC's growth limits for a large unit otherwise leave calls to
+// them on the hottest paths (the records' element getters).
+[[gnu::always_inline]] inline hm_slot* hm_slot_of(uint32_t number) {
     const uint32_t index = number & HM_INDEX_MASK;
     if (index == 0 || index >= hm_slot_next_unused) return nullptr;
     hm_slot* s = &hm_slot_pages[index / HM_PAGE_SLOTS][index % HM_PAGE_SLOTS];
@@ -51,7 +53,7 @@ inline hm_slot* hm_slot_of(uint32_t number) {
 }
 
 // The block's current address; nullptr for 0 or a stale number. Moves on resize unless locked.
-inline char* hm_handle_block(uint32_t handle) {
+[[gnu::always_inline]] inline char* hm_handle_block(uint32_t handle) {
     const hm_slot* s = hm_slot_of(handle);
     return s ? s->block : nullptr;
 }
@@ -126,7 +128,7 @@ public:
     constexpr explicit zv_handle(uint32_t number) : number_(number) {}
 
     constexpr uint32_t number() const { return number_; }
-    T* operator*() const { return reinterpret_cast<T*>(hm_handle_block(number_)); }
+    [[gnu::always_inline]] T* operator*() const { return reinterpret_cast<T*>(hm_handle_block(number_)); }
     constexpr explicit operator bool() const { return number_ != 0; }
     constexpr bool operator==(const zv_handle&) const = default;
     constexpr bool operator==(std::nullptr_t) const { return number_ == 0; }

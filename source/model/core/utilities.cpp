@@ -214,12 +214,14 @@ void ut_delay(int32_t ticks) {
 
 int32_t ut_delay_if_called_too_soon(int32_t minimum) {
     int32_t now = ut_ticks_get_f();
-    int32_t elapsed = now - last_delay_tick;
-    if (elapsed >= minimum) {
+    const int64_t elapsed = int64_t(now) - last_delay_tick;
+    // A clock behind the last call's (another clock installed since, or one started again) says
+    // nothing of the time between: no wait, rather than one as long as the clock went back.
+    if (elapsed >= minimum || elapsed < 0) {
         last_delay_tick = now;
         return 0;
     }
-    int32_t wait = minimum - elapsed;
+    const auto wait = static_cast<int32_t>(minimum - elapsed);
     ut_delay(wait);
     last_delay_tick = ut_ticks_get_f();
     return wait;

@@ -37,7 +37,11 @@ private:
     char* at_;
 };
 
-Slot slot(DT_DATA_HNDL record, int32_t n) { return Slot(*record.as<char>() + hdr(record).fixed_size + 4 * n); }
+// The child slot n of a record. Always inlined: the element getters are among the program's
+// hottest paths, and a call here costs as much as the slot's read.
+[[gnu::always_inline]] inline Slot slot(DT_DATA_HNDL record, int32_t n) {
+    return Slot(*record.as<char>() + hdr(record).fixed_size + 4 * n);
+}
 
 void memory_only_header_reset(DT_DATA_HNDL record) {
     DT_DATA_MEMORY_ONLY_HEADER_TYPE& m = hdr(record).memory_only_header;

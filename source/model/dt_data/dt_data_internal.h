@@ -8,8 +8,8 @@
 // Files are big-endian; a big-endian host keeps its records as they are.
 constexpr bool host_swaps = std::endian::native == std::endian::little;
 
-// The record's header; the record must be live.
-inline DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
+// The record's header; the record must be live. Always inlined, as the dereference it is.
+[[gnu::always_inline]] inline DT_DATA_HEADER_TYPE_STRUCT& hdr(DT_DATA_HNDL record) { return **record; }
 
 // A live record whose elements are 4-byte child handles.
 inline bool is_directory(DT_DATA_HNDL record) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace {
 
 // Sound goes out through a device that always opens: the dummy driver when no real one does.
@@ -32,8 +34,7 @@ TEST(Audio, QueuesPlaysAndClearsOnTheDummyDriver) {
 // Why nothing is heard is known whenever the dummy driver plays: chosen, or standing in for a
 // driver that did not open; a real driver (the disk's, here) gives no reason.
 TEST(Audio, SaysWhyNothingIsHeard) {
-    const std::string disk_file =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/zv_reason.raw";
+    const std::string disk_file = test_temporary_path("zv_reason.raw");
     setenv("SDL_DISKAUDIOFILE", disk_file.c_str(), 1);
     const struct {
         const char* driver;

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace {
 
 const std::string kLibrary = std::string(ZV_TEST_PLUGIN_DIR) + "/logging_plugin.so";
@@ -37,7 +39,7 @@ TEST(HostCode, ALibraryHandsOutOnlyWhatItDefinesItself) {
 
 TEST(HostCode, AFileThatIsNoLibraryFailsWithTheLoadersText) {
     std::string error;
-    EXPECT_FALSE(hc_library_open_f("/tmp/zv-no-such-library.so", &error));
+    EXPECT_FALSE(hc_library_open_f(test_temporary_path("zv-no-such-library.so").c_str(), &error));
     EXPECT_NE(error.find("zv-no-such-library.so"), std::string::npos) << error;
 }
 

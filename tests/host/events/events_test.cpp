@@ -6,10 +6,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
 #include <vector>
+
+#include "../../../bench/bench_events.h"
 
 namespace {
 
@@ -473,6 +476,18 @@ TEST_F(HostEvents, ClosingTheWindowOrSigtermAsksToQuitOnce) {
     expect_announced(event, "quit");
     ASSERT_TRUE(he_request_next_f(&request));
     EXPECT_EQ(request.kind, HE_REQUEST_QUIT);
+}
+
+// A bench brings the event layer up with SIGTERM keeping its default action: it runs no event
+// loop to take the quit the handler would flag, so SIGTERM ends it at once.
+TEST_F(HostEvents, ABenchsEventLayerLeavesSigtermEndingIt) {
+    EXPECT_EXIT(
+        {
+            bench_events_initialize();
+            std::raise(SIGTERM);
+            std::_Exit(3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST_F(HostEvents, WheelTurnsBecomeLinesOverTheMouse) {

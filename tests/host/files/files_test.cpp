@@ -21,6 +21,7 @@
 
 #include "host/files/files_internal.h"
 #include "host/files/mount_table_fixture.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(HostFileNames, LongNamesAreCutBeforeTheirExtensionByWholeCharacters) {
 class HostTemporary : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = "/tmp/zv-host-files-" + std::to_string(getpid());
+        root_ = test_temporary_path("zv-host-files-") + std::to_string(getpid());
         fs::create_directories(root_ + "/docs");
         fs::create_directories(root_ + "/elsewhere");
         // The journal of saves goes into a state folder of the test's own.
@@ -445,6 +446,26 @@ TEST_F(HostMounts, VolumesKeepTheirReferencesWhileMountedAndAnUnmountedOneIsNeve
     EXPECT_EQ(name_of(-2), "(gone)");
 }
 
+// A mount made over another at the same place hides it: its name answers the mount on top, the
+// one that place's files are on.
+TEST_F(HostMounts, ANameAnswersTheMountOnTopOfAnotherAtTheSamePlace) {
+    fs::create_directories(root_ + "/usb/photos");
+    {
+        std::ofstream table(root_ + "/mountinfo");
+        table << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+              << "2 1 8:20 / " << root_ << "/usb rw - ext4 /dev/sdb rw\n"
+              << "3 2 8:21 / " << root_ << "/usb rw - ext4 /dev/sdc rw\n";
+    }
+    hf_mount_table_source_set(root_ + "/mountinfo");
+    int16_t volume = 0;
+    int32_t id = 0;
+    ASSERT_EQ(hf_path_to_folder(root_ + "/usb/photos", volume, id), HF_NO_ERR);
+    EXPECT_EQ(volume, -3);
+    HF_VOLUME_INFO info;
+    ASSERT_EQ(hf_volume_by_name("usb", info), HF_NO_ERR);
+    EXPECT_EQ(info.reference, -3);
+}
+
 // A table that cannot be read at a change (a passing read error) leaves every volume and its
 // folders where they were.
 TEST_F(HostMounts, AMountTableThatCannotBeReadLeavesTheVolumesAsTheyWere) {
@@ -501,7 +522,7 @@ TEST(HostCatalog, NamesComeInTheOrderOfTheIndexedItems) {
 class HostFolderIds : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = "/tmp/zv-folder-ids-" + std::to_string(getpid());
+        root_ = test_temporary_path("zv-folder-ids-") + std::to_string(getpid());
         fs::remove_all(root_);
         fs::create_directories(volume_path() + "/elsewhere");
         mount_table_volume_add(root_ + "/mountinfo", volume_path());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/files/files.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ namespace fs = std::filesystem;
 class HostImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zv-image-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make("zv-image");
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override { fs::remove_all(folder_); }
     std::string path(const char* name) const { return (fs::path(folder_) / name).string(); }

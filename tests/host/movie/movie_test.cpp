@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -107,9 +109,8 @@ std::vector<std::vector<uint32_t>> frames_decode(const std::string& path) {
 class HostMovie : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zv-movie-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make("zv-movie");
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override { fs::remove_all(folder_); }
     std::string path(const char* name) const { return (fs::path(folder_) / name).string(); }

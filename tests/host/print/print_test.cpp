@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace {
 
 std::string pdf_field(const std::string& path, const std::string& field) {
@@ -27,7 +29,7 @@ std::string pdf_field(const std::string& path, const std::string& field) {
 }
 
 TEST(HostPrint, PdfPagesTakeTheirImagesAtTheScaleGiven) {
-    const std::string path = "/tmp/zv-host-print-" + std::to_string(getpid()) + ".pdf";
+    const std::string path = test_temporary_path("zv-host-print-") + std::to_string(getpid()) + ".pdf";
     hp_pdf* pdf = hp_pdf_create(path.c_str(), 612, 792);
     ASSERT_TRUE(pdf);
     std::vector<uint32_t> pixels(size_t(1224) * 1584, 0xFFFFFFFFu);

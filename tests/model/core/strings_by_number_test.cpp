@@ -20,6 +20,7 @@
 #include "core/memory_manager.h"
 #include "file/file_manager.h"
 #include "host/resources/resources.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST_F(StringsByNumber, DatesAndTimesFromSecondsSince1904) {
 }
 
 TEST_F(StringsByNumber, ResourceFilesAreSearchedFromTheCurrentModuleBack) {
-    std::string folder = "/tmp/zv-resources-test-" + std::to_string(getpid());
+    std::string folder = test_temporary_path("zv-resources-test-") + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/extra.json") << R"({"strings": {"15162": "Bureau", "30001": "Only here"}})";
     std::ofstream(folder + "/locked.json") << R"({"strings": {"30002": "Locked"}})";

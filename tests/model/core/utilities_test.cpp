@@ -140,6 +140,11 @@ TEST_F(Utilities, CallsAreKeptApart) {
     ut_delay(0);
     ut_delay(-5);
     EXPECT_EQ(ut_ticks_get_f(), 1030);
+    // A clock gone back (another one, or one started again) does not make the call wait for
+    // the difference; calls are kept apart on it from then on.
+    fake_ticks -= 500;
+    EXPECT_EQ(ut_delay_if_called_too_soon(10), 0);
+    EXPECT_EQ(ut_delay_if_called_too_soon(10), 10);
 }
 
 TEST_F(Utilities, KeyCharactersAndGlyphs) {

@@ -13,6 +13,7 @@
 #include "external_code_interface/filter_registry.h"
 #include "file/file_formats.h"
 #include "host/files/files.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
             self->body_key(dancer, 0, 10, 0, 0);
             self->body_key(dancer, 250, 20, 30, 0);
         };
-        root_ = "/tmp/zv-animation-file-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
+        root_ = test_temporary_path("zv-animation-file-") + std::to_string(getpid()) + "-" + std::to_string(++serial_);
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 
 #include "dance_fixture.h"
 #include "host/files/files.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         DanceFixture::SetUp();
         dnd_dance_document_initialize();
-        folder_ = "/tmp/zv-killed-saves-" + std::to_string(getpid());
+        folder_ = test_temporary_path("zv-killed-saves-") + std::to_string(getpid());
         fs::create_directories(folder_);
         ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance_));
     }

@@ -23,6 +23,7 @@
 #include "host/files/files.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_quick_draw.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         DanceFixture::SetUp();
         dnd_dance_document_initialize();
         static int serial = 0;
-        root_ = "/tmp/zv-dance-document-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        root_ = test_temporary_path("zv-dance-document-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(root_);
         ASSERT_FALSE(dc_document_create_e(DC_KIND_DANCE, &dance_));
     }

@@ -19,6 +19,7 @@
 #include "edit_motion/edit_bracket.h"
 #include "edit_motion/edit_primitives.h"
 #include "host/files/files.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
         documents.window_document_id_get_f = palette_window_document;
         dc_document_hooks.install(documents);
         static int serial = 0;
-        folder_ = "/tmp/zv-stance-palette-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        folder_ = test_temporary_path("zv-stance-palette-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(folder_);
         ASSERT_FALSE(dc_document_create_e(DC_KIND_STANCE_PALETTE, &palette_));
     }

@@ -29,6 +29,7 @@
 #include "file/file_paths.h"
 #include "file/folders.h"
 #include "host/files/files.h"
+#include "support/temporary_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -205,9 +206,8 @@ protected:
         world = World{};
         dc_initialize();
         dc_function_table_install(DC_KIND_JOB, test_table);
-        char pattern[] = "/tmp/zv-documents-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make("zv-documents");
+        ASSERT_FALSE(folder_.empty());
         ASSERT_EQ(hf_path_to_folder(folder_, volume_, directory_), 0);
         VWH_WINDOW_REGISTRY_HOOKS registry{};
         registry.find_layer_f = find_window;

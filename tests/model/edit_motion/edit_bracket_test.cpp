@@ -8,6 +8,7 @@
 #include "dt_data/dt_undo.h"
 #include "edit_fixture.h"
 #include "edit_motion/range_edits.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(EditBracketTest, UndoAfterASaveLeavesTheDanceChangedAndRedoTakesItBack) {
     DT_SELECTION_TYPE range = {10, 15, 0, 0};
     ky_key_frame_selection_delete(dancer, dc_document_command_stamp_next_get_f(document_), &range, nullptr);
     ASSERT_TRUE(de_dance_edit_end_f(document_, 61));
-    const std::string path = "/tmp/zv-edit-undo-" + std::to_string(getpid()) + ".yqa";
+    const std::string path = test_temporary_path("zv-edit-undo-") + std::to_string(getpid()) + ".yqa";
     FM_FILE_IDENTIFIER_TYPE file;
     fmi_file_identifier_null_set(&file);
     std::ofstream(path).close();

@@ -120,7 +120,7 @@ TEST_F(FilterRegistry, CallingEveryFilterCallsASharedBuiltInEntryOnceAndClearsEr
     fmi_file_identifier_null_set(&no_library);
     int16_t volume = 0;
     int32_t folder = 0;
-    ASSERT_EQ(hf_path_to_folder("/tmp", volume, folder), 0);
+    ASSERT_EQ(hf_path_to_folder(std::filesystem::temp_directory_path().string(), volume, folder), 0);
     no_library.volume_ref_num = volume;
     no_library.directory_id = folder;
     std::strcpy(no_library.name, "zv-not-a-plug-in.txt");

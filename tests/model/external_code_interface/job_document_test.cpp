@@ -12,6 +12,7 @@
 #include "external_code_interface/filter_entry.h"
 #include "host/files/files.h"
 #include "registry_fixture.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
         hooks.ticks_get = [] { return ticks_; };
         ut_utility_hooks.install(hooks);
         ticks_ = 1000;
-        root_ = "/tmp/zv-job-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
+        root_ = test_temporary_path("zv-job-") + std::to_string(getpid()) + "-" + std::to_string(++serial_);
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {

@@ -29,10 +29,14 @@ protected:
         fp_file_path_directory_path_get(record, out, sizeof out);
         return out;
     }
-    // The colon form of a folder below the volume root, as the record stores it.
+    // The colon form of a folder below the root of its volume (the mount that holds it, wherever
+    // the temporary folder lies), as the record stores it.
     std::string chain(const std::string& folder) {
+        HF_VOLUME_INFO volume;
+        EXPECT_EQ(hf_volume_by_reference(folder_of(folder).volume_ref_num, volume), 0) << folder;
+        const std::string below = std::filesystem::path(folder).lexically_relative(volume.mount_path).string();
         std::string out;
-        for (char c : folder.substr(1)) out += c == '/' ? ':' : c;
+        for (char c : below) out += c == '/' ? ':' : c;
         return ":" + out;
     }
     void new_run() {

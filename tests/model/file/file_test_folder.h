@@ -1,4 +1,4 @@
-// A temporary folder under /tmp for file tests, removed with everything in it afterwards.
+// A temporary folder in the run's temporary folder for file tests, removed with everything in it afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,12 +13,13 @@
 #include "file/file_manager.h"
 #include "file/folders.h"
 #include "host/files/files.h"
+#include "support/temporary_folder.h"
 
 class FileTestFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         static int serial = 0;
-        root = "/tmp/zv-file-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        root = test_temporary_path("zv-file-test-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(root);
         ASSERT_EQ(hf_default_get(default_volume_, default_folder_), 0);
         em_error_reset();

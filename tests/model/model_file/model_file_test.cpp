@@ -15,6 +15,7 @@
 #include "render/pixmap.h"
 #include "render/surface_attributes.h"
 #include "skeleton/object_3d.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         flt_filter_format_register_e(FLT_FILTER_KIND_IMAGE_IMPORT, fourcc("PNGf"), false, 0, "Picture",
                                      fake_filters::picture, 0, 0, nullptr);
         fake_filters::models_read = 0;
-        root_ = "/tmp/zv-model-files-" + std::to_string(getpid());
+        root_ = test_temporary_path("zv-model-files-") + std::to_string(getpid());
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {

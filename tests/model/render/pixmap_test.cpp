@@ -11,6 +11,7 @@
 #include "skeleton/mapped_array.h"
 #include "skeleton/skeleton_geometry.h"
 #include "render_fixture.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ protected:
         HI_IMAGE image;
         image.width = image.height = 1;
         image.argb = {255, 1, 2, 3};
-        const std::string path = std::string("/tmp/zv-dancer-textures-") + name;
+        const std::string path = test_temporary_path(std::string("zv-dancer-textures-") + name);
         EXPECT_EQ(hi_image_write(path, image, HI_FORMAT_PNG), 0);
         paths_.push_back(path);
         FM_FILE_IDENTIFIER_TYPE id{};

@@ -17,6 +17,7 @@
 #include "graphics_filters/graphics_filters.h"
 #include "host/image/image.h"
 #include "quaternion/matrix_stack.h"
+#include "support/temporary_folder.h"
 
 class RenderFixture : public ::testing::Test {
 protected:
@@ -29,9 +30,8 @@ protected:
         qtg_import_file_formats_register_f();
         qtg_export_file_formats_register_f();
         live_before_ = hm_live_handle_count();
-        char pattern[] = "/tmp/zv-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make("zv-render");
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override {
         for (DT_DATA_HNDL record : owned_) dt_data_dispose(record);

@@ -26,6 +26,7 @@
 #include "skeleton/joint_map_list.h"
 #include "skeleton/skeleton_file.h"
 #include "skeleton/skeleton_services.h"
+#include "support/temporary_folder.h"
 
 class FigureFilesFixture : public ::testing::Test {
 protected:
@@ -41,9 +42,8 @@ protected:
         dc_initialize();
         sdc_skeleton_document_initialize();
         live_before_ = hm_live_handle_count();
-        char pattern[] = "/tmp/zv-figures-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make("zv-figures");
+        ASSERT_FALSE(folder_.empty());
         application_ = en_application_file_identifier;
         built_in_ = application_folder_set(folder_);
         // The user's settings (and joint-map file) live beside the application folder.

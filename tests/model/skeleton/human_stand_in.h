@@ -18,6 +18,7 @@
 #include "host/files/files.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/skeleton_file.h"
+#include "support/temporary_folder.h"
 
 // Points the application identifier into the folder, as if the program stood there; the path
 // of the built-in folder there (which need not exist).
@@ -36,12 +37,11 @@ class HumanStandIn {
 public:
     // The private application folder with an empty built-in folder: no human skeleton yet.
     HumanStandIn() {
-        char pattern[] = "/tmp/zv-human-XXXXXX";
-        if (!mkdtemp(pattern)) {
+        folder_ = test_temporary_folder_make("zv-human");
+        if (folder_.empty()) {
             ADD_FAILURE() << "no private folder";
             return;
         }
-        folder_ = pattern;
         application_ = en_application_file_identifier;
         built_in_ = application_folder_set(folder_);
         std::filesystem::create_directories(built_in_);

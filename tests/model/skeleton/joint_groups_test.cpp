@@ -24,11 +24,16 @@ void map_entry_add(JTM_JOINTS_MAPS_TYPE map, int16_t human, int16_t joint) {
 
 class JointGroupsTest : public SkeletonFixture {
 protected:
+    // The file formats' registry is made once for the process and kept: made here, before a
+    // test's count of live records starts, it is no leak of the test that runs first.
+    static void SetUpTestSuite() {
+        SkeletonFixture::SetUpTestSuite();
+        fm_file_kind_formats_register();
+    }
     void SetUp() override {
         SkeletonFixture::SetUp();
         build_figure();
         dc_initialize();
-        fm_file_kind_formats_register();
         human_ = sk_skeleton_hndl_create_f();
         ASSERT_TRUE(human_);
         for (int16_t j = 0; j < 44; ++j) skj_joint_parent_set_e(human_, skj_joint_create_f(human_), j == 0 ? -1 : 0);

@@ -20,6 +20,7 @@
 #include "skeleton/joint_data.h"
 #include "skeleton/object_3d.h"
 #include "support/apple_double.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
     void SetUp() override {
         em_error_reset();
         live_before_ = hm_live_handle_count();
-        root_ = "/tmp/zv-swivel-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
+        root_ = test_temporary_path("zv-swivel-") + std::to_string(getpid()) + "-" + std::to_string(++serial_);
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "core/error_manager.h"
 #include "core/memory_manager.h"
 #include "host/resources/resources.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         doc[UB_RESOURCE_DOTS_TYPE]["1000"] = *hr_resource_get(UB_RESOURCE_DOTS_TYPE, UB_RESOURCE_ID);
         change(doc[UB_RESOURCE_TYPE]["1000"], doc[UB_RESOURCE_DOTS_TYPE]["1000"]);
         const std::string path =
-            "/tmp/zv-unit-body-" + std::to_string(++files_) + "-" + std::to_string(getpid()) + ".json";
+            test_temporary_path("zv-unit-body-") + std::to_string(++files_) + "-" + std::to_string(getpid()) + ".json";
         std::ofstream(path) << doc.dump();
         int16_t module = 0;
         ASSERT_EQ(hr_resource_file_open(path, 1, module), 0);

@@ -16,6 +16,7 @@
 #include "host/files/files.h"
 #include "host/files/mount_table_fixture.h"
 #include "platform/menu.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     // The mounted volumes: "/" and folders under the root, each its own device.
     void mount(std::initializer_list<std::string> mounted) { mount_table_set(root_, mounted); }
 
-    std::string root_ = "/tmp/zv-combo-" + std::to_string(getpid());
+    std::string root_ = test_temporary_path("zv-combo-") + std::to_string(getpid());
     dcb_directory_combo_box_class* combo_ = nullptr;
 };
 
@@ -165,6 +166,14 @@ TEST_F(DirectoryComboBox, HiddenFilesAndOtherFormatsStayOutAndTextRowsHoldNoFile
 }
 
 TEST_F(DirectoryComboBox, AVolumeListFollowsMountTableChangesAndActivation) {
+    // The stand-in volumes are folders in the temporary folder: where that lies in a place kept
+    // for the system (a TMPDIR in /dev/shm, say), no volume there is one a user keeps files on.
+    int16_t volume = 0;
+    int32_t folder = 0;
+    HF_VOLUME_INFO temporary;
+    ASSERT_EQ(hf_path_to_folder(root_, volume, folder), HF_NO_ERR);
+    ASSERT_EQ(hf_volume_by_reference(volume, temporary), HF_NO_ERR);
+    if (!temporary.browsable) GTEST_SKIP() << root_ << " lies in a place kept for the system";
     mount({"usb"});
     combo_->volumes_add_f();
     EXPECT_EQ(combo_->volume_count_get_f(), 2);

@@ -13,6 +13,7 @@
 #include "dt_data/dt_data_file.h"
 #include "file/file_formats.h"
 #include "file/file_paths.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
         return n;
     }
 
-    std::string folder_ = "/tmp/zv-file-button-" + std::to_string(getpid());
+    std::string folder_ = test_temporary_path("zv-file-button-") + std::to_string(getpid());
     FM_FILE_IDENTIFIER_TYPE waltz_{};
     shortcut_panel* panel_ = nullptr;
 };

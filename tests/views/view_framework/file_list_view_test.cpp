@@ -21,6 +21,7 @@
 #include "host/files/files.h"
 #include "platform/file_choosers.h"
 #include "platform/menu.h"
+#include "support/temporary_folder.h"
 #include "views_fixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         static int serial = 0;
-        root_ = "/tmp/zv-file-list-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        root_ = test_temporary_path("zv-file-list-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(root_);
         fm_file_kind_formats_register();
         test_ticks = 1000;

@@ -17,6 +17,7 @@
 #include "host/files/files.h"
 #include "host/html/html.h"
 #include "host/image/image.h"
+#include "support/temporary_folder.h"
 #include "views_fixture.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         static int serial = 0;
-        root_ = "/tmp/zv-html-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        root_ = test_temporary_path("zv-html-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(root_ + "/pages");
         parent_ = new html_parent;
         ASSERT_FALSE(parent_->init_view_item_e(win_, 1, 2, 0, 0, 0, 0, 0, nullptr));

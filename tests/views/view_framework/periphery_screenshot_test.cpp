@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "support/temporary_folder.h"
 #include "view_framework/file_list_view.h"
 #include "view_framework/html_view.h"
 #include "file/file_formats.h"
@@ -26,7 +27,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ViewsTest::SetUp();
         fm_file_kind_formats_register();
-        root_ = "/tmp/zv-periphery-shot-" + std::to_string(getpid());
+        root_ = test_temporary_path("zv-periphery-shot-") + std::to_string(getpid());
         std::filesystem::create_directories(root_);
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/temporary_folder.h"
 #include "views_fixture.h"
 #include "view_framework/view_old.h"
 #include "core/error_manager.h"
@@ -33,9 +34,8 @@ protected:
         // Stand-ins for the windows layer's own: placements open only kinds something makes.
         for (int16_t kind : kStandInKinds)
             vwt_class_function_new_install(kind, []() -> vwc_view_window_class* { return new vwc_view_window_class; });
-        char pattern[] = "/tmp/zv-window-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_temporary_folder_make("zv-window-save");
+        ASSERT_FALSE(folder_.empty());
         ASSERT_FALSE(dc_document_create_e(DC_KIND_GENERIC, &document_));
         dc_document_data_hndl_set(document_, dt_data_directory_create_f(fourcc("TDOC")));
     }

@@ -19,6 +19,7 @@
 #include "documents/preferences.h"
 #include "platform/clipboard.h"
 #include "platform/menu.h"
+#include "support/temporary_folder.h"
 #include "timeline/timeline_fixture.h"
 
 class DanceCommandsTest : public TimelineTest {
@@ -30,7 +31,7 @@ protected:
         ASSERT_FALSE(dc_document_create_e(DC_KIND_PREFERENCES, &preferences_));
         sr_scrap_zero();
         static int serial = 0;
-        folder_ = "/tmp/zv-dance-commands-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        folder_ = test_temporary_path("zv-dance-commands-") + std::to_string(getpid()) + "-" + std::to_string(++serial);
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {

@@ -28,6 +28,7 @@ class PasteSpecial : public EditDialogsTest {
 protected:
     void SetUp() override {
         EditDialogsTest::SetUp();
+        dnc_dance_clipboard_dispose(); // the program's own copy too, which a test before may have left
         source_dancer_ = keyed_dancer(0);
         target_dancer_ = keyed_dancer(0);
         for (int32_t f : {0, 5, 10}) ASSERT_FALSE(ky_key_frame_key_frame_e(source_dancer_, f, -1, 0));

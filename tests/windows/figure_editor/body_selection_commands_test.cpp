@@ -26,6 +26,7 @@
 #include "platform/menu.h"
 #include "platform/text_edit.h"
 #include "stage/stage_window.h"
+#include "support/temporary_folder.h"
 #include "view_framework/numeric_edits.h"
 #include "skeleton/human_skeleton.h"
 #include "skeleton/joint.h"
@@ -435,7 +436,7 @@ protected:
     void SetUp() override {
         BodySelectionCommands::SetUp();
         mni_menus_initialize();
-        folder_ = "/tmp/zv-parts-menu-" + std::to_string(getpid());
+        folder_ = test_temporary_path("zv-parts-menu-") + std::to_string(getpid());
         std::filesystem::create_directories(folder_);
         ASSERT_TRUE(cm_command_menu_find_f(BC_COMMAND_PART_REPLACE, &menu_, &item_)) << "no item runs it";
     }

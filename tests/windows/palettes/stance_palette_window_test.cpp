@@ -10,6 +10,7 @@
 #include "platform/menu.h"
 #include "palettes/stance_print.h"
 #include "stage/stage_window.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST_F(StancePaletteWindow, PrintStancesRunsPageSetupThenPrintsThePalettesToAPdf
     EXPECT_EQ(ps_command_function_print(PS_COMMAND_PRINT, 0, palette, CM_PHASE_RUN), 1);
     EXPECT_FALSE(em_error_occurred_f());
 
-    const std::string root = "/tmp/zv-stance-print-" + std::to_string(getpid());
+    const std::string root = test_temporary_path("zv-stance-print-") + std::to_string(getpid());
     std::filesystem::create_directories(root);
     std::fclose(std::fopen((root + "/anchor").c_str(), "w"));
     FM_FILE_IDENTIFIER_TYPE anchor{};
