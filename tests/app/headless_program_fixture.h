@@ -18,6 +18,7 @@
 #include "documents/preferences.h"
 #include "documents/resume_file.h"
 #include "file/file_formats.h"
+#include "platform/apple_events.h"
 #include "platform/dialog.h"
 #include "platform/standard_dialogs.h"
 #include "platform/window.h"
@@ -37,6 +38,9 @@ protected:
         in_startup_services.get().apple_events_initialize_e();
         en_interaction_with_user_flag_set(true);
         dm_confirm_with_user_set(1);
+        // A started program has had its first open event, which opened the default files:
+        // whatever an earlier test left, files given to it open alone.
+        default_files_opened = 1;
         dc_initialize();
         rf_resume_file_document_kind_install();
         pf_preferences_document_kind_install();
