@@ -43,7 +43,10 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+            // -noreset: the server does not reset when its last client leaves, which refuses the
+            // next test's connection while it lasts.
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   nullptr);
             _exit(127);
         }
         close(number[1]);
