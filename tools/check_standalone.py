@@ -12,10 +12,10 @@ another file's includes is found before a new neighbour moves it to another batc
   tools/check_standalone.py BUILD --mark          checks every file and, when all compile alone
                                                   and none is changed, names HEAD in that file
 
-The whole tree takes some half an hour of a processor (800 files, about two seconds each), too
+The whole tree takes some twenty minutes of a processor (800 files, a second and a half each), too
 long beside the tests on every run. Every file compiled alone at the commit tools/standalone_checked
 names, so a later change can only break what it touches, and --changed and --since-checked check
-at most --limit files (100 by default: some three minutes of a processor), chosen in this order:
+at most --limit files (100 by default: some two and a half minutes of a processor), chosen in this order:
 
   1. each changed .cpp file, alone: a file that lost an include it needs is itself changed;
   2. each changed header, alone: a file that includes only it, with the flags of a target that
@@ -233,7 +233,7 @@ def main():
         ref = args.changed or checked_commit(root)
         changed = changed_files(root, ref)
         if changed is None and args.changed:
-            # The whole tree is half an hour of a processor: too long to start unasked.
+            # The whole tree is twenty minutes of a processor: too long to start unasked.
             print(f"{ref} is not known here: nothing is checked (name the files, or none to check all)")
             todo = []
         elif changed is None:
