@@ -32,6 +32,7 @@ export PATH=$HOME/.local/bin:$PATH
 entry=$XDG_DATA_HOME/applications/zelvatrope.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
 [ -d "$XDG_DATA_HOME/zelvatrope/resources/strings" ] || fail "no resources where the installed program looks"
+[ -f "$HOME/.local/bin/zelvatrope_html.so" ] || fail "no page layout module beside the installed program"
 
 # One file of each kind the program saves, each also under a name without an extension.
 "$build/tools/make_big_dance" "$source/resources" "$documents/Lift Duet.zva" 2 20 5 >/dev/null ||
