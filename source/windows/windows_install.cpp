@@ -6,6 +6,7 @@
 #include "dance/dance_document.h"
 #include "dance/dance_services.h"
 #include "dance_commands/dance_commands.h"
+#include "dance_windows/dance_window_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "edit_motion/edit_bracket.h"
 #include "figure_editor/figure_editor_window.h"
@@ -95,6 +96,7 @@ void wi_windows_install() {
     pi_pics_window_install();
     pp_print_preview_install();
     acc_camera_install();
+    dw_dance_window_command_rows_install();
     dnc_dance_commands_install();
     ef_export_commands_install(); // after the camera's: its recording test covers stage windows too
     pl_palettes_install();

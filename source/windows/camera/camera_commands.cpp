@@ -10,7 +10,7 @@
 #include "dance/dance_animate.h"
 #include "dance/dance_document.h"
 #include "dance/dance_selection.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"

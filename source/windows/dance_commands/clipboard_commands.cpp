@@ -37,6 +37,7 @@
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_scrap.h"
 #include "view_framework/view_windows.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -553,3 +554,47 @@ uint8_t dnc_command_function_paste_defaults_f(int16_t command, intptr_t, int32_t
     cm_command_check_set(command, checked);
     return 1;
 }
+
+namespace {
+
+// The clipboard commands' rows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kClipboardRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CUT, dn_command_function_dance_cut, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_COPY, dn_command_function_dance_copy, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_PASTE, dn_command_function_dance_paste, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_ALL, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_BODY, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_LOCATIONS, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_TURNS, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_ALTITUDES, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_NOTES, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DNC_COMMAND_PASTE_FILE, dn_command_function_dance_paste, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DNC_COMMAND_PASTE_DEFAULT, dn_command_function_dance_paste, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DNC_COMMAND_PASTE_SPECIAL_REQUEST, dn_command_function_dance_paste, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DNC_COMMAND_PASTE_BROWSER, dn_command_function_dance_paste, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_SNAP_RECORDS, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_CLEAR_SNAPS, dn_command_function_dance_clear, 1, 0}},
+    {DNC_LIST_STAGE_SELECTION | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION,
+     {DNC_COMMAND_PASTE_SPECIAL, dn_command_function_dance_paste, 1, 0}},
+};
+
+} // namespace
+
+void dnc_clipboard_command_rows_install() { dnc_command_rows_install(kClipboardRows); }

@@ -120,3 +120,6 @@ DT_DATA_HNDL dnc_dance_clipboard_get_f();
 DT_DATA_HNDL dnc_dance_clipboard_joint_colors_get_f();
 // Empties the dance clipboard (the system clipboard is left alone).
 void dnc_dance_clipboard_dispose();
+
+// Registers the clipboard commands' rows in the lists of the windows that offer them.
+void dnc_clipboard_command_rows_install();

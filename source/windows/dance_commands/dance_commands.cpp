@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "dance_commands/clipboard_commands.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dancer_commands.h"
+#include "dance_commands/mirror_dialog.h"
+#include "dance_commands/snap_commands.h"
 #include "dance_commands/walk_dialog.h"
 
 #include "view_framework/view_windows.h"
@@ -137,6 +139,24 @@ DT_DATA_HNDL figures_import_f(int32_t document, const FM_FILE_IDENTIFIER_TYPE* f
     return merged && count > before ? dn_dancer_hndl_indexed_get_f(document, count - 1) : DT_DATA_HNDL();
 }
 
+// Undo's and the key commands' rows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kDanceRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_UNDO, dn_command_function_dance_undo, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_KEY_FRAME, de_command_function_dance_key_frame, 0, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_KEY_FRAME_ALL, de_command_function_dance_key_frame, 0, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_KEY_FRAME_BODY, de_command_function_dance_key_frame, 0, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_KEY_FRAME_LOCATION, de_command_function_dance_key_frame, 0, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_KEY_FRAME_HEIGHT, de_command_function_dance_key_frame, 0, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_SELECTION | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_KEY_FRAME_TURN, de_command_function_dance_key_frame, 0, 0}},
+};
+
 } // namespace
 
 CM_COMMAND_TABLE_TYPE dn_dance_command_table = {
@@ -155,6 +175,13 @@ void dnc_dance_commands_install() {
                                        &dn_dance_command_stop_animation_table);
     dnc_command_list_install(dn_dance_command_table, DNC_LIST_DANCE, dance_entries);
     ct_command_table_directory_install(CT_DN_DANCE_COMMAND_TABLE, &dn_dance_command_table);
+    dnc_command_rows_install(kDanceRows);
+    dnc_stance_command_rows_install();
+    dnc_settings_command_rows_install();
+    dnc_clipboard_command_rows_install();
+    dnc_snap_command_rows_install();
+    dnc_mirror_command_rows_install();
+    dnc_walk_command_rows_install();
     drc_dancer_menus_install();
     DE_PRIMITIVE_HOOKS_TYPE primitives{};
     primitives.range_notes_wanted = range_notes_wanted;

@@ -153,3 +153,8 @@ extern CM_COMMAND_TABLE_TYPE dn_dance_command_stop_animation_table;
 
 // Installs the two tables in their places and the dancer menus' functions; may be called again.
 void dnc_dance_commands_install();
+
+// Register the rows of the stance commands and of the commands that open a dance's windows in
+// the lists of the windows that offer them.
+void dnc_stance_command_rows_install();
+void dnc_settings_command_rows_install();

@@ -19,6 +19,7 @@
 #include "timers/timer_quicktime_movie.h"
 #include "playback/dance_playback.h"
 #include "view_framework/view_windows.h"
+#include "dance_windows/dance_command_lists.h"
 
 #include <cstdio>
 #include <string>
@@ -235,3 +236,17 @@ bool dnc_dance_timer_quicktime_set_f(int32_t document, const FM_FILE_IDENTIFIER_
     cm_commands_enable_handle();
     return true;
 }
+
+namespace {
+
+// The rows of the commands that open a dance's windows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kSettingsRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_STAGE_WINDOW, dn_command_function_dance_window_new, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DNC_COMMAND_TIMELINE_WINDOW, dn_command_function_dance_window_new, 1, 0}},
+};
+
+} // namespace
+
+void dnc_settings_command_rows_install() { dnc_command_rows_install(kSettingsRows); }

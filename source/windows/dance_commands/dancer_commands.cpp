@@ -30,6 +30,7 @@
 #include "view_framework/view_item.h"
 #include "view_framework/view_item_functions.h"
 #include "view_framework/view_windows.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -551,7 +552,65 @@ std::vector<DT_DATA_HNDL> drc_selected_dancers_get_f(int32_t window) {
 
 int32_t drc_menu_window_get_f() { return menu_window_f(true); }
 
+namespace {
+
+// The Dancer menu's rows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kDancerRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_COLOUR, dr_command_function_dancer_color_set, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_NAME, dr_command_function_dancer_name_set, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_HEIGHT, dr_command_function_dancer_height_set, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_DELETE, dr_command_function_dancer_delete, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_SCHEME_DANCER, dr_command_function_dancer_color_scheme_set, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_SCHEME_JOINTS, dr_command_function_dancer_color_scheme_set, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_SCHEME_RANGES, dr_command_function_dancer_color_scheme_set, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_LINE_WIDTH, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_TRANSFER_MODE, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_SCHEME, dr_command_function_dancer_attributes_popup_menu_enable_handle, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_PIN, drc_dancer_command_function_pin_to_floor, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_SKELETON_INFO, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_SKELETON_INFO_ALL, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_REST_ORIENTATIONS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_AXIS_CODES, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_MIRROR_TWINS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_JOINT_MAPS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_JOINT_LIMITS, drc_dancer_command_get_skeleton_info_from_file_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_CAMERA, {DRC_COMMAND_LOCK, drc_dancer_command_function_lock_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_INTERPOLATION, drc_dancer_command_function_interp_mode_set_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_HOLD, drc_dancer_command_function_interp_mode_set_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_SPLINE, drc_dancer_command_function_interp_mode_set_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DRC_COMMAND_FIGURE_TYPE, drc_dancer_command_human_model_enable_handle_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DRC_COMMAND_LABAN_LINEAR, drc_dancer_command_function_interp_mode_set_f, 1, 0}},
+};
+
+} // namespace
+
 void drc_dancer_menus_install() {
+    dnc_command_rows_install(kDancerRows);
     cm_menu_command_function_set(DRC_MENU_FIGURE_TYPE, dr_dancer_menu_command_function_figure_type_f);
     cm_menu_command_function_set(DRC_MENU_FIGURE_NEW, dr_dancer_menu_command_function_figure_new_f);
     cm_menu_command_function_set(DRC_MENU_LINE_WIDTH, dr_dancer_menu_command_function_attributes_f);

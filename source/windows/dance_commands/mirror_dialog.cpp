@@ -19,6 +19,7 @@
 #include "view_framework/up_down_and_slider.h"
 #include "view_framework/view_windows.h"
 #include "widgets/view_controls.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -271,3 +272,15 @@ uint8_t de_command_function_dance_edit_mirror(int16_t command, intptr_t, int32_t
     cm_commands_enable_handle();
     return 1;
 }
+
+namespace {
+
+// Mirror…'s row, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kMirrorRows[] = {
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_CONTROL,
+     {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0}},
+};
+
+} // namespace
+
+void dnc_mirror_command_rows_install() { dnc_command_rows_install(kMirrorRows); }

@@ -86,3 +86,6 @@ private:
 // frame. Phase 0 sets the item's text; off without a selected dancer. Phase 1: 1 after the
 // mirror or a Cancel (nothing changed), 0 when the settings or the step fail.
 uint8_t de_command_function_dance_edit_mirror(int16_t command, intptr_t parameter, int32_t window, char phase);
+
+// Registers Mirror…'s row in the lists of the windows that offer it.
+void dnc_mirror_command_rows_install();

@@ -22,6 +22,7 @@
 #include "skeleton/skeleton_services.h"
 #include "snap/snap_records.h"
 #include "view_framework/view_windows.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -300,3 +301,47 @@ uint8_t snpc_command_function_snap_to_human_joint_f(int16_t command, intptr_t, i
         snp_snap_animation_snap_e(document, selection, stamp);
     });
 }
+
+namespace {
+
+// The Snap menu's rows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kSnapRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_RESNAP, snpc_command_function_resnap_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_TO_PREVIOUS, snpc_command_function_snap_to_previous_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_TO_NEXT, snpc_command_function_snap_to_next_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP, snpc_command_function_snap_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_AUTO_SNAP, snpc_command_function_auto_snap_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_ALTITUDE, snpc_command_function_options_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_KEYFRAMES_ONLY, snpc_command_function_options_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_ADJUST_FOLLOWING, snpc_command_function_options_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_LEFT_TOE_TIP, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_RIGHT_TOE_TIP, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_LEFT_TOE, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_RIGHT_TOE, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_LEFT_ANKLE, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_RIGHT_ANKLE, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_LEFT_HAND, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_RIGHT_HAND, snpc_command_function_snap_to_human_joint_f, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {SNPC_COMMAND_SNAP_LOCATION, snpc_command_function_options_f, 1, 0}},
+};
+
+} // namespace
+
+void dnc_snap_command_rows_install() { dnc_command_rows_install(kSnapRows); }

@@ -92,3 +92,6 @@ bool snpc_snap_to_figure_info_default_get_f(SNP_SNAP_INFO_TYPE* record);
 // Makes sure every selected dancer's skeleton can take the human joint, opening the joint-map
 // editor where needed; false without the human skeleton or when the user cancels an editor.
 bool sncp_snap_joint_maps_get_f(int32_t document, DT_DATA_HNDL selection, int16_t human_joint);
+
+// Registers the Snap menu's rows in the lists of the windows that offer them.
+void dnc_snap_command_rows_install();

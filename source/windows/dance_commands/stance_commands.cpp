@@ -13,6 +13,7 @@
 #include "documents/document.h"
 #include "edit_motion/edit_primitives.h"
 #include "edit_motion/geometry_edits.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -93,3 +94,19 @@ uint8_t dn_command_function_add_to_palette(int16_t command, intptr_t, int32_t wi
     cm_commands_enable_handle();
     return 1;
 }
+
+namespace {
+
+// The stance commands' rows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kStanceRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_STANCE_EDIT,
+     {DNC_COMMAND_ASSUME, dn_command_function_dance_assume, 1, 0}},
+    {DNC_LIST_STAGE_SELECTION | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_FIGURE_EDITOR | DNC_LIST_STANCE_EDIT_SELECTION,
+     {DNC_COMMAND_ADD_TO_PALETTE, dn_command_function_add_to_palette, 1, 0}},
+    {DNC_LIST_STAGE_SELECTION | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_FIGURE_EDITOR | DNC_LIST_STANCE_EDIT_SELECTION,
+     {DNC_COMMAND_REPLACE_STANCE, dn_command_function_add_to_palette, 1, 0}},
+};
+
+} // namespace
+
+void dnc_stance_command_rows_install() { dnc_command_rows_install(kStanceRows); }

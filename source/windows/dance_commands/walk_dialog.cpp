@@ -31,6 +31,7 @@
 #include "view_framework/up_down_and_slider.h"
 #include "view_framework/view_windows.h"
 #include "walk_generator/gaitor_dancer.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -562,3 +563,15 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t, int32_t w
     cm_commands_enable_handle();
     return 1;
 }
+
+namespace {
+
+// Walk…'s row, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kWalkRows[] = {
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL | DNC_LIST_FIGURE_EDITOR,
+     {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0}},
+};
+
+} // namespace
+
+void dnc_walk_command_rows_install() { dnc_command_rows_install(kWalkRows); }

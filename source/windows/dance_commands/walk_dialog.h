@@ -165,3 +165,6 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t parameter,
 // (cancelled, or an editor that answers neither) stops the step, and that or an error takes
 // back the dancers walked before, leaving nothing to undo. Whether an error is pending.
 bool de_dance_edit_walk(int32_t document, DT_DATA_HNDL selection, bool from_timeline);
+
+// Registers Walk…'s row in the lists of the windows that offer it.
+void dnc_walk_command_rows_install();

@@ -24,6 +24,7 @@
 #include "platform/standard_dialogs.h"
 #include "skeleton/skeleton.h"
 #include "snap/snap.h"
+#include "dance_windows/dance_command_lists.h"
 
 namespace {
 
@@ -338,3 +339,43 @@ void dw_dance_window_color_menus_create() {
         cm_menu_command_function_set(kColorMenus[i], dw_dance_window_menu_command_function_color_f);
     }
 }
+
+namespace {
+
+// The dance windows' shared commands' rows, each with the lists whose windows offer it.
+constexpr DNC_COMMAND_ROW_TYPE kDanceWindowRows[] = {
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_GOTO, dw_dance_window_command_function_goto, 0, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE, {DW_COMMAND_SELECT_ALL, dw_dance_window_command_function_select_all, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DW_COMMAND_SELECT, dw_dance_window_command_function_select, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DW_COMMAND_SELECT_LAST_PASTE, dw_dance_window_command_function_select_last_paste, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA,
+     {DW_COMMAND_SELECT_ALL_FRAMES, dw_dance_window_command_function_select_all_frames, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_DISPLAY_ATTRIBUTES, dw_dance_window_command_function_display_attributes, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_STAGE_COLOR, dw_dance_window_command_function_color_set, 0, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_BACKGROUND_COLOR, dw_dance_window_command_function_color_set, 0, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_TIMELINE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_ATTRIBUTES, cm_command_function_null, 0, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_ZOOM_TO_SELECTION, dw_dance_window_command_function_zoom_to_fit, 1, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_CAMERA | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_ZOOM_TO_FIT, dw_dance_window_command_function_zoom_to_fit, 0, 0}},
+    {DNC_LIST_STAGE | DNC_LIST_FIGURE_EDITOR, {DW_COMMAND_SHOW_STAGE, dw_dance_window_command_stage_show_f, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_NEXT_FRAME, dw_dance_window_command_function_frame_change, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_PREVIOUS_FRAME, dw_dance_window_command_function_frame_change, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_FIRST_FRAME, dw_dance_window_command_function_frame_change, 1, 0}},
+    {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL | DNC_LIST_FIGURE_EDITOR,
+     {DW_COMMAND_LAST_KEY_FRAME, dw_dance_window_command_function_frame_change, 1, 0}},
+};
+
+} // namespace
+
+void dw_dance_window_command_rows_install() { dnc_command_rows_install(kDanceWindowRows); }

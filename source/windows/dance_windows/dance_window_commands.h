@@ -85,3 +85,7 @@ void dw_dance_window_function_color_map_set(vwc_view_window_class* window, VW_FU
 // Makes menus 17 and 24 colour menus served by the colour function above; after the menus are
 // built at start (again after they are rebuilt: the previous colour menu objects go).
 void dw_dance_window_color_menus_create();
+
+// Registers the rows of the commands above that the dance windows share in the lists of the
+// windows that offer them.
+void dw_dance_window_command_rows_install();

@@ -9,7 +9,7 @@
 #include "camera/camera_commands.h"
 #include "camera/texture_dialog.h"
 #include "dance_commands/clipboard_commands.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance_commands/mirror_dialog.h"

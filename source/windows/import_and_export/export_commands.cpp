@@ -13,7 +13,7 @@
 #include "dance/dance_document.h"
 #include "dance/export_file.h"
 #include "dance/export_options.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_windows/dance_windows.h"
 #include "documents/document.h"

@@ -1,6 +1,6 @@
 #include "joint_map_window/joint_map_window_install.h"
 
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "edit_motion/geometry_edits.h"
 #include "joint_map_window/joint_map_command.h"
 #include "joint_map_window/joint_map_controller.h"

@@ -4,7 +4,7 @@
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
 #include "dance/dancer.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_windows/dance_windows.h"
 #include "joint_map_window/skeleton_edit_dialog.h"
 #include "view_framework/view_windows.h"

@@ -10,7 +10,7 @@
 #include "core/memory_manager.h"
 #include "core/platform_services.h"
 #include "core/strings.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "documents/recovery_copy.h"
 #include "file/file_formats.h"

@@ -10,7 +10,7 @@
 #include "core/utilities.h"
 #include "dance/dance_selection.h"
 #include "dance/stance_palette.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/clipboard_commands.h"
 #include "dance_windows/dance_selection_grid.h"

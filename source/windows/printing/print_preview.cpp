@@ -5,7 +5,7 @@
 
 #include "core/error_manager.h"
 #include "dance/dance.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "documents/document.h"
 #include "platform/graphics_manager.h"

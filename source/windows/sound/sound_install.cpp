@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/error_manager.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dancer_commands.h"
 #include "dance/dance_animate.h"
 #include "file/file_formats.h"

@@ -13,7 +13,7 @@
 #include "dance/dancer.h"
 #include "dance/dancer_frame.h"
 #include "dance/key_frame.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/mirror_dialog.h"
 #include "dance_commands/walk_dialog.h"

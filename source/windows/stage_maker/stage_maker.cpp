@@ -4,7 +4,7 @@
 
 #include "camera/camera_commands.h"
 #include "core/command_manager.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/edit_dialogs.h"
 #include "core/environment_state.h"
 #include "core/error_manager.h"

@@ -9,7 +9,7 @@
 #include "core/memory_manager.h"
 #include "dance/dance.h"
 #include "dance/dance_selection.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/snap_commands.h"
 #include "dance_commands/mirror_dialog.h"

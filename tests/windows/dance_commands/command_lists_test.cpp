@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/command_count.h"
-#include "dance_commands/dance_command_lists.h"
+#include "dance_windows/dance_command_lists.h"
 #include "dance_commands/dance_commands_fixture.h"
 #include "platform/menu.h"
 #include "support/resources_over.h"

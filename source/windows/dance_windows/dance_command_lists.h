@@ -1,9 +1,9 @@
 // The command lists of the dance windows (stage, timeline, camera, figure editor, stance edit
 // and print preview windows, each with its general, selection and control lists) and of the
 // dance, made from rows: a row states a command once, with the lists that offer it, and each
-// window keeps in its own entries only the rows that are its alone. A module states its rows
-// beside its handlers and registers them at its install, so this module includes none of the
-// windows it serves; the older commands' rows stand in one shared table here.
+// window keeps in its own entries only the rows that are its alone. Every module states its
+// rows beside its handlers and registers them at its install, so this file includes no module
+// it serves and sits below all of them.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,8 @@ struct DNC_COMMAND_ROW_TYPE {
 };
 
 // Gives the table the entries of list `list`: the window's own entries up to their end entry
-// (`own` may be null), then every shared row the list holds, then the rows modules registered
-// for it, then the end entry. The table's entries are remade whenever rows are registered.
+// (`own` may be null), then the rows modules registered for it, in the order they were
+// registered, then the end entry. The table's entries are remade whenever rows are registered.
 void dnc_command_list_install(CM_COMMAND_TABLE_TYPE& table, uint16_t list, const CM_COMMAND_ENTRY_TYPE* own);
 // Registers a module's rows, whose handlers are its own, in the lists they name, whether those
 // lists were installed before or come later: the way a command is stated once, beside its
