@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -56,6 +57,23 @@ std::string lists_describe() {
     return out.str();
 }
 
+// The lines of `text` that `other` lacks, each as often as it lacks it, in their order.
+std::string lines_lacking(const std::string& text, const std::string& other) {
+    std::multiset<std::string> others;
+    std::istringstream in_other(other);
+    for (std::string line; std::getline(in_other, line);) others.insert(line);
+    std::string lacking;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto found = others.find(line);
+        if (found == others.end())
+            lacking += line + "\n";
+        else
+            others.erase(found);
+    }
+    return lacking;
+}
+
 TEST_F(CommandLists, EveryListOffersWhatItOfferedBefore) {
     const std::string record = ZV_TEST_DATA_DIR "/command_tables/lists.txt";
     const std::string actual = lists_describe();
@@ -71,7 +89,12 @@ TEST_F(CommandLists, EveryListOffersWhatItOfferedBefore) {
     ASSERT_TRUE(file) << "no record of the lists";
     std::ostringstream expected;
     expected << file.rdbuf();
-    EXPECT_EQ(actual, expected.str()) << "where the lists are meant to change, ZV_GOLDEN_UPDATE=1 writes " << record;
+    // Only the lines that differ: the whole record is some thirty thousand characters.
+    if (actual != expected.str())
+        ADD_FAILURE() << "the lists offer, and the record lacks:\n"
+                      << lines_lacking(actual, expected.str()) << "the record has, and the lists do not offer:\n"
+                      << lines_lacking(expected.str(), actual)
+                      << "where the lists are meant to change, ZV_GOLDEN_UPDATE=1 writes " << record;
 }
 
 // A module's rows reach a list whether they were registered before the list was installed or

@@ -47,6 +47,16 @@ protected:
     uint8_t run(int16_t command, intptr_t parameter = 0) {
         return cm_command_do_f(command, parameter, window_, CM_PHASE_RUN);
     }
+    // Chooses the command's item from its menu as a person does, after the menus' enabling (the
+    // window in front its target): false when no item names it or the item is grey.
+    static bool choose(int16_t command) {
+        int16_t menu = 0, item = 0;
+        if (!cm_command_menu_find_f(command, &menu, &item)) return false;
+        cm_commands_enable_handle_do();
+        if (!mn_item_enable_get_f(menu, item)) return false;
+        cm_menu_item_execute(menu, item, 0);
+        return true;
+    }
     // Phase 0 of the command in the timeline: 1 enabled. The tables in force are brought up to
     // date first, as the event loop does before a menu shows.
     uint8_t enabled(int16_t command, int32_t target = -2) {

@@ -518,16 +518,6 @@ bool same_colour(const gm_color_type& a, const gm_color_type& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// Chooses the command's menu item as a person does, after the menus' enabling: false when grey.
-bool choose(int16_t command) {
-    int16_t menu = 0, item = 0;
-    if (!cm_command_menu_find_f(command, &menu, &item)) return false;
-    cm_commands_enable_handle_do();
-    if (!mn_item_enable_get_f(menu, item)) return false;
-    cm_menu_item_execute(menu, item, 0);
-    return true;
-}
-
 } // namespace
 
 // Dancer Colour…, the colour menu and the colour schemes ask whether the window's own view shows
