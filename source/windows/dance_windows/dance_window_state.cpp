@@ -354,8 +354,8 @@ bool dw_dance_window_text_edit_store_e(int32_t window, int32_t length) {
         dc_document_command_set(document, DW_COMMAND_NOTE);
     }
     const bool failed = em_error_occurred_f();
-    dn_dance_windows_update_minimal_data_kind(document, -1, nullptr, nullptr, VW_WINDOW_KIND_TIMELINE,
-                                              DW_CHANNEL_NOTES);
+    // Every window of the dance, not its timelines alone: a kind declared elsewhere may list notes.
+    dn_dance_windows_update_minimal_data_kind(document, -1, nullptr, nullptr, VW_WINDOW_KIND_ANY, DW_CHANNEL_NOTES);
     return failed;
 }
 

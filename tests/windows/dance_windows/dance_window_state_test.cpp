@@ -5,6 +5,7 @@
 #include "stage/stage_fixture.h"
 
 #include <string>
+#include <vector>
 
 #include "core/command_manager.h"
 #include "dance/dancer_frame.h"
@@ -12,6 +13,7 @@
 #include "dance_commands/dance_commands.h"
 #include "dance_commands/walk_dialog.h"
 #include "dance_windows/dance_window_state.h"
+#include "dance_windows/window_operations.h"
 #include "documents/document.h"
 #include "dt_data/dt_data_variables.h"
 #include "edit_motion/edit_primitives.h"
@@ -251,6 +253,26 @@ TEST_F(TimelineNotes, ARestoredTimelineAlwaysShowsTheNotes) {
     EXPECT_TRUE(ac_data_active_get_f(active, DW_CHANNEL_NOTES));
     EXPECT_FALSE(ac_data_active_get_f(active, DW_CHANNEL_TURNS));
     EXPECT_TRUE(ac_data_active_get_f(active, DW_CHANNEL_BODY_ANGLES));
+}
+
+// A note stored in the timeline tells every window of the dance, the notes named as what
+// changed: a window of a kind declared elsewhere may list the notes too.
+TEST_F(TimelineNotes, AStoredNoteTellsEveryWindowOfTheDance) {
+    constexpr int16_t kNotesKind = 122;
+    static std::vector<int32_t> told;
+    told.clear();
+    static constexpr DW_WINDOW_OPERATIONS_TYPE operations = {
+        .update = [](int32_t window, int32_t, DT_DATA_HNDL, DT_DATA_HNDL, DT_DATA_HNDL active) {
+            if (active && ac_data_active_get_f(active, DW_CHANNEL_NOTES)) told.push_back(window);
+        }};
+    ASSERT_TRUE(dw_window_operations_install(kNotesKind, &operations));
+    const gm_2d_rect_type r{100, 100, 300, 400};
+    const int32_t list = vw_view_window_create_f(kNotesKind, document_, &r, 0, "Notes");
+    ASSERT_NE(list, -1);
+    EXPECT_FALSE(store(4, "hop", 3));
+    EXPECT_EQ(told, std::vector<int32_t>{list});
+    vw_view_window_dispose(list);
+    EXPECT_TRUE(dw_window_operations_install(kNotesKind, nullptr));
 }
 
 // Undo of a note's step while the note is still open shows the note as the undo left it, and
