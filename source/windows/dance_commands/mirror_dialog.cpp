@@ -275,7 +275,7 @@ uint8_t de_command_function_dance_edit_mirror(int16_t command, intptr_t, int32_t
 
 namespace {
 
-// Mirror…'s row, each with the lists whose windows offer it.
+// Mirror…'s row, with the lists whose windows offer it.
 constexpr DNC_COMMAND_ROW_TYPE kMirrorRows[] = {
     {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE_SELECTION | DNC_LIST_CAMERA_CONTROL,
      {MRD_COMMAND_MIRROR, de_command_function_dance_edit_mirror, 1, 0}},

@@ -566,7 +566,7 @@ uint8_t de_dance_edit_command_function_walk(int16_t command, intptr_t, int32_t w
 
 namespace {
 
-// Walk…'s row, each with the lists whose windows offer it.
+// Walk…'s row, with the lists whose windows offer it.
 constexpr DNC_COMMAND_ROW_TYPE kWalkRows[] = {
     {DNC_LIST_STAGE_CONTROL | DNC_LIST_TIMELINE | DNC_LIST_CAMERA_CONTROL | DNC_LIST_FIGURE_EDITOR,
      {GTD_COMMAND_WALK, de_dance_edit_command_function_walk, 1, 0}},
